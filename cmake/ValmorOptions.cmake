@@ -1,0 +1,57 @@
+# Build options shared by every target of the project.
+
+option(VALMOR_WERROR "Treat compiler warnings as errors" OFF)
+option(VALMOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(VALMOR_FUZZ "Build the fuzz targets as libFuzzer programs (needs clang)" OFF)
+option(VALMOR_BUILD_TESTS "Build the tests" ON)
+option(VALMOR_BUILD_BENCHMARKS "Build the benchmarks" ON)
+
+if(DEFINED ENV{CI} AND NOT VALMOR_WERROR)
+    set(VALMOR_WERROR ON CACHE BOOL "Treat compiler warnings as errors" FORCE)
+endif()
+
+# Every target of ours links this; third-party code stays untouched by our warning flags.
+add_library(valmor_build_flags INTERFACE)
+add_library(Valmor::BuildFlags ALIAS valmor_build_flags)
+target_compile_options(valmor_build_flags INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wcast-qual -Wformat=2 -Wimplicit-fallthrough)
+if(VALMOR_WERROR)
+    target_compile_options(valmor_build_flags INTERFACE -Werror)
+endif()
+target_include_directories(valmor_build_flags INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+
+if(VALMOR_SANITIZE)
+    set(valmor_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer)
+    add_compile_options(${valmor_sanitizers})
+    add_link_options(${valmor_sanitizers})
+endif()
+
+if(VALMOR_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VALMOR_FUZZ needs clang (libFuzzer)")
+    endif()
+    # Instrument every library for coverage; the fuzz programs add the libFuzzer main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# valmor_add_library(NAME SOURCES... [DEPENDS targets...])
+# One library per folder: the folder is the layer, the target carries its dependencies.
+function(valmor_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC valmor_build_flags ${ARG_DEPENDS})
+endfunction()
+
+# valmor_add_present_subdirectories(folder...)
+# Adds each folder below the current one that has a CMakeLists.txt, in the order given, so that
+# a layer's tests, benchmarks and fuzz targets join the build as soon as they exist.
+function(valmor_add_present_subdirectories)
+    foreach(folder IN LISTS ARGN)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+            add_subdirectory(${folder})
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,15 @@
+#include "platform/core/Errors.h"
+
+namespace platform {
+
+EConvertError EConvertError::invalidInteger(const std::string& text)
+{
+    return EConvertError("'" + text + "' is not a valid integer value");
+}
+
+EConvertError EConvertError::invalidFloat(const std::string& text)
+{
+    return EConvertError("'" + text + "' is not a valid floating point value");
+}
+
+} // namespace platform
