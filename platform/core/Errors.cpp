@@ -2,13 +2,11 @@
 
 namespace platform {
 
-EConvertError EConvertError::invalidInteger(const std::string& text)
-{
+EConvertError EConvertError::invalidInteger(const std::string& text) {
     return EConvertError("'" + text + "' is not a valid integer value");
 }
 
-EConvertError EConvertError::invalidFloat(const std::string& text)
-{
+EConvertError EConvertError::invalidFloat(const std::string& text) {
     return EConvertError("'" + text + "' is not a valid floating point value");
 }
 

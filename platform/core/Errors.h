@@ -13,14 +13,17 @@ namespace platform {
 /// Base of every failure of ours; what() is the message shown to the user.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(const std::string& message)
+        : std::runtime_error(message) {}
 };
 
 /// Data ended inside a field, or a read went past the end of a stream.
 class EReadError : public Exception {
 public:
-    EReadError() : Exception(defaultMessage()) {}
-    explicit EReadError(const std::string& message) : Exception(message) {}
+    EReadError()
+        : Exception(defaultMessage()) {}
+    explicit EReadError(const std::string& message)
+        : Exception(message) {}
     static const char* defaultMessage() { return "Stream read error"; }
 };
 
@@ -42,13 +45,15 @@ public:
 /// An object was used as a kind it is not (a metafile where a bitmap is required).
 class EInvalidCast : public Exception {
 public:
-    EInvalidCast() : Exception("Invalid class typecast") {}
+    EInvalidCast()
+        : Exception("Invalid class typecast") {}
 };
 
 /// Ends an operation without anything being shown: the user or the program cancelled it.
 class EAbort : public Exception {
 public:
-    EAbort() : Exception("Operation aborted") {}
+    EAbort()
+        : Exception("Operation aborted") {}
 };
 
 /// A failure of the report engine, the devices or the programs with the system's own message.

@@ -9,45 +9,38 @@ namespace platform {
 
 namespace {
 
-StderrMessageBoxService& defaultService()
-{
+StderrMessageBoxService& defaultService() {
     static StderrMessageBoxService service;
     return service;
 }
 
 MessageBoxService* currentService = nullptr;
 
-std::string& titleStorage()
-{
+std::string& titleStorage() {
     static std::string title;
     return title;
 }
 
 } // namespace
 
-MessageBoxService& messageBoxes()
-{
+MessageBoxService& messageBoxes() {
     return currentService != nullptr ? *currentService : defaultService();
 }
 
-void setMessageBoxService(MessageBoxService* service)
-{
+void setMessageBoxService(MessageBoxService* service) {
     currentService = service;
 }
 
 ScopedMessageBoxService::ScopedMessageBoxService(MessageBoxService& service)
-    : previous_(currentService)
-{
+    : previous_(currentService) {
     currentService = &service;
 }
 
-ScopedMessageBoxService::~ScopedMessageBoxService()
-{
+ScopedMessageBoxService::~ScopedMessageBoxService() {
     currentService = previous_;
 }
 
-MessageResult firstButton(MessageButtons buttons)
-{
+MessageResult firstButton(MessageButtons buttons) {
     switch (buttons) {
     case MessageButtons::Ok:
     case MessageButtons::OkCancel:
@@ -61,44 +54,37 @@ MessageResult firstButton(MessageButtons buttons)
     return MessageResult::Ok;
 }
 
-MessageResult StderrMessageBoxService::show(const MessageBoxRequest& request)
-{
+MessageResult StderrMessageBoxService::show(const MessageBoxRequest& request) {
     std::fprintf(stderr, "%s\n", request.text.c_str());
     std::fflush(stderr);
     return firstButton(request.buttons);
 }
 
-MessageResult RecordingMessageBoxService::show(const MessageBoxRequest& request)
-{
+MessageResult RecordingMessageBoxService::show(const MessageBoxRequest& request) {
     shown.push_back(request);
     return hasAnswer ? answer : firstButton(request.buttons);
 }
 
-const std::string& applicationTitle()
-{
+const std::string& applicationTitle() {
     return titleStorage();
 }
 
-void setApplicationTitle(std::string title)
-{
+void setApplicationTitle(std::string title) {
     titleStorage() = std::move(title);
 }
 
-MessageResult showMessage(const std::string& text, MessageKind kind, MessageButtons buttons)
-{
+MessageResult showMessage(const std::string& text, MessageKind kind, MessageButtons buttons) {
     return messageBoxes().show({text, applicationTitle(), kind, buttons});
 }
 
-std::string applicationErrorText(const std::string& message)
-{
+std::string applicationErrorText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
         return message + ".";
     }
     return message;
 }
 
-void showApplicationError(const std::exception& error)
-{
+void showApplicationError(const std::exception& error) {
     if (dynamic_cast<const EAbort*>(&error) != nullptr) {
         return;
     }

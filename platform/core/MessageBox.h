@@ -63,8 +63,7 @@ public:
     bool hasAnswer = false;
     MessageResult answer = MessageResult::Ok;
 
-    void answerWith(MessageResult result)
-    {
+    void answerWith(MessageResult result) {
         hasAnswer = true;
         answer = result;
     }

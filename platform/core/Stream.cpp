@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,15 +17,13 @@ namespace {
 
 constexpr std::size_t fileWindowSize = 64 * 1024;
 
-[[noreturn]] void failSeek()
-{
+[[noreturn]] void failSeek() {
     throw EReadError("Stream seek error");
 }
 
 } // namespace
 
-void TStream::readBuffer(void* buffer, std::size_t count)
-{
+void TStream::readBuffer(void* buffer, std::size_t count) {
     if (count == 0) {
         return;
     }
@@ -35,30 +32,29 @@ void TStream::readBuffer(void* buffer, std::size_t count)
     }
 }
 
-void TStream::copyFrom(TStream& source, std::int64_t count)
-{
+void TStream::copyFrom(TStream& source, std::int64_t count) {
     if (count < 0 || source.remaining() < count) {
         throw EReadError();
     }
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::int64_t>(count, 64 * 1024)));
+    std::vector<std::uint8_t> chunk(
+        static_cast<std::size_t>(std::min<std::int64_t>(count, 64 * 1024)));
     while (count > 0) {
-        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(chunk.size())));
+        const auto piece = static_cast<std::size_t>(
+            std::min<std::int64_t>(count, static_cast<std::int64_t>(chunk.size())));
         source.readBuffer(chunk.data(), piece);
         write(chunk.data(), piece);
         count -= static_cast<std::int64_t>(piece);
     }
 }
 
-void TMemoryStream::seek(std::int64_t offset)
-{
+void TMemoryStream::seek(std::int64_t offset) {
     if (offset < 0 || offset > size()) {
         failSeek();
     }
     position_ = offset;
 }
 
-std::size_t TMemoryStream::read(void* buffer, std::size_t count)
-{
+std::size_t TMemoryStream::read(void* buffer, std::size_t count) {
     const auto available = static_cast<std::size_t>(size() - position_);
     const std::size_t n = std::min(count, available);
     if (n > 0) {
@@ -68,8 +64,7 @@ std::size_t TMemoryStream::read(void* buffer, std::size_t count)
     return n;
 }
 
-void TMemoryStream::write(const void* buffer, std::size_t count)
-{
+void TMemoryStream::write(const void* buffer, std::size_t count) {
     if (count == 0) {
         return;
     }
@@ -81,14 +76,12 @@ void TMemoryStream::write(const void* buffer, std::size_t count)
     position_ = static_cast<std::int64_t>(end);
 }
 
-void TMemoryStream::clear()
-{
+void TMemoryStream::clear() {
     bytes_.clear();
     position_ = 0;
 }
 
-void TMemoryStream::loadFromFile(const std::filesystem::path& path)
-{
+void TMemoryStream::loadFromFile(const std::filesystem::path& path) {
     TFileStream file(path);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
     file.readBuffer(bytes.data(), bytes.size());
@@ -96,8 +89,7 @@ void TMemoryStream::loadFromFile(const std::filesystem::path& path)
     position_ = 0;
 }
 
-TFileStream::TFileStream(const std::filesystem::path& path)
-{
+TFileStream::TFileStream(const std::filesystem::path& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         throw EFOpenError("Cannot open file \"" + path.string() + "\". " + std::strerror(errno));
@@ -105,7 +97,8 @@ TFileStream::TFileStream(const std::filesystem::path& path)
     struct stat info {};
     // Readers share the file; a writer that holds it exclusively keeps us out, as a locked
     // file would on a system with mandatory sharing modes.
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
         const int error = S_ISREG(info.st_mode) ? errno : EISDIR;
         ::close(fd_);
         fd_ = -1;
@@ -115,28 +108,26 @@ TFileStream::TFileStream(const std::filesystem::path& path)
     window_.resize(fileWindowSize);
 }
 
-TFileStream::~TFileStream()
-{
+TFileStream::~TFileStream() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
 }
 
-void TFileStream::seek(std::int64_t offset)
-{
+void TFileStream::seek(std::int64_t offset) {
     if (offset < 0 || offset > size_) {
         failSeek();
     }
     position_ = offset;
 }
 
-bool TFileStream::fill(std::int64_t offset)
-{
+bool TFileStream::fill(std::int64_t offset) {
     windowStart_ = offset;
     windowLength_ = 0;
     while (windowLength_ < window_.size()) {
-        const ssize_t n = ::pread(fd_, window_.data() + windowLength_, window_.size() - windowLength_,
-                                  static_cast<off_t>(offset + static_cast<std::int64_t>(windowLength_)));
+        const ssize_t n =
+            ::pread(fd_, window_.data() + windowLength_, window_.size() - windowLength_,
+                    static_cast<off_t>(offset + static_cast<std::int64_t>(windowLength_)));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -148,13 +139,12 @@ bool TFileStream::fill(std::int64_t offset)
     return windowLength_ > 0;
 }
 
-std::size_t TFileStream::read(void* buffer, std::size_t count)
-{
+std::size_t TFileStream::read(void* buffer, std::size_t count) {
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::size_t done = 0;
     while (done < count && position_ < size_) {
-        const bool inWindow = position_ >= windowStart_
-            && position_ < windowStart_ + static_cast<std::int64_t>(windowLength_);
+        const bool inWindow = position_ >= windowStart_ &&
+                              position_ < windowStart_ + static_cast<std::int64_t>(windowLength_);
         if (!inWindow && !fill(position_)) {
             break;
         }
@@ -167,8 +157,7 @@ std::size_t TFileStream::read(void* buffer, std::size_t count)
     return done;
 }
 
-void TFileStream::write(const void*, std::size_t)
-{
+void TFileStream::write(const void*, std::size_t) {
     throw Exception("Stream write error");
 }
 

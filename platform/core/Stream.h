@@ -40,7 +40,8 @@ public:
 class TMemoryStream final : public TStream {
 public:
     TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    explicit TMemoryStream(std::vector<std::uint8_t> bytes)
+        : bytes_(std::move(bytes)) {}
 
     std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
     std::int64_t position() const override { return position_; }
@@ -88,6 +89,5 @@ private:
     std::int64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;
 };
-
 
 } // namespace platform

@@ -13,8 +13,7 @@ constexpr std::array<char32_t, 32> highControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void appendUtf8(std::string& out, char32_t c)
-{
+void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -27,8 +26,7 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-char toAnsi(char32_t c)
-{
+char toAnsi(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
         return static_cast<char>(c);
     }
@@ -42,8 +40,7 @@ char toAnsi(char32_t c)
 
 } // namespace
 
-std::string ansiToUtf8(std::string_view ansi)
-{
+std::string ansiToUtf8(std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size());
     for (const char ch : ansi) {
@@ -53,8 +50,7 @@ std::string ansiToUtf8(std::string_view ansi)
     return out;
 }
 
-std::string utf8ToAnsi(std::string_view utf8)
-{
+std::string utf8ToAnsi(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {

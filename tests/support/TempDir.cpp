@@ -7,8 +7,7 @@
 
 namespace testing_support {
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "valmor-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder");
@@ -16,8 +15,7 @@ TempDir::TempDir()
     path_ = pattern;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ignored;
     // Tests make files read-only on purpose; make them removable again first.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
@@ -27,27 +25,25 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::filesystem::path TempDir::write(const std::string& name, const std::vector<unsigned char>& bytes) const
-{
+std::filesystem::path TempDir::write(const std::string& name,
+                                     const std::vector<unsigned char>& bytes) const {
     const auto file = path_ / name;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return file;
 }
 
-std::filesystem::path TempDir::write(const std::string& name, const std::string& text) const
-{
+std::filesystem::path TempDir::write(const std::string& name, const std::string& text) const {
     return write(name, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-std::vector<unsigned char> readFile(const std::filesystem::path& path)
-{
+std::vector<unsigned char> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::filesystem::path sourceDir()
-{
+std::filesystem::path sourceDir() {
     if (const char* dir = std::getenv("VALMOR_TEST_SOURCE_DIR")) {
         return dir;
     }

@@ -18,7 +18,8 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
     /// Writes `bytes` to the file `name` in the folder and returns its path.
-    std::filesystem::path write(const std::string& name, const std::vector<unsigned char>& bytes) const;
+    std::filesystem::path write(const std::string& name,
+                                const std::vector<unsigned char>& bytes) const;
     std::filesystem::path write(const std::string& name, const std::string& text) const;
 
 private:

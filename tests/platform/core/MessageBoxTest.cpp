@@ -1,5 +1,6 @@
-#include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
+
+#include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,7 @@ namespace {
 
 using platform::applicationErrorText;
 
-TEST(ApplicationErrorText, AppendsFullStopOnlyAfterCharactersSortingAfterIt)
-{
+TEST(ApplicationErrorText, AppendsFullStopOnlyAfterCharactersSortingAfterIt) {
     struct Case {
         const char* message;
         const char* shown;
@@ -16,10 +16,10 @@ TEST(ApplicationErrorText, AppendsFullStopOnlyAfterCharactersSortingAfterIt)
     const Case cases[] = {
         {"Stream read error", "Stream read error."},
         {"Unexpected code found in report file.", "Unexpected code found in report file."},
-        {"Done!", "Done!"},                // '!' sorts before '.'
-        {"Value 10", "Value 10."},         // digits sort after '.'
-        {"List,", "List,"},                // ',' sorts before '.'
-        {"Path/", "Path/."},               // '/' sorts right after '.'
+        {"Done!", "Done!"},        // '!' sorts before '.'
+        {"Value 10", "Value 10."}, // digits sort after '.'
+        {"List,", "List,"},        // ',' sorts before '.'
+        {"Path/", "Path/."},       // '/' sorts right after '.'
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -27,8 +27,7 @@ TEST(ApplicationErrorText, AppendsFullStopOnlyAfterCharactersSortingAfterIt)
     }
 }
 
-TEST(ApplicationError, ShowsErrorBoxWithTitleAndSkipsSilentAbort)
-{
+TEST(ApplicationError, ShowsErrorBoxWithTitleAndSkipsSilentAbort) {
     platform::RecordingMessageBoxService boxes;
     platform::ScopedMessageBoxService scope(boxes);
     platform::setApplicationTitle("ValMor File Previewer");
@@ -39,7 +38,8 @@ TEST(ApplicationError, ShowsErrorBoxWithTitleAndSkipsSilentAbort)
     platform::showApplicationError(platform::EReadError());
     ASSERT_EQ(boxes.shown.size(), 1U);
     const platform::MessageBoxRequest expected{"Stream read error.", "ValMor File Previewer",
-                                               platform::MessageKind::Error, platform::MessageButtons::Ok};
+                                               platform::MessageKind::Error,
+                                               platform::MessageButtons::Ok};
     EXPECT_EQ(boxes.shown[0], expected);
 }
 

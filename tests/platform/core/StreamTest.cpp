@@ -1,5 +1,6 @@
-#include "platform/core/Errors.h"
 #include "platform/core/Stream.h"
+
+#include "platform/core/Errors.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,13 @@ namespace {
 
 using platform::EReadError;
 
-std::vector<unsigned char> countingBytes(std::size_t n)
-{
+std::vector<unsigned char> countingBytes(std::size_t n) {
     std::vector<unsigned char> bytes(n);
     std::iota(bytes.begin(), bytes.end(), static_cast<unsigned char>(0));
     return bytes;
 }
 
-TEST(MemoryStream, ReadsExactlyOrFailsAndWritesGrow)
-{
+TEST(MemoryStream, ReadsExactlyOrFailsAndWritesGrow) {
     platform::TMemoryStream stream;
     stream.write("abcdef", 6);
     stream.seek(2);
@@ -33,8 +32,7 @@ TEST(MemoryStream, ReadsExactlyOrFailsAndWritesGrow)
     EXPECT_EQ(stream.size(), 7);
 }
 
-TEST(FileStream, ServesReadsAcrossItsWindowAndRefusesMissingFiles)
-{
+TEST(FileStream, ServesReadsAcrossItsWindowAndRefusesMissingFiles) {
     testing_support::TempDir dir;
     // Larger than one read window, so reads cross a window boundary and seek back before it.
     const auto bytes = countingBytes(200 * 1024);

@@ -1,0 +1,224 @@
+// Constants of the snapshot format: signatures, versions, record codes and the enumerations
+// whose numeric values the records carry.
+//
+// The numbers are the file format: they are written by the snapshot writer and read back by the
+// playback engine, so none of them may change.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace snapshot {
+
+// Signature bytes at offset 0.
+inline constexpr std::uint8_t SignatureVersioned = 0x5A; // 'Z': an i16 version follows
+inline constexpr std::uint8_t Signature2009 = 0x59;      // 'Y'
+inline constexpr std::uint8_t Signature1101 = 0x51;      // 'Q'
+
+inline constexpr int Version1101 = 1101;
+inline constexpr int Version2009 = 2009;
+inline constexpr int CurrentVersion = 2017;
+
+// Versions from which optional fields exist.
+inline constexpr int VersionPageSizes =
+    2000;                                 // bin/collate/duplex, page sizes, sample width, rotation
+inline constexpr int VersionTitle = 2010; // header title
+inline constexpr int VersionLongStrings = 2016; // two-byte text lengths
+inline constexpr int VersionFontCharset = 2018; // character set in the whole-font record
+
+// Text lengths: one byte below 192; from VersionLongStrings two big-endian bytes holding
+// length + 0xC000, so that their first byte is 0xC0 or more.
+inline constexpr int MaxShortStringLength = 191;
+inline constexpr int MaxStringLength = 16383;
+inline constexpr std::uint16_t LongStringMarker = 0xC000;
+
+inline constexpr std::string_view DefaultTitle = "Vellumcrafter Report";
+
+// A graphic block's kind byte; the high bit marks a reference to a block stored earlier.
+enum TGraphicKind : std::uint8_t {
+    gkBitmap = 1,
+    gkMetafile = 2,
+    gkIcon = 3,
+    gkOther = 4,
+};
+inline constexpr std::uint8_t GraphicReferenceFlag = 0x80;
+
+// Variable values: a slot of at most 128 bytes; a length byte of 254 or 255 marks a link.
+inline constexpr int MaxVariableSlot = 128;
+inline constexpr std::uint8_t VariableLinkToPlaceholder = 255;
+inline constexpr std::uint8_t VariableLinkRedeclared = 254;
+
+// Record codes. Every code not listed is invalid inside a page.
+enum TRecordCode : std::uint8_t {
+    opArc = 1,
+    opBrushCopy = 2,
+    opChord = 3,
+    opCopyRect = 4,
+    opDraw = 5,
+    opDrawFocusRect = 6,
+    opEllipse = 7,
+    opFillRect = 8,
+    opFloodFill = 9,
+    opFrameRect = 10,
+    opLineTo = 11,
+    opMoveTo = 12,
+    opPie = 13,
+    opPolygon = 14,
+    opPolyline = 15,
+    opBitmapAtScale = 16,
+    opBitmapInRect = 17,
+    opRectangle = 18,
+    opShadeBox = 19,
+    opRoundRect = 20,
+    opStretchDraw = 21,
+    opClippedText = 22,
+    opTextCenter = 23,
+    opTextLeft = 24,
+    opTextRight = 25,
+    opTextBkMode = 26,
+    opBkColor = 27,
+    opScaleX = 28,
+    opScaleY = 29,
+    opDeviceData = 30,
+    opDeviceDataBlock = 31,
+    opJustifiedTextOld = 32,
+    opJustifiedText = 33,
+    opBitmapAndMode = 34,
+    opFrameMode = 35,
+    opEncodedImage = 36,
+    opVariable = 37,
+    opBrushAll = 40,
+    opBrushColor = 41,
+    opBrushStyle = 42,
+    opBrushBitmap = 43,
+    opFontAll = 50,
+    opFontName = 51,
+    opFontColor = 52,
+    opFontPitch = 53,
+    opFontSize = 54,
+    opFontBold = 55,
+    opFontUnderline = 56,
+    opFontItalic = 57,
+    opFontStrikeOut = 58,
+    opFontSuperscript = 59,
+    opFontSubscript = 60,
+    opFontRotation = 61,
+    opFontAlign = 62,
+    opFontCharset = 63,
+    opPenAll = 70,
+    opPenColor = 71,
+    opPenMode = 72,
+    opPenStyle = 73,
+    opPenWidth = 74,
+    opPageStart = 80,
+    opPageEnd = 82,
+    opLineMetrics = 83,
+    opOnlyPreview = 84,
+    opOnlyPrinter = 85,
+    opAnyDestination = 86,
+    opNextOrientation = 87,
+    opSelectBin = 88,
+};
+
+/// Whether `code` may stand inside a page (80, the page record, and 90 may not).
+constexpr bool isPageRecordCode(std::uint8_t code) {
+    return (code >= opArc && code <= opVariable) || (code >= opBrushAll && code <= opBrushBitmap) ||
+           (code >= opFontAll && code <= opFontCharset) ||
+           (code >= opPenAll && code <= opPenWidth) || (code >= opPageEnd && code <= opSelectBin);
+}
+
+enum TStreamMode : std::uint8_t { smMemory, smFile, smUser, smTempFile };
+
+enum TOrientation : std::uint8_t { poPortrait, poLandScape, poDefault };
+
+enum TDuplex : std::uint8_t { dupSimplex, dupVertical, dupHorizontal };
+
+enum TBKMode : std::uint8_t { bkTransparent, bkOpaque };
+
+enum TBrushStyle : std::uint8_t {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross,
+};
+
+enum TPenMode : std::uint8_t {
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor,
+};
+
+enum TPenStyle : std::uint8_t {
+    psSolid,
+    psDash,
+    psDot,
+    psDashDot,
+    psDashDotDot,
+    psClear,
+    psInsideFrame,
+};
+
+enum TFontPitch : std::uint8_t { fpDefault, fpVariable, fpFixed };
+
+/// Which line of a text lies on the Y of a text record.
+enum TFontAlign : std::uint8_t { faBaseline, faTop, faBottom };
+
+/// How ellipses and rectangles place their outline against the given corners.
+enum TFrameMode : std::uint8_t { fmInset, fmNone, fmOutset };
+
+/// Where a record is drawn; the filter records 84 to 86 switch printer and preview.
+enum TDestination : std::uint8_t { rdPrinter, rdPreview, rdFile, rdOther1, rdOther2 };
+
+enum TFloodFillStyle : std::uint8_t { fsSurface, fsBorder };
+
+enum TUnits : std::uint8_t { unInch, unMM, unCM, unPoint, unUser };
+
+enum TAccuracyMethod : std::uint8_t { amPositioning, amAppearance };
+
+// Embedded codes in text.
+inline constexpr char TokenLead = '\xFD';
+inline constexpr std::string_view MacroTokenMarker = "\xFD$RPCM"; // then two decimal digits
+inline constexpr std::string_view VariableTokenMarker = "\xFD$RPCV";
+inline constexpr char VariableNameStart = '\xFC';
+inline constexpr char VariableNameEnd = '\xFB';
+inline constexpr int MacroTokenLength = 8;
+inline constexpr char FontCodeStart = '\x01';
+inline constexpr char FontCodeSeparator = '\x02';
+inline constexpr char FontCodeDropped = '\x03';
+inline constexpr char FontCodeEnd = '\x04';
+
+/// The text whose width the writer records with every font size (record 54).
+inline constexpr std::string_view FontSampleText =
+    "abcdefg hijklmnop qrstuv wxyz ABCDEFG HIJKLMNOP QRSTUV WXYZ 0123456789";
+
+// Messages of the format's reader and writer.
+inline constexpr std::string_view MsgUnexpectedHeaderCode =
+    "Unexpected header code found in report file.";
+inline constexpr std::string_view MsgUnexpectedCode = "Unexpected code found in report file.";
+inline constexpr std::string_view MsgNotPrinting =
+    "Invalid method call.  Vellumcrafter is not printing.";
+inline constexpr std::string_view MsgAlreadyPrinting =
+    "Invalid method call.  Vellumcrafter already printing.";
+inline constexpr std::string_view MsgUserStreamMissing = "StreamMode is smUser but Stream is nil";
+inline constexpr std::string_view MsgInputStreamError = "Error initializing input stream \"%s\"";
+inline constexpr std::string_view MsgCopyRectNotSupported =
+    "CopyRect() not supported in file mode.";
+
+} // namespace snapshot

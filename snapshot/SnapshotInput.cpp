@@ -1,0 +1,248 @@
+#include "snapshot/SnapshotInput.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/MessageBox.h"
+
+namespace snapshot {
+
+namespace {
+
+std::string inputStreamError(const std::string& fileName) {
+    std::string message(MsgInputStreamError);
+    message.replace(message.find("%s"), 2, fileName);
+    return message;
+}
+
+} // namespace
+
+TSnapshotInput::~TSnapshotInput() = default;
+
+void TSnapshotInput::requireIdle() const {
+    if (running_) {
+        throw platform::EReportError(std::string(MsgAlreadyPrinting));
+    }
+}
+
+void TSnapshotInput::releaseOwnedStream() {
+    reader_.reset();
+    ownedStream_.reset();
+}
+
+void TSnapshotInput::SetStreamMode(TStreamMode mode) {
+    requireIdle();
+    streamMode_ = mode;
+    releaseOwnedStream();
+    headerRead_ = false;
+}
+
+void TSnapshotInput::SetFileName(std::string fileName) {
+    requireIdle();
+    fileName_ = std::move(fileName);
+    // A stream opened for the old name must not be read as the new one.
+    releaseOwnedStream();
+    headerRead_ = false;
+}
+
+void TSnapshotInput::AttachStream(platform::TStream* stream) {
+    requireIdle();
+    releaseOwnedStream();
+    userStream_ = stream;
+    if (userStream_ != nullptr) {
+        userStream_->seek(0);
+    }
+    headerRead_ = false;
+}
+
+bool TSnapshotInput::OpenInput() {
+    platform::TStream* stream = streamMode_ == smUser ? userStream_ : ownedStream_.get();
+    if (stream == nullptr) {
+        if (streamMode_ == smUser) {
+            throw platform::EReportError(std::string(MsgUserStreamMissing));
+        }
+        try {
+            if (streamMode_ == smMemory) {
+                auto memory = std::make_unique<platform::TMemoryStream>();
+                memory->loadFromFile(fileName_);
+                ownedStream_ = std::move(memory);
+            } else {
+                ownedStream_ = std::make_unique<platform::TFileStream>(fileName_);
+            }
+        } catch (const platform::EFOpenError&) {
+            releaseOwnedStream();
+            platform::showMessage(inputStreamError(fileName_), platform::MessageKind::Error,
+                                  platform::MessageButtons::Ok);
+            return false;
+        } catch (const platform::EReadError&) {
+            releaseOwnedStream();
+            platform::showMessage(inputStreamError(fileName_), platform::MessageKind::Error,
+                                  platform::MessageButtons::Ok);
+            return false;
+        }
+        stream = ownedStream_.get();
+    }
+    if (!reader_ || &reader_->stream() != stream) {
+        reader_.emplace(*stream);
+    }
+    stream->seek(0);
+    return true;
+}
+
+TSnapshotReader& TSnapshotInput::Reader() {
+    if (!reader_) {
+        throw platform::EReportError(std::string(MsgNotPrinting));
+    }
+    return *reader_;
+}
+
+bool TSnapshotInput::ReadHeader() {
+    if (headerRead_) {
+        return true;
+    }
+    if (!OpenInput()) {
+        return false;
+    }
+    TSnapshotReader& in = *reader_;
+    TSnapshotHeader header;
+
+    const std::uint8_t signature = in.readU8();
+    switch (signature) {
+    case SignatureVersioned:
+        in.setVersion(CurrentVersion); // the version field itself has a fixed size
+        header.version = in.readI16();
+        break;
+    case Signature2009:
+        header.version = Version2009;
+        break;
+    case Signature1101:
+        header.version = Version1101;
+        break;
+    default:
+        throw platform::EReportError(std::string(MsgUnexpectedHeaderCode));
+    }
+    in.setVersion(header.version);
+
+    if (header.version >= VersionTitle) {
+        header.Title = in.readString();
+        if (expandText) {
+            header.Title = expandText(header.Title);
+        }
+    }
+    header.pageCount = in.readI16();
+    header.firstPage = in.readI16();
+    header.lastPage = in.readI16();
+    header.pageWidth = in.readF32();
+    header.pageHeight = in.readF32();
+    header.unprintableLeft = in.readF32();
+    header.unprintableRight = in.readF32();
+    header.unprintableTop = in.readF32();
+    header.unprintableBottom = in.readF32();
+    header.orientation = in.readU8();
+
+    TSnapshotPrinterSettings& printer = header.printer;
+    if (header.version >= VersionPageSizes) {
+        printer.bin = in.readI16();
+        printer.collate = in.readU8() != 0;
+        printer.duplex = in.readU8();
+    }
+    printer.copies = in.readI16();
+    printer.paperSize = in.readI16();
+    printer.paperWidth = in.readI16();
+    printer.paperLength = in.readI16();
+    printer.outputFile = in.readString();
+    if (expandText) {
+        printer.outputFile = expandText(printer.outputFile);
+    }
+
+    header_ = std::move(header);
+    firstPageOffset_ = in.position();
+    headerRead_ = true;
+    return true;
+}
+
+std::uint16_t TSnapshotInput::PageCount() {
+    ReadHeader();
+    return static_cast<std::uint16_t>(header_.pageCount);
+}
+
+bool TSnapshotInput::BeginRun() {
+    requireIdle();
+    headerRead_ = false;
+    try {
+        if (!ReadHeader()) {
+            return false;
+        }
+    } catch (...) {
+        if (streamMode_ != smUser) {
+            releaseOwnedStream();
+        }
+        throw;
+    }
+    position_ = TPagePosition{0, 0, 0, firstPageOffset_};
+    running_ = true;
+    return true;
+}
+
+void TSnapshotInput::EndRun() {
+    running_ = false;
+    if (streamMode_ != smUser) {
+        releaseOwnedStream();
+        headerRead_ = false;
+    }
+}
+
+void TSnapshotInput::readPageRecord(std::int64_t offset) {
+    TSnapshotReader& in = *reader_;
+    in.seekTo(offset);
+    if (in.readU8() != opPageStart) {
+        throwUnexpectedCode();
+    }
+    TPagePosition page;
+    page.current = offset;
+    page.previous = in.readI32();
+    page.next = in.readI32();
+    page.pageNumber = static_cast<std::uint16_t>(in.readI16());
+    if (header_.version >= VersionPageSizes) {
+        const double width = in.readF32();
+        const double height = in.readF32();
+        header_.pageWidth = width;
+        header_.pageHeight = height;
+    } else {
+        in.readU8();
+    }
+    position_ = page;
+}
+
+void TSnapshotInput::GotoPage(std::uint16_t n) {
+    if (!running_ || !reader_) {
+        throw platform::EReportError(std::string(MsgNotPrinting));
+    }
+    if (n == position_.pageNumber) {
+        readPageRecord(position_.current);
+        return;
+    }
+    // Writers append pages in order, so a link forward points past the current record and a
+    // link back before it. A link that does not is damage; following it could walk in a circle
+    // for ever, so the walk refuses it.
+    while (n < position_.pageNumber) {
+        if (position_.previous <= 0) {
+            readPageRecord(position_.current);
+            return;
+        }
+        if (position_.previous >= position_.current) {
+            throwUnexpectedCode();
+        }
+        readPageRecord(position_.previous);
+    }
+    while (n > position_.pageNumber) {
+        if (position_.next <= 0) {
+            readPageRecord(position_.current);
+            return;
+        }
+        if (position_.next <= position_.current) {
+            throwUnexpectedCode();
+        }
+        readPageRecord(position_.next);
+    }
+}
+
+} // namespace snapshot

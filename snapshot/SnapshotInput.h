@@ -1,0 +1,126 @@
+// The input side of the playback engine: where a snapshot comes from, its header, and the walk
+// from page to page along the page links.
+//
+// The playback engine owns one of these; the command-line tools use it alone. It follows the
+// links of the file and never scans it, so reaching a page costs one seek per page passed over.
+#pragma once
+
+#include "platform/core/Stream.h"
+#include "snapshot/RPDefine.h"
+#include "snapshot/SnapshotReader.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace snapshot {
+
+/// Printer settings recorded by the writer. The reader keeps them; whether they are applied to
+/// a printer is the engine's decision (they are not when the user chose settings in a dialog).
+struct TSnapshotPrinterSettings {
+    std::int16_t bin = 265;
+    bool collate = false;
+    std::uint8_t duplex = dupSimplex;
+    std::int16_t copies = 1;
+    std::int16_t paperSize = 1;
+    std::int16_t paperWidth = 0;
+    std::int16_t paperLength = 0;
+    std::string outputFile;
+};
+
+struct TSnapshotHeader {
+    int version = 0;
+    std::string Title = std::string(DefaultTitle);
+    std::int16_t pageCount = 0;
+    std::int16_t firstPage = 1;
+    std::int16_t lastPage = 9999;
+    /// Inches; replaced by the size of each page record read (files of version 2000 and later).
+    double pageWidth = 8.5;
+    double pageHeight = 11;
+    double unprintableLeft = 0;
+    double unprintableRight = 0;
+    double unprintableTop = 0;
+    double unprintableBottom = 0;
+    std::uint8_t orientation = poDefault;
+    TSnapshotPrinterSettings printer;
+};
+
+/// The page the reader stands on, exactly as the last page record read holds it.
+struct TPagePosition {
+    std::uint16_t pageNumber = 0;
+    std::int64_t current = 0;
+    std::int64_t previous = 0;
+    std::int64_t next = 0;
+};
+
+class TSnapshotInput {
+public:
+    TSnapshotInput() = default;
+    ~TSnapshotInput();
+    TSnapshotInput(const TSnapshotInput&) = delete;
+    TSnapshotInput& operator=(const TSnapshotInput&) = delete;
+
+    TStreamMode StreamMode() const { return streamMode_; }
+    /// Refused while a run is active.
+    void SetStreamMode(TStreamMode mode);
+
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(std::string fileName);
+
+    /// Reads a caller-owned stream in smUser mode; it is rewound and never freed. Refused while
+    /// a run is active. Passing nullptr detaches it.
+    void AttachStream(platform::TStream* stream);
+
+    /// Makes the input ready at offset 0. A file that cannot be opened shows the input-stream
+    /// error box and gives false; smUser without a stream fails.
+    bool OpenInput();
+
+    /// Reads the header once per input; gives whether it has been read.
+    bool ReadHeader();
+    bool HeaderRead() const { return headerRead_; }
+
+    const TSnapshotHeader& SnapshotHeader() const { return header_; }
+    const TPagePosition& PagePosition() const { return position_; }
+
+    /// The header's page count (reading the header first), as the unsigned 16-bit number that
+    /// page numbers are.
+    std::uint16_t PageCount();
+
+    /// Starts a run: reads the header afresh and puts the walk before page 1. Gives false when
+    /// the input cannot be opened.
+    bool BeginRun();
+    /// Ends the run and releases the stream unless the caller owns it.
+    void EndRun();
+    bool Running() const { return running_; }
+
+    /// Positions the stream on the first drawing record of page `n` by walking the page links
+    /// from the current page.
+    void GotoPage(std::uint16_t n);
+
+    /// The primitives over the input, at the version of its header.
+    TSnapshotReader& Reader();
+
+    /// Applied to every text the input reads from the file (the title); the engine installs its
+    /// token expansion here.
+    std::function<std::string(const std::string&)> expandText;
+
+private:
+    void requireIdle() const;
+    void releaseOwnedStream();
+    void readPageRecord(std::int64_t offset);
+
+    TStreamMode streamMode_ = smMemory;
+    std::string fileName_;
+    platform::TStream* userStream_ = nullptr;
+    std::unique_ptr<platform::TStream> ownedStream_;
+    std::optional<TSnapshotReader> reader_;
+    bool headerRead_ = false;
+    bool running_ = false;
+    std::int64_t firstPageOffset_ = 0;
+    TSnapshotHeader header_;
+    TPagePosition position_;
+};
+
+} // namespace snapshot

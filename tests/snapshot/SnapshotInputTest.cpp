@@ -1,0 +1,241 @@
+#include "snapshot/SnapshotInput.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/MessageBox.h"
+#include "tests/support/SnapshotBytes.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::TMemoryStream;
+using snapshot::TSnapshotInput;
+using testing_support::HeaderSpec;
+using testing_support::SnapshotFileBuilder;
+
+std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+class SnapshotInputTest : public ::testing::Test {
+protected:
+    /// Starts a run over `bytes` held in memory by the test (smUser).
+    void start(std::vector<std::uint8_t> bytes) {
+        stream_ = std::make_unique<TMemoryStream>(std::move(bytes));
+        input.SetStreamMode(snapshot::smUser);
+        input.AttachStream(stream_.get());
+        ASSERT_TRUE(input.BeginRun());
+    }
+    std::uint16_t pageAfterGoto(std::uint16_t n) {
+        input.GotoPage(n);
+        return input.PagePosition().pageNumber;
+    }
+
+    platform::RecordingMessageBoxService boxes;
+    platform::ScopedMessageBoxService scope{boxes};
+    TSnapshotInput input;
+
+private:
+    std::unique_ptr<TMemoryStream> stream_;
+};
+
+TEST_F(SnapshotInputTest, ReadsTheHeaderOfEveryVersion) {
+    struct Case {
+        char signature;
+        std::int16_t version;
+        int expectedVersion;
+        bool hasTitle;
+        bool hasPrinterExtras;
+    };
+    const Case cases[] = {
+        {'Q', 0, 1101, false, false},   {'Y', 0, 2009, false, true},
+        {'Z', 2000, 2000, false, true}, {'Z', 2010, 2010, true, true},
+        {'Z', 2016, 2016, true, true},  {'Z', 2017, 2017, true, true},
+        {'Z', 2018, 2018, true, true},  {'Z', 1999, 1999, false, false},
+    };
+    for (const Case& c : cases) {
+        HeaderSpec spec;
+        spec.signature = c.signature;
+        spec.version = c.version;
+        spec.title = std::string(300, 'T');
+        if (c.expectedVersion < 2016) {
+            spec.title = "Claims";
+        }
+        spec.orientation = 1;
+        spec.bin = 7;
+        spec.collate = 1;
+        spec.duplex = 2;
+        spec.copies = 3;
+        spec.paperSize = 5;
+        spec.paperWidth = 2159;
+        spec.paperLength = 3556;
+        spec.outputFile = "out.prn";
+        SnapshotFileBuilder file(spec);
+        file.page(8.5F, 14.0F).endPage();
+        start(file.finish());
+
+        const auto& header = input.SnapshotHeader();
+        SCOPED_TRACE(c.expectedVersion);
+        EXPECT_EQ(header.version, c.expectedVersion);
+        EXPECT_EQ(header.Title, c.hasTitle ? spec.title : "Vellumcrafter Report");
+        EXPECT_EQ(input.PageCount(), 1);
+        EXPECT_EQ(header.orientation, 1);
+        EXPECT_EQ(header.printer.bin, c.hasPrinterExtras ? 7 : 265);
+        EXPECT_EQ(header.printer.collate, c.hasPrinterExtras);
+        EXPECT_EQ(header.printer.duplex, c.hasPrinterExtras ? 2 : 0);
+        EXPECT_EQ(header.printer.copies, 3);
+        EXPECT_EQ(header.printer.paperLength, 3556);
+        EXPECT_EQ(header.printer.outputFile, "out.prn");
+
+        input.GotoPage(1);
+        EXPECT_EQ(input.PagePosition().pageNumber, 1);
+        // Files from version 2000 carry each page's size; older pages keep the header's.
+        EXPECT_DOUBLE_EQ(input.SnapshotHeader().pageHeight,
+                         c.expectedVersion >= 2000 ? 14.0 : 11.0);
+        EXPECT_EQ(input.Reader().readU8(), 82) << "the walk ends on the page's first record";
+        input.EndRun();
+    }
+}
+
+TEST_F(SnapshotInputTest, WalksThePageLinksBothWays) {
+    SnapshotFileBuilder file;
+    file.emptyPages(3);
+    start(file.finish());
+
+    EXPECT_EQ(pageAfterGoto(2), 2);
+    EXPECT_EQ(input.PagePosition().previous, file.pages[0]);
+    EXPECT_EQ(input.PagePosition().next, file.pages[2]);
+    EXPECT_EQ(pageAfterGoto(5), 3) << "beyond the last page ends on the last page";
+    EXPECT_EQ(input.PagePosition().next, 0);
+    EXPECT_EQ(pageAfterGoto(0), 1) << "page 0 ends on the first page";
+    EXPECT_EQ(input.PagePosition().previous, 0);
+    EXPECT_EQ(pageAfterGoto(3), 3);
+    input.Reader().readU8();
+    EXPECT_EQ(pageAfterGoto(3), 3) << "the current page is read again";
+    EXPECT_EQ(input.Reader().position(), file.pages[2] + 19);
+}
+
+TEST_F(SnapshotInputTest, PageZeroBeforeAnyPageReadsTheSignature) {
+    SnapshotFileBuilder file;
+    file.emptyPages(1);
+    start(file.finish());
+    EXPECT_EQ(failureOf([&] { input.GotoPage(0); }), snapshot::MsgUnexpectedCode);
+}
+
+TEST_F(SnapshotInputTest, DamagedFilesFailWithTheFormatsMessages) {
+    struct Case {
+        const char* what;
+        std::function<void(SnapshotFileBuilder&)> damage;
+        std::uint16_t page;
+        std::string message;
+    };
+    const std::string unexpected(snapshot::MsgUnexpectedCode);
+    const Case cases[] = {
+        {"signature", [](SnapshotFileBuilder& f) { f.out.bytes[0] = 'X'; }, 1,
+         std::string(snapshot::MsgUnexpectedHeaderCode)},
+        {"page code", [](SnapshotFileBuilder& f) { f.out.bytes[f.pages[1]] = 81; }, 2, unexpected},
+        {"next link to itself",
+         [](SnapshotFileBuilder& f) { f.out.patchI32(f.pages[1] + 5, f.pages[1]); }, 3, unexpected},
+        {"next link backwards",
+         [](SnapshotFileBuilder& f) { f.out.patchI32(f.pages[2] + 5, f.pages[0]); }, 9, unexpected},
+        {"previous link forwards",
+         [](SnapshotFileBuilder& f) { f.out.patchI32(f.pages[1] + 1, f.pages[2]); }, 0, unexpected},
+        {"link outside the file",
+         [](SnapshotFileBuilder& f) { f.out.patchI32(f.pages[0] + 5, 1 << 30); }, 2, unexpected},
+        {"page record cut short",
+         [](SnapshotFileBuilder& f) { f.out.bytes.resize(f.pages[2] + 7); }, 3,
+         "Stream read error"},
+    };
+    for (const Case& c : cases) {
+        SnapshotFileBuilder file;
+        file.emptyPages(3);
+        file.finish();
+        c.damage(file);
+        auto stream = std::make_unique<TMemoryStream>(file.out.bytes);
+        TSnapshotInput damaged;
+        damaged.SetStreamMode(snapshot::smUser);
+        damaged.AttachStream(stream.get());
+        const std::string failure = failureOf([&] {
+            damaged.BeginRun();
+            damaged.GotoPage(2);
+            damaged.GotoPage(c.page);
+        });
+        EXPECT_EQ(failure, c.message) << c.what;
+    }
+}
+
+TEST_F(SnapshotInputTest, EveryTruncationEndsInAFailureOrAValidWalk) {
+    SnapshotFileBuilder file;
+    file.emptyPages(3);
+    const auto whole = file.finish();
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        TMemoryStream stream(std::vector<std::uint8_t>(
+            whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        TSnapshotInput cut;
+        cut.SetStreamMode(snapshot::smUser);
+        cut.AttachStream(&stream);
+        try {
+            cut.BeginRun();
+            cut.GotoPage(3);
+            cut.GotoPage(1);
+        } catch (const platform::Exception&) {
+            continue; // a clear failure is what a cut file must give
+        }
+    }
+}
+
+TEST_F(SnapshotInputTest, OpensFilesByModeAndReportsThoseThatCannotBeOpened) {
+    testing_support::TempDir dir;
+    SnapshotFileBuilder file;
+    file.emptyPages(2);
+    const auto bytes = file.finish();
+    const auto path = dir.write("A1.VFP", std::vector<unsigned char>(bytes.begin(), bytes.end()));
+
+    for (const auto mode : {snapshot::smMemory, snapshot::smFile, snapshot::smTempFile}) {
+        TSnapshotInput fromFile;
+        fromFile.SetStreamMode(mode);
+        fromFile.SetFileName(path.string());
+        ASSERT_TRUE(fromFile.BeginRun());
+        fromFile.GotoPage(2);
+        EXPECT_EQ(fromFile.PagePosition().pageNumber, 2);
+        fromFile.EndRun();
+    }
+
+    TSnapshotInput missing;
+    missing.SetStreamMode(snapshot::smFile);
+    missing.SetFileName((dir / "nothing.VFP").string());
+    EXPECT_FALSE(missing.BeginRun());
+    EXPECT_FALSE(missing.HeaderRead());
+    ASSERT_EQ(boxes.shown.size(), 1U);
+    EXPECT_EQ(boxes.shown[0].text,
+              "Error initializing input stream \"" + (dir / "nothing.VFP").string() + "\"");
+    EXPECT_EQ(boxes.shown[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(boxes.shown[0].buttons, platform::MessageButtons::Ok);
+
+    TSnapshotInput noStream;
+    noStream.SetStreamMode(snapshot::smUser);
+    EXPECT_EQ(failureOf([&] { noStream.BeginRun(); }), "StreamMode is smUser but Stream is nil");
+}
+
+TEST_F(SnapshotInputTest, RefusesToChangeItsInputWhileRunningAndWalksOnlyInARun) {
+    SnapshotFileBuilder file;
+    file.emptyPages(1);
+    const auto bytes = file.finish();
+    TMemoryStream other(bytes);
+    start(bytes);
+    const std::string already(snapshot::MsgAlreadyPrinting);
+    EXPECT_EQ(failureOf([&] { input.SetStreamMode(snapshot::smFile); }), already);
+    EXPECT_EQ(failureOf([&] { input.AttachStream(&other); }), already);
+    EXPECT_EQ(failureOf([&] { input.BeginRun(); }), already);
+    input.EndRun();
+    EXPECT_TRUE(input.HeaderRead()) << "a caller-owned stream stays with the input";
+    EXPECT_EQ(failureOf([&] { input.GotoPage(1); }), snapshot::MsgNotPrinting);
+}
+
+} // namespace
