@@ -1,0 +1,143 @@
+#include "platform/zip/ZipArchive.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct ZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+/// A file being written beside its target; removed unless committed.
+class PendingFile {
+public:
+    explicit PendingFile(const std::filesystem::path& target)
+        : target_(target) {
+        std::string pattern = (target.parent_path() / ".expand-XXXXXX").string();
+        fd_ = ::mkstemp(pattern.data());
+        if (fd_ < 0) {
+            throw EZipError("Cannot create \"" + target.string() + "\": " + std::strerror(errno));
+        }
+        path_ = pattern;
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd_, 0666 & ~mask);
+    }
+    ~PendingFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        if (!committed_) {
+            ::unlink(path_.c_str());
+        }
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    void write(const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                throw EZipError("Cannot write \"" + target_.string() +
+                                "\": " + std::strerror(errno));
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+
+    void commit() {
+        if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+            fd_ = -1;
+            throw EZipError("Cannot write \"" + target_.string() + "\": " + std::strerror(errno));
+        }
+        fd_ = -1;
+        if (::rename(path_.c_str(), target_.c_str()) != 0) {
+            throw EZipError("Cannot write \"" + target_.string() + "\": " + std::strerror(errno));
+        }
+        committed_ = true;
+    }
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+} // namespace
+
+TZipArchive::TZipArchive(const std::filesystem::path& path) {
+    int error = 0;
+    archive_ = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (archive_ == nullptr) {
+        zip_error_t detail;
+        zip_error_init_with_code(&detail, error);
+        const std::string message =
+            "Cannot open archive \"" + path.string() + "\": " + zip_error_strerror(&detail);
+        zip_error_fini(&detail);
+        throw EZipError(message);
+    }
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive_, index, ZIP_FL_ENC_GUESS, &stat) != 0 ||
+            (stat.valid & ZIP_STAT_NAME) == 0) {
+            continue;
+        }
+        TZipEntry entry;
+        entry.index = index;
+        entry.name = stat.name;
+        entry.directory = !entry.name.empty() && entry.name.back() == '/';
+        entry.encrypted =
+            (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE;
+        entries_.push_back(std::move(entry));
+    }
+}
+
+TZipArchive::~TZipArchive() {
+    zip_discard(archive_);
+}
+
+void TZipArchive::extract(const TZipEntry& entry, const std::filesystem::path& target) const {
+    if (entry.encrypted) {
+        throw EZipEntryEncrypted("The entry \"" + entry.name + "\" is encrypted");
+    }
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_, entry.index, 0));
+    if (!file) {
+        const int code = zip_error_code_zip(zip_get_error(archive_));
+        if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP) {
+            throw EZipEntryEncrypted("The entry \"" + entry.name + "\" is encrypted");
+        }
+        throw EZipEntryDamaged("The entry \"" + entry.name + "\" cannot be read");
+    }
+    PendingFile out(target);
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            throw EZipEntryDamaged("The entry \"" + entry.name + "\" is damaged");
+        }
+        if (n == 0) {
+            break;
+        }
+        out.write(buffer, static_cast<std::size_t>(n));
+    }
+    out.commit();
+}
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#include "tools/snaptool/CommandLine.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace snaptool {
+
+int usageError(const std::string& message, const std::string& usage) {
+    std::fprintf(stderr, "snaptool: %s\nusage: %s\n", message.c_str(), usage.c_str());
+    return ExitUsage;
+}
+
+int runReportingFailures(const std::function<int()>& work) {
+    try {
+        return work();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return ExitFailure;
+    }
+}
+
+} // namespace snaptool

@@ -1,0 +1,20 @@
+// Small helpers shared by the verbs: argument errors and the reporting of failures.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace snaptool {
+
+/// Exit status of a verb whose work failed, and of one called with unusable arguments.
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+
+/// Prints `message` and the verb's usage line on stderr; gives ExitUsage.
+int usageError(const std::string& message, const std::string& usage);
+
+/// Runs a verb's work; a failure prints its message as the first line on stderr and gives
+/// ExitFailure.
+int runReportingFailures(const std::function<int()>& work);
+
+} // namespace snaptool

@@ -1,0 +1,14 @@
+// The verbs of snaptool. Each takes the arguments after the verb and gives the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace snaptool {
+
+using Arguments = std::vector<std::string>;
+
+int runInfoCommand(const Arguments& args);
+int runExpandCommand(const Arguments& args);
+
+} // namespace snaptool

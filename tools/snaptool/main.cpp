@@ -1,0 +1,61 @@
+// snaptool: the snapshot engine of Snapview without a window, for scripts and batch work.
+#include "BuildConstants.h"
+#include "platform/core/MessageBox.h"
+#include "tools/snaptool/CommandLine.h"
+#include "tools/snaptool/Commands.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+struct Verb {
+    std::string_view name;
+    int (*run)(const snaptool::Arguments&);
+    std::string_view summary;
+};
+
+constexpr Verb verbs[] = {
+    {"info", snaptool::runInfoCommand,
+     "info FILE | --builtin   header and pages of a snapshot as JSON"},
+    {"expand", snaptool::runExpandCommand,
+     "expand PACKAGE.VPZ      expand a package next to itself"},
+};
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out, "usage: snaptool VERB [ARGUMENTS]\n\nverbs:\n");
+    for (const Verb& verb : verbs) {
+        std::fprintf(out, "  %.*s\n", static_cast<int>(verb.summary.size()), verb.summary.data());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Boxes a window would show become lines on stderr (the default message-box service).
+    platform::setApplicationTitle("snaptool");
+    if (argc < 2) {
+        printUsage(stderr);
+        return snaptool::ExitUsage;
+    }
+    const std::string_view verb = argv[1];
+    if (verb == "--help" || verb == "-h") {
+        printUsage(stdout);
+        return 0;
+    }
+    if (verb == "--version") {
+        std::printf("snaptool %.*s\n", static_cast<int>(valmor::build::Version.size()),
+                    valmor::build::Version.data());
+        return 0;
+    }
+    const snaptool::Arguments args(argv + 2, argv + argc);
+    for (const Verb& candidate : verbs) {
+        if (candidate.name == verb) {
+            return candidate.run(args);
+        }
+    }
+    std::fprintf(stderr, "snaptool: unknown verb '%.*s'\n", static_cast<int>(verb.size()),
+                 verb.data());
+    printUsage(stderr);
+    return snaptool::ExitUsage;
+}
