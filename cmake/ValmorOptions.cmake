@@ -16,6 +16,11 @@ add_library(Valmor::BuildFlags ALIAS valmor_build_flags)
 target_compile_options(valmor_build_flags INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     -Wcast-qual -Wformat=2 -Wimplicit-fallthrough)
+# GCC 12 reports false overlaps and overflows inside inlined libstdc++ string and vector code
+# at -O2 (GCC bugs 105329 and 106199); they are no findings about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(valmor_build_flags INTERFACE -Wno-restrict -Wno-stringop-overflow)
+endif()
 if(VALMOR_WERROR)
     target_compile_options(valmor_build_flags INTERFACE -Werror)
 endif()

@@ -2,9 +2,9 @@
 
 #include "platform/core/MessageBox.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipFixture.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,30 +15,11 @@ namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TempDir;
 
-struct Entry {
-    std::string name;
-    std::string data;
-    bool encrypted = false;
-};
+using Entry = testing_support::ZipFixtureEntry;
 
-/// Writes a ZIP archive with libzip; entries are stored uncompressed so a test can damage them.
-void writeArchive(const fs::path& path, const std::vector<Entry>& entries) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const Entry& entry : entries) {
-        zip_source_t* source = zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
-        const zip_int64_t index =
-            zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        ASSERT_GE(index, 0) << entry.name;
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-        if (entry.encrypted) {
-            ASSERT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index),
-                                              ZIP_EM_AES_256, "secret"),
-                      0);
-        }
-    }
-    ASSERT_EQ(zip_close(archive), 0);
+void writeArchive(const fs::path& path, const std::vector<Entry>& entries)
+{
+    testing_support::writeZipArchive(path, entries);
 }
 
 std::string contentOf(const fs::path& path) {

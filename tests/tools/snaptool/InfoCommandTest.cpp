@@ -1,0 +1,172 @@
+#include "tests/support/RunProgram.h"
+#include "tests/support/SnapshotBytes.h"
+#include "tests/support/TempDir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::HeaderSpec;
+using testing_support::ProgramResult;
+using testing_support::SnapshotFileBuilder;
+
+ProgramResult snaptool(const std::vector<std::string>& args)
+{
+    return testing_support::runProgram(SNAPTOOL_PATH, args);
+}
+
+QJsonObject parsed(const ProgramResult& result)
+{
+    QJsonParseError error{};
+    const auto document = QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out;
+    return document.object();
+}
+
+// Signature, version, the length byte and the 20 bytes of the default title come first.
+constexpr std::int32_t pageCountOffset = 1 + 2 + 1 + 20;
+
+class SnaptoolInfo : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        return dir.write(name, std::vector<unsigned char>(bytes.begin(), bytes.end())).string();
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(SnaptoolInfo, DescribesHeaderAndPagesOfEveryVersion)
+{
+    struct Case {
+        char signature;
+        std::int16_t version;
+        int shownVersion;
+        bool carriesPageSizes;
+    };
+    const Case cases[] = {{'Q', 0, 1101, false}, {'Y', 0, 2009, true}, {'Z', 2000, 2000, true},
+                          {'Z', 2010, 2010, true}, {'Z', 2017, 2017, true}, {'Z', 2018, 2018, true}};
+    for (const Case& c : cases) {
+        HeaderSpec spec;
+        spec.signature = c.signature;
+        spec.version = c.version;
+        spec.title = "Claim \x93" "42\x94 caf\xE9";
+        spec.copies = 2;
+        spec.duplex = 1;
+        spec.outputFile = "C:\\out.prn";
+        SnapshotFileBuilder file(spec);
+        file.page(8.5F, 11.0F).endPage().page(11.0F, 8.5F).endPage();
+        const auto result = snaptool({"info", write("v.VFP", file.finish())});
+        SCOPED_TRACE(c.shownVersion);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const QJsonObject info = parsed(result);
+        EXPECT_EQ(info["version"].toInt(), c.shownVersion);
+        EXPECT_EQ(info["title"].toString().toStdString(),
+                  c.shownVersion >= 2010 ? "Claim \xE2\x80\x9C" "42\xE2\x80\x9D caf\xC3\xA9" : "Vellumcrafter Report");
+        EXPECT_EQ(info["pageCount"].toInt(), 2);
+        EXPECT_EQ(info["copies"].toInt(), 2);
+        EXPECT_EQ(info["duplex"].toInt(), c.carriesPageSizes ? 1 : 0);
+        EXPECT_EQ(info["outputFile"].toString(), "C:\\out.prn");
+        EXPECT_EQ(info["unprintable"].toArray().size(), 4);
+        const QJsonArray pages = info["pages"].toArray();
+        ASSERT_EQ(pages.size(), 2);
+        const QJsonObject second = pages[1].toObject();
+        EXPECT_EQ(second["number"].toInt(), 2);
+        EXPECT_EQ(second["offset"].toInt(), file.pages[1]);
+        EXPECT_EQ(second["prev"].toInt(), file.pages[0]);
+        EXPECT_EQ(second["next"].toInt(), 0);
+        EXPECT_DOUBLE_EQ(second["width"].toDouble(), c.carriesPageSizes ? 11.0 : 8.5);
+    }
+}
+
+TEST_F(SnaptoolInfo, HandlesLongTitlesAndManyPages)
+{
+    HeaderSpec spec;
+    spec.title = std::string(16383, 'L');
+    SnapshotFileBuilder file(spec);
+    file.emptyPages(3000);
+    const auto result = snaptool({"info", write("many.VFP", file.finish())});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QJsonObject info = parsed(result);
+    EXPECT_EQ(info["title"].toString().size(), 16383);
+    EXPECT_EQ(info["pageCount"].toInt(), 3000);
+    const QJsonArray pages = info["pages"].toArray();
+    ASSERT_EQ(pages.size(), 3000);
+    EXPECT_EQ(pages[2999].toObject()["offset"].toInt(), file.pages.back());
+}
+
+TEST_F(SnaptoolInfo, StopsAtTheEndOfAChainShorterThanTheCount)
+{
+    HeaderSpec spec;
+    SnapshotFileBuilder file(spec);
+    file.emptyPages(2);
+    auto bytes = file.finish(false);
+    file.out.bytes = bytes;
+    file.out.patchI16(pageCountOffset, 9); // the header claims nine pages
+    const auto result = snaptool({"info", write("short.VFP", file.out.bytes)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QJsonObject info = parsed(result);
+    EXPECT_EQ(info["pageCount"].toInt(), 9);
+    EXPECT_EQ(info["pages"].toArray().size(), 2);
+}
+
+TEST_F(SnaptoolInfo, BadFilesEndWithTheSystemsMessage)
+{
+    SnapshotFileBuilder good;
+    good.emptyPages(3);
+    const auto bytes = good.finish();
+    auto looping = bytes;
+    SnapshotFileBuilder loop;
+    loop.out.bytes = looping;
+    loop.out.patchI32(good.pages[2] + 5, good.pages[1]); // page 3's next link leads back to page 2
+    loop.out.patchI16(pageCountOffset, 5);                // so that the walk follows it
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"not a snapshot", {'P', 'K', 3, 4}, "Unexpected header code found in report file."},
+        {"empty file", {}, "Stream read error"},
+        {"cut header", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10), "Stream read error"},
+        {"looping links", loop.out.bytes, "Unexpected code found in report file."},
+    };
+    for (const Case& c : cases) {
+        const auto result = snaptool({"info", write("bad.VFP", c.bytes)});
+        EXPECT_EQ(result.exitCode, 1) << c.what;
+        EXPECT_EQ(result.firstErrorLine(), c.message) << c.what;
+        EXPECT_TRUE(result.out.empty()) << c.what;
+    }
+
+    const std::string missing = (dir / "missing.VFP").string();
+    const auto result = snaptool({"info", missing});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.firstErrorLine(), "Error initializing input stream \"" + missing + "\"");
+}
+
+TEST_F(SnaptoolInfo, DescribesTheBuiltInPrintout)
+{
+    const auto result = snaptool({"info", "--builtin"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QJsonObject info = parsed(result);
+    EXPECT_EQ(info["version"].toInt(), 2017);
+    EXPECT_EQ(info["title"].toString(), "Vellumcrafter Report");
+    EXPECT_EQ(info["pageCount"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(info["pageWidth"].toDouble(), 8.5);
+    EXPECT_DOUBLE_EQ(info["pageHeight"].toDouble(), 11.0);
+    EXPECT_EQ(info["pages"].toArray().size(), 1);
+}
+
+TEST(Snaptool, RejectsUnusableArguments)
+{
+    EXPECT_EQ(snaptool({}).exitCode, 2);
+    EXPECT_EQ(snaptool({"frobnicate"}).exitCode, 2);
+    EXPECT_EQ(snaptool({"info"}).exitCode, 2);
+    EXPECT_EQ(snaptool({"--help"}).exitCode, 0);
+}
+
+} // namespace
