@@ -3,6 +3,7 @@
 #include "claimcheck/Crypt32.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ini/IniFile.h"
+#include "tests/platform/ini/FileText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,8 @@ namespace {
 
 using claimcheck::Settings;
 using claimcheck::SettingsFields;
+using ini_tests::fileText;
 using testing_support::TempDir;
-
-std::string fileText(const std::filesystem::path& path) {
-    const auto bytes = testing_support::readFile(path);
-    return {bytes.begin(), bytes.end()};
-}
 
 class SettingsTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "platform/ini/AtomicFile.h"
 
+#include "tests/platform/ini/FileText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,9 @@
 
 namespace {
 
+using ini_tests::fileText;
 using platform::replaceFileAtomically;
 using testing_support::TempDir;
-
-std::string fileText(const std::filesystem::path& path) {
-    const auto bytes = testing_support::readFile(path);
-    return {bytes.begin(), bytes.end()};
-}
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;

@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include "tests/platform/ini/FileText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,9 @@
 
 namespace {
 
+using ini_tests::fileText;
 using platform::IniFile;
 using testing_support::TempDir;
-
-std::string fileText(const std::filesystem::path& path) {
-    const auto bytes = testing_support::readFile(path);
-    return {bytes.begin(), bytes.end()};
-}
 
 unsigned modeOf(const std::filesystem::path& path) {
     struct stat info {};
