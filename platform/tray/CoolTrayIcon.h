@@ -3,7 +3,8 @@
 //
 // Everything it is told is kept as state and can be read back, whether or not the desktop has a
 // notification area: without one (a headless session, the offscreen platform) the icon simply
-// shows nowhere, and it appears with its current state when a tray is there.
+// shows nowhere, and it appears with its current state when a tray is there. A QApplication
+// must exist before the icon is made.
 #pragma once
 
 #include <QString>
