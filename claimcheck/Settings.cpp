@@ -1,0 +1,108 @@
+#include "claimcheck/Settings.h"
+
+#include "BuildConstants.h"
+#include "claimcheck/Crypt32.h"
+#include "claimcheck/IntegerText.h"
+#include "platform/core/TextCodec.h"
+#include "platform/ini/IniFile.h"
+
+#include <utility>
+
+namespace claimcheck {
+
+namespace {
+
+constexpr const char* SharedFileName = "ATData.ini";
+constexpr const char* SharedSection = "Adjustrack";
+constexpr const char* PreferredUserFileName = "/UserP.ini";
+constexpr const char* FallbackUserFileName = "/CUserP.ini";
+constexpr const char* DefaultMinutes = "5";
+
+// Blanks the minutes field pads its unfilled places with, and any other control character.
+std::string trimmedText(const std::string& text) {
+    const auto isSpace = [](char c) {
+        return static_cast<unsigned char>(c) <= ' ';
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isSpace(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isSpace(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// The settings file holds ANSI text; the window works in UTF-8.
+class AnsiSection {
+public:
+    explicit AnsiSection(const SettingsLocation& location)
+        : file_(location.file)
+        , section_(platform::utf8ToAnsi(location.section)) {}
+
+    std::string read(const char* key, const std::string& defaultValue) const {
+        return platform::ansiToUtf8(
+            file_.readString(section_, key, platform::utf8ToAnsi(defaultValue)));
+    }
+    std::string readBytes(const char* key) const { return file_.readString(section_, key, {}); }
+
+    void write(const char* key, const std::string& value) const {
+        writeBytes(key, platform::utf8ToAnsi(value));
+    }
+    void writeBytes(const char* key, const std::string& bytes) const {
+        file_.writeString(section_, key, bytes);
+    }
+
+private:
+    platform::IniFile file_;
+    std::string section_;
+};
+
+} // namespace
+
+std::string DefaultServiceUrl() {
+    return "https://" + std::string(valmor::build::DefaultServiceHost) +
+           "/adjustrack/api/assignment";
+}
+
+Settings::Settings(std::vector<std::string> arguments, std::filesystem::path programFolder)
+    : arguments_(std::move(arguments))
+    , programFolder_(std::move(programFolder)) {}
+
+SettingsLocation Settings::location() const {
+    if (perUser()) {
+        // The folder is named without a closing separator; the file name brings it.
+        const std::string& folder = arguments_[1];
+        std::filesystem::path file = folder + PreferredUserFileName;
+        std::error_code ignored;
+        if (!std::filesystem::exists(file, ignored)) {
+            file = folder + FallbackUserFileName;
+        }
+        return {file, arguments_[0]};
+    }
+    return {programFolder_ / SharedFileName, SharedSection};
+}
+
+void Settings::LoadSettings(SettingsFields& fields) const {
+    const AnsiSection settings(location());
+    const std::string defaultUrl = settings.read("DEFATURL", DefaultServiceUrl());
+    fields.Username = settings.read("ATUSER", {});
+    fields.Password = platform::ansiToUtf8(DecodePassword(settings.readBytes("ATPass")));
+    fields.url = settings.read("ATURL", defaultUrl);
+    std::string minutes = settings.read("CheckMinutes", DefaultMinutes);
+    if (!TryStrToInt(minutes)) {
+        minutes = DefaultMinutes;
+    }
+    fields.CheckMinutes = std::move(minutes);
+}
+
+void Settings::SaveSettings(const SettingsFields& fields) const {
+    const AnsiSection settings(location());
+    settings.write("ATUSER", fields.Username);
+    settings.writeBytes("ATPass", EncodePassword(platform::utf8ToAnsi(fields.Password)));
+    settings.write("ATURL", fields.url);
+    settings.write("CheckMinutes", trimmedText(fields.CheckMinutes));
+}
+
+} // namespace claimcheck

@@ -1,0 +1,70 @@
+#include "platform/ini/IniFile.h"
+
+#include "platform/ini/AtomicFile.h"
+#include "platform/ini/IniText.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+enum class FileState { Missing, Read, Unreadable };
+
+struct FileText {
+    FileState state = FileState::Missing;
+    std::string text;
+};
+
+FileText readWholeFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return {error ? FileState::Unreadable : FileState::Missing, {}};
+    }
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return {FileState::Unreadable, {}};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {FileState::Unreadable, {}};
+    }
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return {FileState::Unreadable, {}};
+    }
+    return {FileState::Read, std::move(text)};
+}
+
+} // namespace
+
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+    const FileText file = readWholeFile(path_);
+    if (file.state == FileState::Read) {
+        if (auto value = readIniValue(file.text, section, key)) {
+            return std::move(*value);
+        }
+    }
+    return std::string(defaultValue);
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key,
+                          std::string_view value) const {
+    if (!isWritableIniEntry(section, key, value)) {
+        throw EIniFileException(path_);
+    }
+    // A file we cannot read must not be replaced by one holding only the new key.
+    const FileText file = readWholeFile(path_);
+    if (file.state == FileState::Unreadable) {
+        throw EIniFileException(path_);
+    }
+    try {
+        replaceFileAtomically(path_, writeIniValue(file.text, section, key, value));
+    } catch (const std::system_error&) {
+        throw EIniFileException(path_);
+    }
+}
+
+} // namespace platform
