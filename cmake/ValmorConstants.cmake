@@ -6,8 +6,8 @@ set(VALMOR_SERVICE_NAMESPACE_BASE "http://adjustrack.valmor.example/services"
     CACHE STRING "Base of the assignment service's XML namespaces and SOAPAction values")
 set(VALMOR_DEFAULT_SERVICE_HOST "adjustrack.valmor.example"
     CACHE STRING "Host of the service URL used when the settings name none (no scheme, no path)")
-set(VALMOR_PROBE_URL "https://adjustrack.valmor.example/"
-    CACHE STRING "Address opened to find out whether the computer is online")
+set(VALMOR_PROBE_URL "http://www.example.com/"
+    CACHE STRING "Plain-http address of a well-known site, opened to find out whether the computer is online")
 set(VALMOR_SCRAMBLER_START_KEY "1955" CACHE STRING "Password scrambler start key (0..65535)")
 set(VALMOR_SCRAMBLER_MULTIPLIER "52845" CACHE STRING "Password scrambler multiplier (0..65535)")
 set(VALMOR_SCRAMBLER_INCREMENT "22719" CACHE STRING "Password scrambler increment (0..65535)")
