@@ -2,6 +2,7 @@
 
 #include "assignment_api/SoapFault.h"
 #include "assignment_api/SoapNames.h"
+#include "assignment_api/XmlMapping.h"
 #include "platform/core/Errors.h"
 
 #include <algorithm>
@@ -23,6 +24,18 @@ std::string childText(const pugi::xml_node& parent, std::string_view name) {
         }
     }
     return {};
+}
+
+/// Blanks between tags are layout, not content.
+bool hasContent(const pugi::xml_node& element) {
+    for (const auto& child : element.children()) {
+        if (child.type() != pugi::node_pcdata ||
+            std::string_view(child.value()).find_first_not_of(" \t\r\n") !=
+                std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string innerXml(const pugi::xml_node& element) {
@@ -93,7 +106,7 @@ std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string_view text) {
     auto answer = std::make_unique<SoapAnswer>();
     // The default options expand only the predefined entities and character references; a
     // DOCTYPE is skipped, so declared entities are never resolved, fetched or multiplied.
-    const auto parsed = answer->document.load_buffer(text.data(), text.size(), pugi::parse_default,
+    const auto parsed = answer->document.load_buffer(text.data(), text.size(), RecordParseOptions,
                                                      pugi::encoding_auto);
     if (parsed.status == pugi::status_no_document_element) {
         throw platform::Exception("Invalid SOAP Response");
@@ -109,7 +122,7 @@ std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string_view text) {
                                   ":Envelope expected, " + envelopeNamespace + ":" +
                                   std::string(localName(envelope)) + " found");
     }
-    if (!envelope.first_child()) {
+    if (!hasContent(envelope)) {
         throw platform::Exception("Invalid SOAP request");
     }
 

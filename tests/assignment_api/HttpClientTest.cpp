@@ -2,6 +2,7 @@
 #include "assignment_api/HTTPRIO.h"
 #include "assignment_api/SoapFault.h"
 #include "assignment_api/SoapNames.h"
+#include "tests/assignment_api/FailureText.h"
 #include "tests/assignment_api/TestPki.h"
 #include "tests/assignment_api/TestServer.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +21,7 @@ namespace assignment {
 namespace {
 
 using assignment_testing::CertifiedKey;
+using assignment_testing::failureOf;
 using assignment_testing::HangUpPort;
 using assignment_testing::SilentPort;
 using assignment_testing::TestPki;
@@ -47,15 +49,6 @@ std::string withUrl(std::string text, const std::string& url) {
         text.replace(at, 5, url);
     }
     return text;
-}
-
-std::string failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const platform::Exception& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
 }
 
 class HttpClientTest : public testing::Test {
