@@ -1,6 +1,7 @@
 // Reading records: fields are found by local name in any namespace, in document order; what
 // matches no field is ignored; xsi:nil leaves a record null; bad texts fail with their message.
 #include "tests/assignment_api/RecordXml.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -196,10 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "'2147483648' is not a valid integer value"},
         ConversionCase{"long empty", "<assignedBy id=\"\"/>", "'' is not a valid integer value"},
         ConversionCase{"long plus", "<assignedBy id=\"+5\"/>", "'+5' is not a valid integer value"},
-        ConversionCase{"boolean", IN_FLOOD("") "<claim><policy non-waiver=\"yes\"/></claim>",
+        ConversionCase{"boolean", "<claim><policy non-waiver=\"yes\"/></claim>",
                        "Invalid property element: yes"},
-        ConversionCase{"enumeration attribute",
-                       IN_FLOOD("") "<claim><policy type=\"FLOOD\"/></claim>",
+        ConversionCase{"enumeration attribute", "<claim><policy type=\"FLOOD\"/></claim>",
                        "Invalid property element: FLOOD"},
         ConversionCase{"enumeration element",
                        IN_FLOOD("<basementEnclosure>other6x</basementEnclosure>"),
@@ -217,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"dateTime", "<assignedDate>2024-03-01 08:30:00</assignedDate>",
                        "'2024-03-01 08:30:00' is not a valid date and time"},
         ConversionCase{"empty dateTime", "<assignedDate/>", "'' is not a valid date and time"}),
-    [](const testing::TestParamInfo<ConversionCase>& info) {
-        std::string name = info.param.label;
+    [](const testing::TestParamInfo<ConversionCase>& param) {
+        std::string name = param.param.label;
         for (char& ch : name) {
             if (ch == ' ') {
                 ch = '_';

@@ -16,7 +16,7 @@ TEST(RecordWrite, OptionalFieldsAreWrittenOnlyOnceAssigned) {
     pugi::xml_document document;
     EXPECT_EQ(
         record_tests::compact(writeRecord(document, update, "assignmentUpdate", apiNamespace())),
-        withNamespaces(R"(<assignmentUpdate xmlns="{API}" id="0" status="WAITING" />)"));
+        withNamespaces(R"(<assignmentUpdate xmlns="{API}" id="0" status="WAITING"/>)"));
 
     update.comments = "";
     EXPECT_TRUE(update.comments.specified());
@@ -24,16 +24,16 @@ TEST(RecordWrite, OptionalFieldsAreWrittenOnlyOnceAssigned) {
     EXPECT_EQ(
         record_tests::compact(writeRecord(again, update, "assignmentUpdate", apiNamespace())),
         withNamespaces(
-            R"(<assignmentUpdate xmlns="{API}" id="0" status="WAITING"><comments /></assignmentUpdate>)"));
+            R"(<assignmentUpdate xmlns="{API}" id="0" status="WAITING"><comments/></assignmentUpdate>)"));
 }
 
 TEST(RecordWrite, RequestsAreNamedByTheirRegistration) {
     GetAssignmentRequest request;
     request.assignment_id = 42;
     EXPECT_EQ(written(request),
-              withNamespaces(R"(<GetAssignmentRequest xmlns="{API}" assignment-id="42" />)"));
+              withNamespaces(R"(<GetAssignmentRequest xmlns="{API}" assignment-id="42"/>)"));
     EXPECT_EQ(written(GetPendingAssignmentsRequest()),
-              withNamespaces(R"(<GetPendingAssignmentsRequest xmlns="{API}" />)"));
+              withNamespaces(R"(<GetPendingAssignmentsRequest xmlns="{API}"/>)"));
 
     UpdatePendingAssignmentsRequest updates;
     updates.assignmentUpdate.add().id = 7;
@@ -45,7 +45,7 @@ TEST(RecordWrite, RequestsAreNamedByTheirRegistration) {
         written(updates),
         withNamespaces(
             R"(<UpdatePendingAssignmentsRequest xmlns="{API}">)"
-            R"(<assignmentUpdate id="7" status="WAITING" />)"
+            R"(<assignmentUpdate id="7" status="WAITING"/>)"
             R"(<assignmentUpdate id="-8" status="REJECTED"><comments>duplicate</comments></assignmentUpdate>)"
             R"(</UpdatePendingAssignmentsRequest>)"));
 }
@@ -53,14 +53,14 @@ TEST(RecordWrite, RequestsAreNamedByTheirRegistration) {
 TEST(RecordWrite, ConstructionLeavesEveryFieldEmptyAndWrappersLiteral) {
     // Required fields are written even when empty; null records become nil elements.
     EXPECT_EQ(written(PhoneNumberType()),
-              withNamespaces(R"(<PhoneNumberType xmlns="{CLAIM}" type="HOME" number="" />)"));
+              withNamespaces(R"(<PhoneNumberType xmlns="{CLAIM}" type="HOME" number=""/>)"));
     EXPECT_EQ(
         written(AddressType()),
         withNamespaces(
-            R"(<AddressType xmlns="{CLAIM}"><address1 /><city /><state /><zipCode /></AddressType>)"));
+            R"(<AddressType xmlns="{CLAIM}"><address1/><city/><state/><zipCode/></AddressType>)"));
     EXPECT_EQ(written(assignmentCount()),
               withNamespaces(
-                  R"(<assignmentCount xmlns="{API}" type="ANY" status="WAITING" count="0" />)"));
+                  R"(<assignmentCount xmlns="{API}" type="ANY" status="WAITING" count="0"/>)"));
 
     EXPECT_TRUE(GetPendingAssignmentsResponse().hasOption(xoLiteralParam));
     EXPECT_TRUE(GetAssignmentRequest().hasOption(xoLiteralParam));
@@ -73,11 +73,11 @@ TEST(RecordWrite, NullRecordsAndValuesAreNilElementsAndNullAttributesAreLeftOut)
         written(loss()),
         withNamespaces(
             R"(<loss xmlns="{API}">)"
-            R"(<date xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:nil="true" />)"
-            R"(<address xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:nil="true" />)"
+            R"(<date xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:nil="true"/>)"
+            R"(<address xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:nil="true"/>)"
             R"(</loss>)"));
     EXPECT_EQ(written(deductible()),
-              withNamespaces(R"(<deductible xmlns="{CLAIM}" type="FLAT_RATE" />)"));
+              withNamespaces(R"(<deductible xmlns="{CLAIM}" type="FLAT_RATE"/>)"));
 
     // A prefix bound further up is used, whatever it is called.
     pugi::xml_document document;
@@ -87,7 +87,7 @@ TEST(RecordWrite, NullRecordsAndValuesAreNilElementsAndNullAttributesAreLeftOut)
     period.effectiveDate = TXSDate::fromXS("2024-01-01");
     EXPECT_EQ(record_tests::compact(writeRecord(body, period)),
               withNamespaces(R"(<term xmlns="{CLAIM}"><effectiveDate>2024-01-01</effectiveDate>)"
-                             R"(<expirationDate i:nil="true" /></term>)"));
+                             R"(<expirationDate i:nil="true"/></term>)"));
 }
 
 TEST(RecordWrite, ClaimIsInTheClaimNamespaceBesideTheSummaryInTheApiNamespace) {
@@ -126,7 +126,7 @@ TEST(RecordWrite, ClaimIsInTheClaimNamespaceBesideTheSummaryInTheApiNamespace) {
         summaryElement.child("loss").child("address").child("city").attribute("xmlns").value(),
         claimNamespace().c_str());
     EXPECT_EQ(record_tests::compact(element.child("assignedBy").child("phone")),
-              R"(<phone type="HOME" number="" />)");
+              R"(<phone type="HOME" number=""/>)");
 }
 
 TEST(RecordWrite, ABodyChildUndeclaresAnInheritedDefaultNamespaceWhenItHasNone) {
@@ -134,10 +134,10 @@ TEST(RecordWrite, ABodyChildUndeclaresAnInheritedDefaultNamespaceWhenItHasNone) 
     auto body = document.append_child("Body");
     body.append_attribute("xmlns") = "urn:other";
     EXPECT_EQ(record_tests::compact(writeRecord(body, GetPendingAssignmentsRequest(), "Plain", "")),
-              R"(<Plain xmlns="" />)");
+              R"(<Plain xmlns=""/>)");
     EXPECT_EQ(record_tests::compact(
                   writeRecord(body, GetPendingAssignmentsRequest(), "Same", "urn:other")),
-              R"(<Same />)");
+              R"(<Same/>)");
 }
 
 TEST(RecordFields, AssigningSetsThePresenceFlagAndListsOwnTheirItems) {
@@ -161,7 +161,7 @@ TEST(RecordFields, AssigningSetsThePresenceFlagAndListsOwnTheirItems) {
     EXPECT_TRUE(person.address.specified());
     EXPECT_EQ(written(person),
               withNamespaces(R"(<ContactType xmlns="{CLAIM}" type="PRIMARY_INSURED">)"
-                             R"(<phone type="HOME" number="1" /></ContactType>)"));
+                             R"(<phone type="HOME" number="1"/></ContactType>)"));
 }
 
 } // namespace
