@@ -22,7 +22,6 @@ namespace {
 
 using assignment_testing::CertifiedKey;
 using assignment_testing::failureOf;
-using assignment_testing::HangUpPort;
 using assignment_testing::SilentPort;
 using assignment_testing::TestPki;
 using assignment_testing::TestServer;
@@ -368,7 +367,7 @@ TEST_F(HttpClientTest, AnUnreadableExtraCaFileFailsTheCallInsteadOfBeingIgnored)
 
 TEST_F(HttpClientTest, NetworkFailuresNameTheSystemErrorTheUrlAndTheAction) {
     SilentPort silent;
-    HangUpPort hangUp;
+    SilentPort hangUp(SilentPort::Behaviour::hangUp);
     int closedPort = 0;
     {
         SilentPort gone;

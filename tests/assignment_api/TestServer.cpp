@@ -98,15 +98,11 @@ TestServer::Handler TestServer::canned(int status, std::string contentType, std:
     };
 }
 
-SilentPort::SilentPort()
-    : socket_(listenOnLoopback(port_)) {}
-
-SilentPort::~SilentPort() {
-    ::close(socket_);
-}
-
-HangUpPort::HangUpPort()
+SilentPort::SilentPort(Behaviour behaviour)
     : socket_(listenOnLoopback(port_)) {
+    if (behaviour == Behaviour::neverAnswer) {
+        return;
+    }
     thread_ = std::thread([this] {
         // One connection is all a test makes; give up after a while so the test cannot hang.
         pollfd waiting{socket_, POLLIN, 0};
@@ -126,9 +122,11 @@ HangUpPort::HangUpPort()
     });
 }
 
-HangUpPort::~HangUpPort() {
+SilentPort::~SilentPort() {
     ::shutdown(socket_, SHUT_RDWR); // wakes the thread when no one ever connected
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
     ::close(socket_);
 }
 

@@ -55,27 +55,18 @@ private:
     std::vector<SeenRequest> requests_;
 };
 
-/// A TCP port on 127.0.0.1 that accepts connections into its backlog and never answers.
+/// A TCP port on 127.0.0.1 that never gives an HTTP answer.
 class SilentPort {
 public:
-    SilentPort();
+    enum class Behaviour {
+        neverAnswer, ///< connections wait in the backlog, unanswered
+        hangUp,      ///< the request is read and the connection closed without a word
+    };
+
+    explicit SilentPort(Behaviour behaviour = Behaviour::neverAnswer);
     ~SilentPort();
     SilentPort(const SilentPort&) = delete;
     SilentPort& operator=(const SilentPort&) = delete;
-    int port() const { return port_; }
-
-private:
-    int port_ = 0; // before socket_: the constructor fills it while making the socket
-    int socket_ = -1;
-};
-
-/// A TCP port on 127.0.0.1 that reads the request and closes the connection without a word.
-class HangUpPort {
-public:
-    HangUpPort();
-    ~HangUpPort();
-    HangUpPort(const HangUpPort&) = delete;
-    HangUpPort& operator=(const HangUpPort&) = delete;
     int port() const { return port_; }
 
 private:
