@@ -111,36 +111,6 @@ private:
     std::string instancePrefix_;
 };
 
-/// The element's own text: its character data children joined, comments skipped.
-std::string textOf(pugi::xml_node element) {
-    std::string text;
-    for (auto child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            text += child.value();
-        }
-    }
-    return text;
-}
-
-struct Child {
-    pugi::xml_node node;
-    std::string_view localName;
-    bool used = false;
-};
-
-void readFields(pugi::xml_node element, TRemotable& record);
-
-/// The first child not yet used whose local name is `name`, marked used; null when none.
-pugi::xml_node takeChild(std::vector<Child>& children, std::string_view name) {
-    for (Child& child : children) {
-        if (!child.used && child.localName == name) {
-            child.used = true;
-            return child.node;
-        }
-    }
-    return {};
-}
-
 pugi::xml_attribute findAttribute(pugi::xml_node element, std::string_view name) {
     for (const auto& attribute : element.attributes()) {
         if (name == attribute.name()) {
@@ -150,54 +120,103 @@ pugi::xml_attribute findAttribute(pugi::xml_node element, std::string_view name)
     return {};
 }
 
-void readField(pugi::xml_node element, std::vector<Child>& children, TRemotable& record,
-               const FieldInfo& field) {
-    if (field.form == FieldForm::attribute) {
-        if (const auto attribute = findAttribute(element, field.xmlName)) {
-            field.assignText(record, attribute.value());
+/// Reads one record tree. The element children of every record being read sit on one shared
+/// stack, so a response of thousands of records does not allocate a list per record.
+class RecordReader {
+public:
+    void readFields(pugi::xml_node element, TRemotable& record) {
+        const auto& fields = record.recordInfo().fields;
+        if (fields.empty()) {
+            return;
         }
-        return;
-    }
-    switch (field.kind) {
-    case FieldKind::value:
-        if (const auto child = takeChild(children, field.xmlName)) {
-            // A nil value object stays null, so that what the writer writes for a null one
-            // reads back as null instead of failing as an empty date.
-            if (!(field.nullable && isNil(child))) {
-                field.assignText(record, textOf(child));
-            }
-        }
-        break;
-    case FieldKind::object:
-        if (const auto child = takeChild(children, field.xmlName); child && !isNil(child)) {
-            readFields(child, field.assignNewObject(record));
-        }
-        break;
-    case FieldKind::list:
-        for (Child& child : children) {
-            if (!child.used && child.localName == field.xmlName) {
-                child.used = true;
-                readFields(child.node, field.appendNewItem(record));
-            }
-        }
-        break;
-    }
-}
-
-void readFields(pugi::xml_node element, TRemotable& record) {
-    const auto& fields = record.recordInfo().fields;
-    std::vector<Child> children;
-    if (!fields.empty()) {
+        const std::size_t begin = children_.size();
         for (auto child = element.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_element) {
-                children.push_back({child, localName(child), false});
+                children_.push_back({child, localName(child), false});
             }
         }
+        const std::size_t end = children_.size();
+        for (const FieldInfo& field : fields) {
+            readField(element, begin, end, record, field);
+        }
+        children_.resize(begin);
     }
-    for (const FieldInfo& field : fields) {
-        readField(element, children, record, field);
+
+private:
+    struct Child {
+        pugi::xml_node node;
+        std::string_view localName;
+        bool used;
+    };
+
+    /// The first child in [begin, end) not yet used whose local name is `name`, marked used.
+    pugi::xml_node takeChild(std::size_t begin, std::size_t end, std::string_view name) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!children_[i].used && children_[i].localName == name) {
+                children_[i].used = true;
+                return children_[i].node;
+            }
+        }
+        return {};
     }
-}
+
+    void readField(pugi::xml_node element, std::size_t begin, std::size_t end, TRemotable& record,
+                   const FieldInfo& field) {
+        if (field.form == FieldForm::attribute) {
+            if (const auto attribute = findAttribute(element, field.xmlName)) {
+                field.assignText(record, attribute.value());
+            }
+            return;
+        }
+        switch (field.kind) {
+        case FieldKind::value:
+            if (const auto child = takeChild(begin, end, field.xmlName)) {
+                // A nil value object stays null, so that what the writer writes for a null one
+                // reads back as null instead of failing as an empty date.
+                if (!(field.nullable && isNil(child))) {
+                    field.assignText(record, textOf(child));
+                }
+            }
+            break;
+        case FieldKind::object:
+            if (const auto child = takeChild(begin, end, field.xmlName); child && !isNil(child)) {
+                readFields(child, field.assignNewObject(record));
+            }
+            break;
+        case FieldKind::list:
+            // By index: reading an item pushes onto the stack and may move it.
+            for (std::size_t i = begin; i < end; ++i) {
+                if (!children_[i].used && children_[i].localName == field.xmlName) {
+                    children_[i].used = true;
+                    readFields(children_[i].node, field.appendNewItem(record));
+                }
+            }
+            break;
+        }
+    }
+
+    /// The element's own text: its character data children joined, comments skipped.
+    std::string_view textOf(pugi::xml_node element) {
+        const auto first = element.first_child();
+        if (!first) {
+            return {};
+        }
+        if (!first.next_sibling() &&
+            (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+            return first.value();
+        }
+        text_.clear();
+        for (auto child = first; child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                text_ += child.value();
+            }
+        }
+        return text_;
+    }
+
+    std::vector<Child> children_;
+    std::string text_;
+};
 
 } // namespace
 
@@ -215,7 +234,7 @@ pugi::xml_node writeRecord(pugi::xml_node parent, const TRemotable& record) {
 }
 
 void readRecord(pugi::xml_node element, TRemotable& record) {
-    readFields(element, record);
+    RecordReader().readFields(element, record);
 }
 
 } // namespace assignment
