@@ -46,7 +46,7 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-/// HTTP/2 answers carry no reason phrase, so the usual one stands in for it.
+/// A status line may leave out its reason phrase; the usual one stands in for it then.
 std::string standardReason(long status) {
     switch (status) {
     case 300:
@@ -203,6 +203,8 @@ std::string postSoapMessage(const HttpPost& request, const HttpSettings& setting
     check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText), request);
     check(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L), request);
     check(curl_easy_setopt(handle, CURLOPT_POST, 1L), request);
+    // HTTP/1.1 keeps the server's own reason phrase, which failure messages quote.
+    check(curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1), request);
     check(curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data()), request);
     check(curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                            static_cast<curl_off_t>(request.body.size())),
