@@ -1,17 +1,10 @@
 #include "assignment_api/Enumerations.h"
 
+#include "assignment_api/ValueText.h"
 #include "assignment_api/XmlMapping.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace assignment {
 namespace {
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
-}
 
 constexpr XmlNamespace API = XmlNamespace::api;
 constexpr XmlNamespace CLAIM = XmlNamespace::claim;

@@ -24,12 +24,6 @@ Integer integerFromXml(std::string_view text) {
     return value;
 }
 
-bool equalIgnoringCase(std::string_view text, std::string_view word) {
-    return std::ranges::equal(text, word, [](unsigned char a, unsigned char b) {
-        return std::tolower(a) == std::tolower(b);
-    });
-}
-
 } // namespace
 
 std::int32_t intFromXml(std::string_view text) {
@@ -38,6 +32,11 @@ std::int32_t intFromXml(std::string_view text) {
 
 std::int64_t longFromXml(std::string_view text) {
     return integerFromXml<std::int64_t>(text);
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string integerToXml(std::int64_t value) {
