@@ -31,6 +31,11 @@ if(VALMOR_SANITIZE)
         -fno-omit-frame-pointer)
     add_compile_options(${valmor_sanitizers})
     add_link_options(${valmor_sanitizers})
+    # The sanitizers' instrumentation makes GCC's flow analysis report uninitialised values in
+    # libstdc++'s <regex> and <functional> that are not there; the other builds keep the check.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(valmor_build_flags INTERFACE -Wno-maybe-uninitialized)
+    endif()
 endif()
 
 if(VALMOR_FUZZ)
