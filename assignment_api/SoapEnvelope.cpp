@@ -1,0 +1,162 @@
+#include "assignment_api/SoapEnvelope.h"
+
+#include "assignment_api/SoapFault.h"
+#include "assignment_api/SoapNames.h"
+#include "assignment_api/XmlMapping.h"
+#include "platform/core/Errors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace assignment {
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string childText(const pugi::xml_node& parent, std::string_view name) {
+    for (const auto& child : parent.children()) {
+        if (child.type() == pugi::node_element && localName(child) == name) {
+            return child.child_value();
+        }
+    }
+    return {};
+}
+
+/// Blanks between tags are layout, not content.
+bool hasContent(const pugi::xml_node& element) {
+    for (const auto& child : element.children()) {
+        if (child.type() != pugi::node_pcdata ||
+            std::string_view(child.value()).find_first_not_of(" \t\r\n") !=
+                std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string innerXml(const pugi::xml_node& element) {
+    std::ostringstream out;
+    for (const auto& child : element.children()) {
+        child.print(out, "", pugi::format_raw);
+    }
+    return out.str();
+}
+
+[[noreturn]] void throwFault(const pugi::xml_node& fault) {
+    std::string detail;
+    for (const auto& child : fault.children()) {
+        if (child.type() == pugi::node_element && localName(child) == "detail") {
+            detail = innerXml(child);
+            break;
+        }
+    }
+    throw ERemotableException(childText(fault, "faultstring"), childText(fault, "faultcode"),
+                              childText(fault, "faultactor"), std::move(detail));
+}
+
+/// The Body child the response object is read from, or an empty node for the null result.
+pugi::xml_node resultOf(const pugi::xml_node& body) {
+    pugi::xml_node only;
+    int elements = 0;
+    for (const auto& child : body.children()) {
+        if (child.type() == pugi::node_element) {
+            only = child;
+            ++elements;
+        }
+    }
+    if (elements == 1) {
+        return only;
+    }
+    for (const auto& child : body.children()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        const auto name = localName(child);
+        if (equalsIgnoringCase(name, "Result") || equalsIgnoringCase(name, "Return")) {
+            return child;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string buildRequestEnvelope(const BodyWriter& writeBody) {
+    pugi::xml_document document;
+    auto declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+
+    auto envelope = document.append_child("SOAP-ENV:Envelope");
+    envelope.append_attribute("xmlns:SOAP-ENV") = SoapEnvelopeNamespace.data();
+    envelope.append_attribute("xmlns:xsd") = XmlSchemaNamespace.data();
+    envelope.append_attribute("xmlns:xsi") = XmlSchemaInstanceNamespace.data();
+    writeBody(envelope.append_child("SOAP-ENV:Body"));
+
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return out.str();
+}
+
+std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string_view text) {
+    auto answer = std::make_unique<SoapAnswer>();
+    // The default options expand only the predefined entities and character references; a
+    // DOCTYPE is skipped, so declared entities are never resolved, fetched or multiplied.
+    const auto parsed = answer->document.load_buffer(text.data(), text.size(), RecordParseOptions,
+                                                     pugi::encoding_auto);
+    if (parsed.status == pugi::status_no_document_element) {
+        throw platform::Exception("Invalid SOAP Response");
+    }
+    if (!parsed) {
+        throw platform::Exception(parsed.description());
+    }
+
+    const auto envelope = answer->document.document_element();
+    const std::string envelopeNamespace = namespaceUri(envelope);
+    if (localName(envelope) != "Envelope" || envelopeNamespace != SoapEnvelopeNamespace) {
+        throw platform::Exception("DocumentElement " + std::string(SoapEnvelopeNamespace) +
+                                  ":Envelope expected, " + envelopeNamespace + ":" +
+                                  std::string(localName(envelope)) + " found");
+    }
+    if (!hasContent(envelope)) {
+        throw platform::Exception("Invalid SOAP request");
+    }
+
+    pugi::xml_node header;
+    pugi::xml_node body;
+    for (const auto& child : envelope.children()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        const auto name = localName(child);
+        // Headers are allowed but the contract defines none, so there is nothing to read.
+        pugi::xml_node* slot = name == "Header" ? &header : name == "Body" ? &body : nullptr;
+        if (slot == nullptr) {
+            continue;
+        }
+        if (*slot) {
+            throw platform::Exception("Invalid SOAP response");
+        }
+        *slot = child;
+    }
+    if (!body) {
+        return answer;
+    }
+
+    const auto first =
+        body.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
+    if (first && localName(first) == "Fault") {
+        throwFault(first);
+    }
+    const auto result = resultOf(body);
+    if (result && !isNil(result)) {
+        answer->result = result;
+    }
+    return answer;
+}
+
+} // namespace assignment

@@ -1,0 +1,31 @@
+// The SOAP 1.1 envelope of a document/literal call: the request text sent and the answer read.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace assignment {
+
+/// Writes the request object's element under the given Body node.
+using BodyWriter = std::function<void(pugi::xml_node body)>;
+
+/// The whole request document as UTF-8 text: an Envelope whose Body holds what `writeBody`
+/// writes, and no Header.
+std::string buildRequestEnvelope(const BodyWriter& writeBody);
+
+/// A parsed answer. `result` is the element the response object is read from; it is empty
+/// when the call ended without an answer object (the null result). The document owns it.
+struct SoapAnswer {
+    pugi::xml_document document;
+    pugi::xml_node result;
+};
+
+/// Parses an answer body. A fault in the Body throws ERemotableException; a document that is
+/// no SOAP 1.1 envelope throws platform::Exception with the reason.
+std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string_view text);
+
+} // namespace assignment

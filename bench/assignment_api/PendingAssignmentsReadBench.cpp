@@ -1,0 +1,98 @@
+// Reading a GetPendingAssignmentsResponse of 5,000 fully populated assignments, against
+// pugixml's bare parse of the same text. Run each benchmark alone under /usr/bin/time -v
+// (--benchmark_filter) for its peak memory.
+#include "assignment_api/ATAssignment.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int AssignmentCount = 5000;
+
+std::string replaceAll(std::string text, std::string_view token, std::string_view value) {
+    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+        text.replace(at, token.size(), value);
+        at += value.size();
+    }
+    return text;
+}
+
+/// The answer body: the fixture's one full assignment, repeated.
+const std::string& answerText() {
+    static const std::string text = [] {
+        std::ifstream in(VALMOR_SOURCE_DIR "/tests/assignment_api/fixtures/full-assignment.xml");
+        std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fixture = replaceAll(fixture, "{API}", assignment::apiNamespace());
+        fixture = replaceAll(fixture, "{CLAIM}", assignment::claimNamespace());
+        const auto begin = fixture.find("<assignment ");
+        const auto endTag = std::string_view("</assignment>");
+        const auto end = fixture.rfind(endTag);
+        if (begin == std::string::npos || end == std::string::npos) {
+            throw std::runtime_error("fixture not found");
+        }
+        const std::string one = fixture.substr(begin, end + endTag.size() - begin);
+        std::string body =
+            "<GetPendingAssignmentsResponse xmlns=\"" + assignment::apiNamespace() + "\">";
+        body.reserve(body.size() + one.size() * AssignmentCount + 64);
+        for (int i = 0; i < AssignmentCount; ++i) {
+            body += one;
+        }
+        body += "</GetPendingAssignmentsResponse>";
+        return body;
+    }();
+    return text;
+}
+
+void setCounters(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(answerText().size()));
+    state.counters["assignments"] = AssignmentCount;
+}
+
+void BM_BareParse(benchmark::State& state) {
+    const std::string& text = answerText();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(
+            document.load_buffer(text.data(), text.size(), assignment::RecordParseOptions));
+    }
+    setCounters(state);
+}
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndReadResponse(benchmark::State& state) {
+    const std::string& text = answerText();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        document.load_buffer(text.data(), text.size(), assignment::RecordParseOptions);
+        auto response = assignment::readRecord<assignment::GetPendingAssignmentsResponse>(
+            document.document_element());
+        if (response->assignment.size() != AssignmentCount) {
+            state.SkipWithError("wrong count");
+        }
+        benchmark::DoNotOptimize(response);
+    }
+    setCounters(state);
+}
+BENCHMARK(BM_ParseAndReadResponse)->Unit(benchmark::kMillisecond);
+
+void BM_ReadResponseOnly(benchmark::State& state) {
+    const std::string& text = answerText();
+    pugi::xml_document document;
+    document.load_buffer(text.data(), text.size(), assignment::RecordParseOptions);
+    for (auto _ : state) {
+        auto response = assignment::readRecord<assignment::GetPendingAssignmentsResponse>(
+            document.document_element());
+        benchmark::DoNotOptimize(response);
+    }
+    setCounters(state);
+}
+BENCHMARK(BM_ReadResponseOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace

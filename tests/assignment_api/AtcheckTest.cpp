@@ -1,0 +1,162 @@
+// The atcheck program run as a user runs it, against an HTTPS test server.
+#include "tests/assignment_api/TestPki.h"
+#include "tests/assignment_api/TestServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+using assignment_testing::TestPki;
+using assignment_testing::TestServer;
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+class AtcheckTest : public testing::Test {
+protected:
+    AtcheckTest()
+        : pki_(folder_.path()) {}
+
+    /// Runs atcheck with `arguments` (already shell-safe) and `input` on its standard input.
+    Outcome run(const std::string& arguments, const std::string& input = "") const {
+        const auto in = folder_.write("stdin.txt", input);
+        const auto out = folder_ / "stdout.txt";
+        const auto err = folder_ / "stderr.txt";
+        const std::string command = std::string(ATCHECK_PATH) + " " + arguments + " <" +
+                                    in.string() + " >" + out.string() + " 2>" + err.string();
+        const int status = std::system(command.c_str());
+        const auto text = [](const std::filesystem::path& path) {
+            const auto bytes = testing_support::readFile(path);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+    }
+
+    std::string serviceArguments(const TestServer& server) const {
+        return "--url " + server.url() + " --user adjuster7 --cacert " +
+               pki_.caCertificate.string();
+    }
+
+    const TestPki& pki() const { return pki_; }
+
+private:
+    testing_support::TempDir folder_;
+    TestPki pki_;
+};
+
+std::string answer(const std::string& assignments) {
+    return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+           "<GetPendingAssignmentsResponse>" +
+           assignments + "</GetPendingAssignmentsResponse></s:Body></s:Envelope>";
+}
+
+const std::string Flood = "<assignment id=\"501\" type=\"FLOOD\" status=\"WAITING\">"
+                          "<assignedDate>2024-03-01T08:30:00-05:00</assignedDate>"
+                          "<assignedBy id=\"9\"><userName>disp\"atch</userName></assignedBy>"
+                          "</assignment>";
+const std::string Icc = "<assignment id=\"502\" type=\"ICC\" status=\"WAITING\"/>";
+
+TEST_F(AtcheckTest, PrintsTheCountAndThePendingText) {
+    struct Case {
+        const char* name;
+        std::string assignments;
+        std::string expectedOut;
+    };
+    const Case rows[] = {
+        {"none", "", "0\n"},
+        {"one", Icc, "1\nYou have 1 New Claim on Adjustrack!\n"},
+        {"two", Flood + Icc, "2\nYou have 2 New Claims on Adjustrack!\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestServer server(pki().good, TestServer::canned(200, "text/xml", answer(row.assignments)));
+        const auto outcome = run(serviceArguments(server));
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, row.expectedOut);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST_F(AtcheckTest, PrintsTheAssignmentsAsJson) {
+    TestServer server(pki().good, TestServer::canned(200, "text/xml", answer(Flood + Icc)));
+    const auto outcome = run(serviceArguments(server) + " --json");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "[{\"id\":\"501\",\"type\":\"FLOOD\",\"status\":\"WAITING\","
+              "\"assignedDate\":\"2024-03-01T08:30:00-05:00\",\"assignedBy\":{\"id\":\"9\","
+              "\"userName\":\"disp\\\"atch\",\"firstName\":\"\",\"middleName\":\"\","
+              "\"lastName\":\"\",\"companyName\":\"\",\"email\":\"\",\"phone\":null}},"
+              "{\"id\":\"502\",\"type\":\"ICC\",\"status\":\"WAITING\",\"assignedDate\":null,"
+              "\"assignedBy\":null}]\n");
+}
+
+TEST_F(AtcheckTest, TakesThePasswordFromStandardInputOnly) {
+    // base64("adjuster7:pw from stdin")
+    const std::string expected = "Basic YWRqdXN0ZXI3OnB3IGZyb20gc3RkaW4=";
+    TestServer server(pki().good,
+                      [&](const httplib::Request& request, httplib::Response& response) {
+                          if (request.get_header_value("Authorization") != expected) {
+                              response.status = 401;
+                              response.set_header("WWW-Authenticate", "Basic realm=\"Adjustrack\"");
+                              return;
+                          }
+                          response.set_content(answer(Icc), "text/xml");
+                      });
+    const auto outcome = run(serviceArguments(server) + " --password-stdin", "pw from stdin\n");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "1\nYou have 1 New Claim on Adjustrack!\n");
+
+    const auto refused = run(serviceArguments(server) + " --password secret");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, testing::HasSubstr("never from the command line"));
+}
+
+TEST_F(AtcheckTest, ReportsFailuresAndTheNullResultByExitStatus) {
+    TestServer missing(pki().good, TestServer::canned(404, "text/html", "<html/>"));
+    auto outcome = run(serviceArguments(missing));
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Not Found (404) - '" + missing.url() + "'\n");
+
+    const std::string nilBody =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><s:Body>"
+        "<GetPendingAssignmentsResponse i:nil=\"true\"/></s:Body></s:Envelope>";
+    TestServer nil(pki().good, TestServer::canned(200, "text/xml", nilBody));
+    outcome = run(serviceArguments(nil));
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_THAT(outcome.err, testing::HasSubstr("without a response object"));
+}
+
+TEST_F(AtcheckTest, RefusesToRunWithoutUrlOrUser) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case rows[] = {
+        {"--user adjuster7", "no URL given"},
+        {"--url https://127.0.0.1:1/soap", "no user given"},
+        {"--url ftp://127.0.0.1/soap --user adjuster7",
+         "Invalid url 'ftp://127.0.0.1/soap' - only supports 'http' and 'https' schemes"},
+        {"--url", "--url needs a value"},
+        {"--verbose", "unknown argument: --verbose"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        const auto outcome = run(row.arguments);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_THAT(outcome.err, testing::HasSubstr(row.message));
+    }
+}
+
+} // namespace

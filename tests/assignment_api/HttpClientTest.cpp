@@ -1,0 +1,436 @@
+// The client object against real HTTP(S) servers on the loopback interface.
+#include "assignment_api/HTTPRIO.h"
+#include "assignment_api/SoapFault.h"
+#include "assignment_api/SoapNames.h"
+#include "tests/assignment_api/FailureText.h"
+#include "tests/assignment_api/TestPki.h"
+#include "tests/assignment_api/TestServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <openssl/evp.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace assignment {
+namespace {
+
+using assignment_testing::CertifiedKey;
+using assignment_testing::failureOf;
+using assignment_testing::SilentPort;
+using assignment_testing::TestPki;
+using assignment_testing::TestServer;
+using testing::HasSubstr;
+using testing::Not;
+
+const std::string Action = "urn:test:ping/Ping";
+
+void writePing(pugi::xml_node body) {
+    body.append_child("Ping").append_attribute("xmlns") = "urn:test:ping";
+}
+
+std::string envelope(const std::string& bodyContent) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+           "<SOAP-ENV:Body>" +
+           bodyContent + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+/// Substitutes the server's URL for "{url}" in an expected message.
+std::string withUrl(std::string text, const std::string& url) {
+    for (auto at = text.find("{url}"); at != std::string::npos; at = text.find("{url}")) {
+        text.replace(at, 5, url);
+    }
+    return text;
+}
+
+class HttpClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new testing_support::TempDir();
+        pki_ = new TestPki(folder_->path());
+    }
+    static void TearDownTestSuite() {
+        delete pki_;
+        delete folder_;
+    }
+
+    /// A client that trusts the test CA and points at `url`.
+    THTTPRIO clientFor(const std::string& url) const {
+        THTTPRIO client;
+        client.Settings().extraCaFile = pki_->caCertificate.string();
+        client.SetURL(url);
+        return client;
+    }
+
+    /// The local name of the result element, or "(null)" for the null result.
+    static std::string resultOf(THTTPRIO& client) {
+        const auto answer = client.Invoke(Action, writePing);
+        return answer->result ? std::string(localName(answer->result)) : "(null)";
+    }
+
+    static const TestPki& pki() { return *pki_; }
+
+private:
+    static testing_support::TempDir* folder_;
+    static TestPki* pki_;
+};
+
+testing_support::TempDir* HttpClientTest::folder_ = nullptr;
+TestPki* HttpClientTest::pki_ = nullptr;
+
+TEST_F(HttpClientTest, PostsTheEnvelopeWithTheSoapHeadersOverHttpAndHttps) {
+    const std::string answer = envelope("<PingResponse xmlns=\"urn:test:ping\"/>");
+    TestServer http(TestServer::canned(200, "text/xml; charset=utf-8", answer));
+    TestServer https(pki().good, TestServer::canned(200, "text/xml; charset=utf-8", answer));
+
+    for (const TestServer* server : {&http, &https}) {
+        SCOPED_TRACE(server->url());
+        auto client = clientFor(server->url());
+        EXPECT_EQ(resultOf(client), "PingResponse");
+
+        const auto requests = server->requests();
+        ASSERT_EQ(requests.size(), 1u);
+        const auto& request = requests.front();
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, "/adjustrack/soap");
+        EXPECT_EQ(request.headerCount("SOAPAction"), 1u);
+        EXPECT_EQ(request.header("SOAPAction"), "\"" + Action + "\"");
+        EXPECT_EQ(request.header("Content-Type"), "text/xml; charset=\"utf-8\"");
+        EXPECT_EQ(request.headerCount("Authorization"), 0u);
+        EXPECT_EQ(request.body, buildRequestEnvelope(writePing));
+    }
+}
+
+struct AnswerCase {
+    const char* name;
+    int status;
+    const char* contentType;
+    std::string body;
+    /// "{url}" stands for the server's URL.
+    std::string expectedFailure;
+    /// Local name of the result element, or "(null)"; used when no failure is expected.
+    std::string expectedResult;
+};
+
+const std::string Fault = "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>"
+                          "<faultstring>Login failed for adjuster</faultstring>"
+                          "<detail><reason>locked</reason></detail></SOAP-ENV:Fault>";
+
+std::vector<AnswerCase> answerCases() {
+    const std::string ok = envelope("<PingResponse xmlns=\"urn:test:ping\"/>");
+    return {
+        {"any single child is the result", 200, "text/xml", envelope("<Whatever/>"), "",
+         "Whatever"},
+        {"content type with parameters is accepted", 200, "text/html; charset=utf-8", ok, "",
+         "PingResponse"},
+        {"unknown content type is accepted", 200, "application/soap+xml", ok, "", "PingResponse"},
+        {"500 without fault is read on", 500, "text/xml", ok, "", "PingResponse"},
+        {"404", 404, "text/html", "<html>gone</html>", "Not Found (404) - '{url}'", ""},
+        {"302", 302, "text/xml", ok, "Found (302) - '{url}'", ""},
+        {"503", 503, "text/xml", ok, "Service Unavailable (503) - '{url}'", ""},
+        {"500 with a fault", 500, "text/xml", envelope(Fault), "Login failed for adjuster", ""},
+        {"text/html", 200, "text/html", ok,
+         "Received content of invalid Content-Type setting: text/html - SOAP expects \"text/xml\"",
+         ""},
+        {"TEXT/PLAIN in capitals", 200, "TEXT/PLAIN", ok,
+         "Received content of invalid Content-Type setting: TEXT/PLAIN - SOAP expects \"text/xml\"",
+         ""},
+        {"malformed XML", 200, "text/xml", "<a><b></a>", "Start-end tags mismatch", ""},
+        {"empty answer", 200, "text/xml", "", "Invalid SOAP Response", ""},
+        {"only a comment", 200, "text/xml", "<!-- nothing -->", "Invalid SOAP Response", ""},
+        {"SOAP 1.2 envelope", 200, "text/xml",
+         "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/></e:Envelope>",
+         "DocumentElement http://schemas.xmlsoap.org/soap/envelope/:Envelope expected, "
+         "http://www.w3.org/2003/05/soap-envelope:Envelope found",
+         ""},
+        {"not an envelope", 200, "text/xml", "<PingResponse/>",
+         "DocumentElement http://schemas.xmlsoap.org/soap/envelope/:Envelope expected, "
+         ":PingResponse found",
+         ""},
+        {"envelope without children", 200, "text/xml",
+         "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\">  </Envelope>",
+         "Invalid SOAP request", ""},
+        {"two bodies", 200, "text/xml",
+         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A/></s:Body>"
+         "<s:Body><B/></s:Body></s:Envelope>",
+         "Invalid SOAP response", ""},
+        {"two headers", 200, "text/xml",
+         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/>"
+         "<s:Header/><s:Body><A/></s:Body></s:Envelope>",
+         "Invalid SOAP response", ""},
+        {"header and body, default namespace", 200, "text/xml",
+         "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><Header><Session/>"
+         "</Header><Body><A/></Body></Envelope>",
+         "", "A"},
+        {"no body", 200, "text/xml",
+         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/>"
+         "</s:Envelope>",
+         "", "(null)"},
+        {"empty body", 200, "text/xml", envelope(""), "", "(null)"},
+        {"nil result", 200, "text/xml", envelope("<PingResponse xsi:nil=\"true\"/>"), "", "(null)"},
+        {"nil result as 1", 200, "text/xml", envelope("<PingResponse xsi:nil=\"1\"/>"), "",
+         "(null)"},
+        {"nil attribute outside the instance namespace", 200, "text/xml",
+         envelope("<PingResponse xmlns:x=\"urn:other\" x:nil=\"true\"/>"), "", "PingResponse"},
+        {"several children without a result", 200, "text/xml", envelope("<A/><B/>"), "", "(null)"},
+        {"several children with a return", 200, "text/xml", envelope("<A/><RETURN/><Result/>"), "",
+         "RETURN"},
+    };
+}
+
+TEST_F(HttpClientTest, ReadsOrRejectsEachKindOfAnswer) {
+    for (const auto& row : answerCases()) {
+        SCOPED_TRACE(row.name);
+        TestServer server(pki().good, TestServer::canned(row.status, row.contentType, row.body));
+        auto client = clientFor(server.url());
+        if (row.expectedFailure.empty()) {
+            EXPECT_EQ(resultOf(client), row.expectedResult);
+        } else {
+            EXPECT_EQ(failureOf([&] { resultOf(client); }),
+                      withUrl(row.expectedFailure, server.url()));
+        }
+    }
+}
+
+TEST_F(HttpClientTest, AFaultKeepsItsCodeActorAndDetail) {
+    TestServer server(pki().good, TestServer::canned(500, "text/xml", envelope(Fault)));
+    auto client = clientFor(server.url());
+    try {
+        resultOf(client);
+        FAIL() << "the fault did not fail the call";
+    } catch (const ERemotableException& fault) {
+        EXPECT_STREQ(fault.what(), "Login failed for adjuster");
+        EXPECT_EQ(fault.faultCode(), "SOAP-ENV:Server");
+        EXPECT_EQ(fault.faultActor(), "");
+        EXPECT_EQ(fault.detail(), "<reason>locked</reason>");
+    }
+}
+
+TEST_F(HttpClientTest, DeclaredEntitiesAreNeverExpanded) {
+    testing_support::TempDir folder;
+    const auto secret = folder.write("secret.txt", "TOP-SECRET-CONTENT");
+    const std::string doctype =
+        "<!DOCTYPE Envelope [<!ENTITY xxe SYSTEM \"file://" + secret.string() +
+        "\"><!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+        "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>";
+    const std::string answer =
+        "<?xml version=\"1.0\"?>" + doctype +
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
+        "<faultstring>[&xxe;][&g;]</faultstring></s:Fault></s:Body></s:Envelope>";
+    TestServer server(pki().good, TestServer::canned(500, "text/xml", answer));
+    auto client = clientFor(server.url());
+
+    const std::string message = failureOf([&] { resultOf(client); });
+    EXPECT_THAT(message, Not(HasSubstr("TOP-SECRET")));
+    EXPECT_EQ(message, "[&xxe;][&g;]");
+}
+
+std::string md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+/// The name="value" (or name=value) pairs of a Digest Authorization header.
+std::map<std::string, std::string> digestParameters(const std::string& header) {
+    std::map<std::string, std::string> parameters;
+    const std::regex pair(R"re((\w+)=(?:"([^"]*)"|([^,\s]+)))re");
+    for (std::sregex_iterator it(header.begin(), header.end(), pair), end; it != end; ++it) {
+        parameters[(*it)[1]] = (*it)[2].matched ? (*it)[2].str() : (*it)[3].str();
+    }
+    return parameters;
+}
+
+constexpr const char* User = "adjuster7";
+constexpr const char* Password = "s3cret-Pass";
+constexpr const char* Realm = "Adjustrack";
+constexpr const char* Nonce = "dcd98b7102dd2f0e8b11d0f600bfb0c093";
+
+/// Answers only requests that carry the right Basic credentials.
+void basicGate(const httplib::Request& request, httplib::Response& response) {
+    // base64("adjuster7:s3cret-Pass")
+    if (request.get_header_value("Authorization") == "Basic YWRqdXN0ZXI3OnMzY3JldC1QYXNz") {
+        response.set_content(envelope("<PingResponse/>"), "text/xml");
+        return;
+    }
+    response.status = 401;
+    response.set_header("WWW-Authenticate", std::string("Basic realm=\"") + Realm + "\"");
+    response.set_content("denied", "text/plain");
+}
+
+/// Answers only requests whose Digest response the test computes itself from the password.
+void digestGate(const httplib::Request& request, httplib::Response& response) {
+    const std::string header = request.get_header_value("Authorization");
+    if (header.starts_with("Digest ")) {
+        auto p = digestParameters(header.substr(7));
+        const std::string ha1 = md5Hex(std::string(User) + ":" + Realm + ":" + Password);
+        const std::string ha2 = md5Hex(request.method + ":" + p["uri"]);
+        const std::string expected = md5Hex(ha1 + ":" + Nonce + ":" + p["nc"] + ":" + p["cnonce"] +
+                                            ":" + p["qop"] + ":" + ha2);
+        if (p["username"] == User && p["realm"] == Realm && p["nonce"] == Nonce &&
+            p["qop"] == "auth" && p["uri"] == request.path && p["response"] == expected) {
+            response.set_content(envelope("<PingResponse/>"), "text/xml");
+            return;
+        }
+    }
+    response.status = 401;
+    response.set_header("WWW-Authenticate", std::string("Digest realm=\"") + Realm +
+                                                "\", qop=\"auth\", algorithm=MD5, nonce=\"" +
+                                                Nonce + "\", opaque=\"5ccc069c403ebaf9\"");
+    response.set_content("denied", "text/plain");
+}
+
+TEST_F(HttpClientTest, AnswersBasicAndDigestChallengesWithoutPuttingTheCredentialsInTheMessage) {
+    struct Case {
+        const char* name;
+        TestServer::Handler gate;
+        const char* authorizationScheme;
+    };
+    for (const auto& row :
+         {Case{"Basic", basicGate, "Basic "}, Case{"Digest", digestGate, "Digest "}}) {
+        SCOPED_TRACE(row.name);
+        TestServer server(pki().good, row.gate);
+        auto client = clientFor(server.url());
+        client.SetUserName(User);
+        client.SetPassword(Password);
+        EXPECT_EQ(resultOf(client), "PingResponse");
+
+        const auto requests = server.requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_THAT(requests.back().header("Authorization"),
+                    testing::StartsWith(row.authorizationScheme));
+        for (const auto& request : requests) {
+            EXPECT_THAT(request.body, Not(HasSubstr(Password)));
+            EXPECT_THAT(request.body, Not(HasSubstr(User)));
+        }
+
+        client.SetPassword("wrong");
+        EXPECT_EQ(failureOf([&] { resultOf(client); }),
+                  "Unauthorized (401) - '" + server.url() + "'");
+    }
+}
+
+TEST_F(HttpClientTest, RefusesCertificatesThatAreUntrustedExpiredOrForAnotherHost) {
+    struct Case {
+        const char* name;
+        const CertifiedKey& identity;
+        bool trustTestCa;
+        const char* reason;
+    };
+    const Case rows[] = {
+        {"untrusted", pki().good, false, "SSL certificate problem: unable to get local issuer"},
+        {"expired", pki().expired, true, "SSL certificate problem: certificate has expired"},
+        {"wrong host", pki().wrongHost, true, "SSL: no alternative certificate subject name"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestServer server(row.identity, TestServer::canned(200, "text/xml", envelope("<A/>")));
+        auto client = clientFor(server.url());
+        if (!row.trustTestCa) {
+            client.Settings().extraCaFile.clear();
+        }
+        const std::string message = failureOf([&] { resultOf(client); });
+        EXPECT_THAT(message, testing::StartsWith(row.reason));
+        EXPECT_THAT(message,
+                    testing::EndsWith(" - URL:" + server.url() + " - SOAPAction:" + Action));
+        EXPECT_TRUE(server.requests().empty());
+    }
+}
+
+TEST_F(HttpClientTest, AnUnreadableExtraCaFileFailsTheCallInsteadOfBeingIgnored) {
+    TestServer server(pki().good, TestServer::canned(200, "text/xml", envelope("<A/>")));
+    auto client = clientFor(server.url());
+    client.Settings().extraCaFile = "/nonexistent/ca.pem";
+    EXPECT_THAT(failureOf([&] { resultOf(client); }),
+                testing::EndsWith(" - URL:" + server.url() + " - SOAPAction:" + Action));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, NetworkFailuresNameTheSystemErrorTheUrlAndTheAction) {
+    SilentPort silent;
+    SilentPort hangUp(SilentPort::Behaviour::hangUp);
+    int closedPort = 0;
+    {
+        SilentPort gone;
+        closedPort = gone.port();
+    }
+    struct Case {
+        const char* name;
+        int port;
+        const char* reason;
+    };
+    const Case rows[] = {
+        {"server never answers", silent.port(), "Operation timed out after"},
+        {"server hangs up", hangUp.port(), "Empty reply from server"},
+        {"nothing listens", closedPort, "Failed to connect to 127.0.0.1 port"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string url = "http://127.0.0.1:" + std::to_string(row.port) + "/soap";
+        auto client = clientFor(url);
+        client.Settings().totalTimeout = std::chrono::seconds(1);
+        const std::string message = failureOf([&] { resultOf(client); });
+        EXPECT_THAT(message, testing::StartsWith(row.reason));
+        EXPECT_THAT(message, testing::EndsWith(" - URL:" + url + " - SOAPAction:" + Action));
+    }
+}
+
+TEST_F(HttpClientTest, AnAnswerBeyondTheSizeLimitEndsTheCall) {
+    TestServer server(TestServer::canned(200, "text/xml", envelope(std::string(5000, ' '))));
+    auto client = clientFor(server.url());
+    client.Settings().maxAnswerBytes = 1000;
+    EXPECT_EQ(failureOf([&] { resultOf(client); }), "The answer is larger than 1000 bytes - URL:" +
+                                                        server.url() + " - SOAPAction:" + Action);
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreTakenAndOnlySetUrlsAreCalled) {
+    THTTPRIO client;
+    client.SetURL("https://first.example/soap");
+    for (const char* url : {"ftp://files.example/soap", "file:///etc/passwd",
+                            "service.example/soap", "mailto:someone@example.com"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(failureOf([&] { client.SetURL(url); }),
+                  std::string("Invalid url '") + url +
+                      "' - only supports 'http' and 'https' schemes");
+        EXPECT_EQ(client.URL(), "https://first.example/soap");
+    }
+    EXPECT_NO_THROW(client.SetURL("HTTPS://Second.example/soap"));
+    EXPECT_NO_THROW(client.SetURL("http://third.example/soap"));
+
+    client.SetURL("");
+    EXPECT_EQ(failureOf([&] { resultOf(client); }), "No URL was specified for the service");
+}
+
+TEST_F(HttpClientTest, APasswordWrittenIntoTheUrlIsMaskedInMessages) {
+    TestServer server(TestServer::canned(404, "text/html", "gone"));
+    const std::string plain = server.url();
+    const std::string withPassword = "http://agent:hunter2@" + plain.substr(7);
+    auto client = clientFor(withPassword);
+    EXPECT_EQ(failureOf([&] { resultOf(client); }),
+              "Not Found (404) - 'http://agent:***@" + plain.substr(7) + "'");
+    EXPECT_EQ(failureOf([&] { client.SetURL("ftp://agent:hunter2@files.example/"); }),
+              "Invalid url 'ftp://agent:***@files.example/' - only supports 'http' and 'https' "
+              "schemes");
+}
+
+} // namespace
+} // namespace assignment

@@ -1,0 +1,72 @@
+#include "tools/atcheck/AtcheckOptions.h"
+
+namespace atcheck {
+
+std::string usage() {
+    return "usage: atcheck [--url URL] [--user USER] [--password-stdin] [--cacert FILE] [--json]\n"
+           "               [--section SECTION --dir DIR]\n";
+}
+
+Options parseArguments(const std::vector<std::string>& arguments) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= arguments.size()) {
+                throw UsageError{argument + " needs a value"};
+            }
+            return arguments[++i];
+        };
+        if (argument == "--url") {
+            options.url = value();
+        } else if (argument == "--user") {
+            options.user = value();
+        } else if (argument == "--cacert") {
+            options.caFile = value();
+        } else if (argument == "--section") {
+            options.settingsSection = value();
+        } else if (argument == "--dir") {
+            options.settingsDir = value();
+        } else if (argument == "--password-stdin") {
+            options.passwordFromStdin = true;
+        } else if (argument == "--json") {
+            options.json = true;
+        } else if (argument == "--password") {
+            throw UsageError{"the password is read from standard input (--password-stdin), "
+                             "never from the command line"};
+        } else {
+            throw UsageError{"unknown argument: " + argument};
+        }
+    }
+    if (options.settingsSection.has_value() != options.settingsDir.has_value()) {
+        throw UsageError{"--section and --dir go together"};
+    }
+    return options;
+}
+
+void fillFromSettings(Options&) {
+    // The settings fallback comes with the settings store; until then the command line is all.
+}
+
+void readPassword(Options& options, std::istream& in) {
+    if (!options.passwordFromStdin) {
+        return;
+    }
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    options.password = std::move(line);
+}
+
+void requireService(const Options& options) {
+    if (options.url.empty()) {
+        throw UsageError{"no URL given (use --url URL)"};
+    }
+    if (options.user.empty()) {
+        throw UsageError{"no user given (use --user USER)"};
+    }
+}
+
+} // namespace atcheck

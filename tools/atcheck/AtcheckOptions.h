@@ -1,0 +1,44 @@
+// What one atcheck run is told: the service, the credentials and the output form.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace atcheck {
+
+struct Options {
+    std::string url;
+    std::string user;
+    std::string password;
+    std::string caFile;
+    bool json = false;
+    bool passwordFromStdin = false;
+    /// Where the check utility's settings are (--section S --dir D), for the settings fallback.
+    std::optional<std::string> settingsSection;
+    std::optional<std::string> settingsDir;
+};
+
+/// A command line atcheck cannot run with; the message says why.
+struct UsageError {
+    std::string message;
+};
+
+/// Reads the arguments (without the program name). Throws UsageError.
+Options parseArguments(const std::vector<std::string>& arguments);
+
+/// Fills URL, user and password that the command line left empty from the check utility's
+/// INI settings when --section and --dir name them. Not built yet: it leaves them as they are.
+void fillFromSettings(Options& options);
+
+/// Takes the password as the first line of `in` when the options ask for it. The password is
+/// never accepted as an argument, where other users could read it in the process list.
+void readPassword(Options& options, std::istream& in);
+
+/// Throws UsageError when the service or the user is still unknown.
+void requireService(const Options& options);
+
+std::string usage();
+
+} // namespace atcheck

@@ -1,0 +1,15 @@
+#include "tools/atcheck/PendingText.h"
+
+namespace atcheck {
+
+std::string pendingText(std::size_t count) {
+    if (count == 0) {
+        return {};
+    }
+    if (count == 1) {
+        return "You have 1 New Claim on Adjustrack!";
+    }
+    return "You have " + std::to_string(count) + " New Claims on Adjustrack!";
+}
+
+} // namespace atcheck

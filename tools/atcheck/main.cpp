@@ -1,0 +1,67 @@
+// atcheck: one poll of the assignment service from the command line.
+//
+// Exit status: 0 when the service answered, 1 on any failure (its message on stderr), 2 when
+// the call ended without an answer object.
+#include "assignment_api/AssignmentPortType.h"
+#include "assignment_api/HTTPRIO.h"
+#include "platform/core/Errors.h"
+#include "tools/atcheck/AtcheckOptions.h"
+#include "tools/atcheck/PendingText.h"
+#include "tools/atcheck/RecordJson.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void printResponse(const assignment::GetPendingAssignmentsResponse& response, bool json) {
+    if (json) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < response.assignment.size(); ++i) {
+            out += (i == 0 ? "" : ",") + atcheck::toJson(response.assignment[i]);
+        }
+        std::cout << out << "]\n";
+        return;
+    }
+    const std::size_t count = response.assignment.size();
+    std::cout << count << '\n';
+    if (count > 0) {
+        std::cout << atcheck::pendingText(count) << '\n';
+    }
+}
+
+int run(const atcheck::Options& options) {
+    assignment::THTTPRIO client;
+    client.Settings().extraCaFile = options.caFile;
+    client.SetUserName(options.user);
+    client.SetPassword(options.password);
+    client.SetURL(options.url);
+
+    const assignment::GetPendingAssignmentsRequest request;
+    const auto response = assignment::GetAssignmentPortType(client)->GetPendingAssignments(request);
+    if (!response) {
+        std::cerr << "atcheck: the service answered without a response object\n";
+        return 2;
+    }
+    printResponse(*response, options.json);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        auto options = atcheck::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        atcheck::readPassword(options, std::cin);
+        atcheck::fillFromSettings(options);
+        atcheck::requireService(options);
+        return run(options);
+    } catch (const atcheck::UsageError& error) {
+        std::cerr << "atcheck: " << error.message << '\n' << atcheck::usage();
+        return 1;
+    } catch (const platform::Exception& failure) {
+        std::cerr << failure.what() << '\n';
+        return 1;
+    }
+}
