@@ -219,9 +219,14 @@ TEST_F(WindowTest, ExitAsksFirst) {
         "Are you sure you want to close the\r\nAdjustrack Claim Check Utility?",
         "Adjustrack Check Utility", MessageKind::Confirmation, MessageButtons::YesNo};
     TMainForm& window = create();
-    window.Show1->trigger();
 
+    // From the tray while the window is hidden, as usual.
     boxes.answerWith(MessageResult::No);
+    window.Exit1->trigger();
+    EXPECT_EQ(boxes.shown, std::vector<MessageBoxRequest>{question});
+
+    boxes.shown.clear();
+    window.Show1->trigger();
     window.Exit1->trigger();
     EXPECT_EQ(boxes.shown, std::vector<MessageBoxRequest>{question});
     EXPECT_TRUE(window.isVisible());
