@@ -143,7 +143,6 @@ TEST_F(AtcheckTest, RefusesToRunWithoutUrlOrUser) {
         const char* message;
     };
     const Case rows[] = {
-        {"--user adjuster7", "no URL given"},
         {"--url https://127.0.0.1:1/soap", "no user given"},
         {"--url ftp://127.0.0.1/soap --user adjuster7",
          "Invalid url 'ftp://127.0.0.1/soap' - only supports 'http' and 'https' schemes"},

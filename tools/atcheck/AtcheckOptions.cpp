@@ -1,10 +1,15 @@
 #include "tools/atcheck/AtcheckOptions.h"
 
+#include "claimcheck/Settings.h"
+
 namespace atcheck {
 
 std::string usage() {
     return "usage: atcheck [--url URL] [--user USER] [--password-stdin] [--cacert FILE] [--json]\n"
-           "               [--section SECTION --dir DIR]\n";
+           "               [--section SECTION --dir DIR]\n"
+           "Without --url or --user they (and the password) come from the check utility's\n"
+           "settings: the per-user file that --section and --dir name, else ATData.ini\n"
+           "beside atcheck.\n";
 }
 
 Options parseArguments(const std::vector<std::string>& arguments) {
@@ -44,8 +49,25 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     return options;
 }
 
-void fillFromSettings(Options&) {
-    // The settings fallback comes with the settings store; until then the command line is all.
+void fillFromSettings(Options& options) {
+    if (!options.url.empty() && !options.user.empty()) {
+        return;
+    }
+    std::vector<std::string> arguments;
+    if (options.settingsSection && options.settingsDir) {
+        arguments = {*options.settingsSection, *options.settingsDir};
+    }
+    claimcheck::SettingsFields stored;
+    claimcheck::Settings(std::move(arguments), options.programFolder).LoadSettings(stored);
+    if (options.url.empty()) {
+        options.url = stored.url;
+    }
+    if (options.user.empty()) {
+        options.user = stored.Username;
+        if (!options.passwordFromStdin) {
+            options.password = stored.Password;
+        }
+    }
 }
 
 void readPassword(Options& options, std::istream& in) {

@@ -1,6 +1,7 @@
 // What one atcheck run is told: the service, the credentials and the output form.
 #pragma once
 
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@ struct Options {
     /// Where the check utility's settings are (--section S --dir D), for the settings fallback.
     std::optional<std::string> settingsSection;
     std::optional<std::string> settingsDir;
+    /// The folder whose "ATData.ini" holds the shared settings (the folder of the program).
+    std::filesystem::path programFolder;
 };
 
 /// A command line atcheck cannot run with; the message says why.
@@ -28,8 +31,11 @@ struct UsageError {
 /// Reads the arguments (without the program name). Throws UsageError.
 Options parseArguments(const std::vector<std::string>& arguments);
 
-/// Fills URL, user and password that the command line left empty from the check utility's
-/// INI settings when --section and --dir name them. Not built yet: it leaves them as they are.
+/// When the command line left the URL or the user empty, takes them from the check utility's
+/// settings: the per-user file that --section and --dir name, else the shared file in
+/// `programFolder`, by the same rules as the tray program. The password comes with the user
+/// it belongs to: it is taken too when the user is, unless it was read from standard input.
+/// Throws platform::Exception when the stored password cannot be read.
 void fillFromSettings(Options& options);
 
 /// Takes the password as the first line of `in` when the options ask for it. The password is

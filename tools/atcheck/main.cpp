@@ -4,11 +4,12 @@
 // the call ended without an answer object.
 #include "assignment_api/AssignmentPortType.h"
 #include "assignment_api/HTTPRIO.h"
+#include "claimcheck/PendingText.h"
 #include "platform/core/Errors.h"
 #include "tools/atcheck/AtcheckOptions.h"
-#include "tools/atcheck/PendingText.h"
 #include "tools/atcheck/RecordJson.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,8 +28,19 @@ void printResponse(const assignment::GetPendingAssignmentsResponse& response, bo
     const std::size_t count = response.assignment.size();
     std::cout << count << '\n';
     if (count > 0) {
-        std::cout << atcheck::pendingText(count) << '\n';
+        std::cout << claimcheck::PendingText(count) << '\n';
     }
+}
+
+// The folder of this executable: where the shared settings of the tray program are installed
+// beside it.
+std::filesystem::path programFolder(const char* argv0) {
+    std::error_code failed;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (!failed) {
+        return self.parent_path();
+    }
+    return std::filesystem::absolute(argv0, failed).parent_path();
 }
 
 int run(const atcheck::Options& options) {
@@ -54,6 +66,7 @@ int main(int argc, char** argv) {
     try {
         auto options = atcheck::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
         atcheck::readPassword(options, std::cin);
+        options.programFolder = programFolder(argv[0]);
         atcheck::fillFromSettings(options);
         atcheck::requireService(options);
         return run(options);

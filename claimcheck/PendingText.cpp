@@ -1,8 +1,8 @@
-#include "tools/atcheck/PendingText.h"
+#include "claimcheck/PendingText.h"
 
-namespace atcheck {
+namespace claimcheck {
 
-std::string pendingText(std::size_t count) {
+std::string PendingText(std::size_t count) {
     if (count == 0) {
         return {};
     }
@@ -12,4 +12,4 @@ std::string pendingText(std::size_t count) {
     return "You have " + std::to_string(count) + " New Claims on Adjustrack!";
 }
 
-} // namespace atcheck
+} // namespace claimcheck

@@ -1,0 +1,400 @@
+#include "claimcheck/Unit1.h"
+
+#include "BuildConstants.h"
+#include "assignment_api/AssignmentPortType.h"
+#include "claimcheck/IntegerText.h"
+#include "claimcheck/PendingText.h"
+#include "claimcheck/TrayIconPictures.h"
+#include "platform/core/Errors.h"
+#include "platform/core/MessageBox.h"
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/EventHandler.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+
+#include <utility>
+
+namespace claimcheck {
+
+namespace {
+
+constexpr int MinutesToMs = 60000;
+
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string text(const QLineEdit* field) {
+    return field->text().toStdString();
+}
+
+// The minutes field as shown: its unfilled places are blanks, and a blank between two digits
+// must stay visible to the conversion.
+std::string shownText(const QLineEdit* field) {
+    return field->displayText().toStdString();
+}
+
+std::string trimmed(const std::string& value) {
+    const auto first = value.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+// The password field shows "*" for every character, whatever the style's own choice.
+class AsteriskPasswordStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) {
+            return '*';
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QFont windowFont(int pixelSize, bool bold) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+std::int64_t CheckInterval(const std::string& minutesText) {
+    return static_cast<std::int64_t>(StrToInt(trimmed(minutesText))) * MinutesToMs;
+}
+
+TMainForm::TMainForm(std::vector<std::string> arguments, std::filesystem::path programFolder,
+                     std::unique_ptr<platform::ConnectivityProbe> probe)
+    : ImageList1(EyesPictures())
+    , ImageList2(GlobePictures())
+    , settings_(std::move(arguments), std::move(programFolder))
+    , probe_(std::move(probe)) {
+    if (!probe_) {
+        probe_ = std::make_unique<platform::InternetProbe>(platform::InternetProbe::Options{
+            std::string(valmor::build::ProbeUrl), platform::applicationTitle()});
+    }
+    createControls();
+    createTrayIcon();
+    platform::runEventHandler([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
+
+void TMainForm::createControls() {
+    setWindowTitle(QStringLiteral("Adjustrack Check Claims Utility"));
+    setWindowIcon(ImageList2.picture(0));
+    setFont(windowFont(11, false));
+    setFixedSize(527, 142);
+
+    const auto label = [this](const char* caption, int left, int top, int width, int height) {
+        auto* control = new QLabel(QString::fromLatin1(caption), this);
+        control->setGeometry(left, top, width, height);
+        control->setFont(windowFont(11, true));
+        return control;
+    };
+    const auto field = [this](int left, int top, int width) {
+        auto* control = new QLineEdit(this);
+        control->setGeometry(left, top, width, 21);
+        return control;
+    };
+
+    // Made in tab order: the fields first, then the button, then the minutes.
+    Label5 = label("Check Claims Utility", 184, 8, 163, 19);
+    Label5->setFont(windowFont(16, true));
+    Label1 = label("UserName:", 28, 41, 61, 13);
+    Username = field(98, 38, 121);
+    Label2 = label("Password", 28, 66, 54, 13);
+    Password = field(98, 63, 121);
+    Password->setEchoMode(QLineEdit::Password);
+    Label3 = label("URL:", 28, 90, 25, 13);
+    url = field(98, 87, 416);
+    BitBtn1 = new QPushButton(QStringLiteral("Check Now!"), this);
+    BitBtn1->setGeometry(238, 49, 93, 25);
+    BitBtn1->setFont(windowFont(11, true));
+    Label4 = label("Check Adjustrack every ", 28, 114, 139, 13);
+    CheckMinutes = field(166, 111, 38);
+    CheckMinutes->setInputMask(QStringLiteral("00000; "));
+    CheckMinutes->setText(QString());
+    Label6 = label("minute(s).", 209, 114, 59, 13);
+
+    // Made after the fields, so that it is deleted after them.
+    auto* asterisks = new AsteriskPasswordStyle;
+    asterisks->setParent(this);
+    Password->setStyle(asterisks);
+
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { platform::runEventHandler([this] { BitBtn1Click(); }); });
+    connect(CheckMinutes, &QLineEdit::textChanged, this,
+            [this] { platform::runEventHandler([this] { CheckMinutesChange(); }); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        // Agreeing means leaving the manager alone: no cancel(), no interaction.
+        if (WMQueryEndSession()) {
+            WMEndSession();
+        }
+    });
+}
+
+void TMainForm::createTrayIcon() {
+    PopupMenu1 = std::make_unique<QMenu>();
+    Show1 = PopupMenu1->addAction(QStringLiteral("Show"));
+    Hide1 = PopupMenu1->addAction(QStringLiteral("Hide"));
+    N1 = PopupMenu1->addSeparator();
+    Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"));
+    const auto handle = [this](QAction* item, void (TMainForm::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] {
+            platform::runEventHandler([this, handler] { (this->*handler)(); });
+        });
+    };
+    handle(Show1, &TMainForm::Show1Click);
+    handle(Hide1, &TMainForm::Hide1Click);
+    handle(Exit1, &TMainForm::Exit1Click);
+
+    CoolTrayIcon1.setIconList(&ImageList2);
+    CoolTrayIcon1.setCycleInterval(GlobeFrameMs);
+    CoolTrayIcon1.setCycleIcons(true);
+    CoolTrayIcon1.setHint(QString::fromLatin1(StartHint));
+    CoolTrayIcon1.setPopupMenu(PopupMenu1.get());
+    CoolTrayIcon1.setIconVisible(true);
+}
+
+SettingsFields TMainForm::fields() const {
+    return {text(Username), text(Password), text(url), shownText(CheckMinutes)};
+}
+
+void TMainForm::showFields(const SettingsFields& values) {
+    Username->setText(qt(values.Username));
+    Password->setText(qt(values.Password));
+    url->setText(qt(values.url));
+    CheckMinutes->setText(qt(values.CheckMinutes));
+}
+
+void TMainForm::LoadSettings() {
+    SettingsFields values = fields();
+    try {
+        settings_.LoadSettings(values);
+    } catch (...) {
+        // The fields read before the failure are set, the others keep their values.
+        showFields(values);
+        throw;
+    }
+    showFields(values);
+}
+
+void TMainForm::SaveSettings() {
+    settings_.SaveSettings(fields());
+}
+
+void TMainForm::FormCreate() {
+    SessionEnding = false;
+    BalloonTimer = std::make_unique<platform::TSimpleTimer>(BalloonSeconds * 1000, [this] {
+        platform::runEventHandler([this] { BalloonTimer_Timer(); });
+    });
+    CheckClaimTimer = std::make_unique<platform::TSimpleTimer>(
+        1000, [this] { platform::runEventHandler([this] { CheckClaimTimer_Timer(); }); });
+    try {
+        LoadSettings();
+    } catch (const std::exception& failure) {
+        // The program still runs with its tray icon, but without automatic checks.
+        platform::showApplicationError(failure);
+        return;
+    }
+    minimizeHooked_ = true;
+    CheckClaimTimer->setInterval(CheckInterval(shownText(CheckMinutes)));
+    CheckClaimTimer->Start();
+    // Nearest to removing Move, Size and Close from the system menu: no close button (the size
+    // is fixed already). The program ends through the tray menu's "Exit".
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    // No taskbar entry: the window lives in the notification area.
+    setWindowFlag(Qt::Tool, true);
+}
+
+void TMainForm::FormActivate() {
+    LoadSettings();
+}
+
+bool TMainForm::FormCloseQuery() {
+    if (SessionEnding) {
+        return true;
+    }
+    return platform::showMessage(CloseQuestion, platform::MessageKind::Confirmation,
+                                 platform::MessageButtons::YesNo) == platform::MessageResult::Yes;
+}
+
+void TMainForm::FormDestroy() {
+    platform::runEventHandler([this] { SaveSettings(); });
+    if (BalloonTimer) {
+        BalloonTimer->Stop();
+        BalloonTimer.reset();
+    }
+    if (CheckClaimTimer) {
+        CheckClaimTimer->Stop();
+        CheckClaimTimer.reset();
+    }
+}
+
+void TMainForm::BitBtn1Click() {
+    CheckClaimTimer_Timer();
+}
+
+void TMainForm::CheckMinutesChange() {
+    const std::string minutes = trimmed(shownText(CheckMinutes));
+    if (minutes.empty() || !CheckClaimTimer) {
+        return;
+    }
+    CheckClaimTimer->Stop();
+    CheckClaimTimer->setInterval(CheckInterval(minutes));
+    CheckClaimTimer->Start();
+}
+
+void TMainForm::Show1Click() {
+    if (perUser()) {
+        LoadSettings();
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::Hide1Click() {
+    hide();
+}
+
+void TMainForm::Exit1Click() {
+    close();
+}
+
+void TMainForm::AppMinimize() {
+    Hide1Click();
+}
+
+bool TMainForm::InternetAvailable() {
+    return probe_->InternetAvailable();
+}
+
+void TMainForm::CheckClaimTimer_Timer() {
+    if (perUser()) {
+        LoadSettings();
+    }
+    CheckClaimTimer->Stop();
+    if (InternetAvailable()) {
+        const platform::TBusyCursor busy;
+        HTTPRIO1.SetUserName(text(Username));
+        HTTPRIO1.SetPassword(text(Password));
+        // Throws for a scheme other than http or https: the cycle ends here with the error box,
+        // and automatic checks stay stopped as after a failed call.
+        HTTPRIO1.SetURL(text(url));
+        if (!Username->text().isEmpty() && !askForPendingAssignments()) {
+            return;
+        }
+    }
+    CheckClaimTimer->Start();
+}
+
+bool TMainForm::askForPendingAssignments() {
+    const assignment::GetPendingAssignmentsRequest request;
+    std::unique_ptr<assignment::GetPendingAssignmentsResponse> answer;
+    try {
+        answer = assignment::GetAssignmentPortType(HTTPRIO1)->GetPendingAssignments(request);
+        if (!answer) {
+            // Nothing to count: told like any other failed call rather than read as "none".
+            throw platform::Exception(NoAnswerMessage);
+        }
+    } catch (const std::exception& failure) {
+        platform::showMessage(FailedCallText + std::string(failure.what()),
+                              platform::MessageKind::Warning, platform::MessageButtons::Ok);
+        return false;
+    }
+    const std::size_t count = answer->assignment.size();
+    if (count == 0) {
+        showIdle();
+    } else {
+        showPending(count);
+    }
+    return true;
+}
+
+void TMainForm::showIdle() {
+    CoolTrayIcon1.hideBalloon();
+    CoolTrayIcon1.setHint(QString::fromLatin1(IdleHint));
+    CoolTrayIcon1.setCycleInterval(GlobeFrameMs);
+    CoolTrayIcon1.setCycleIcons(true);
+    CoolTrayIcon1.setIconList(&ImageList2);
+    CoolTrayIcon1.setIconIndex(0);
+}
+
+void TMainForm::showPending(std::size_t count) {
+    CoolTrayIcon1.setCycleInterval(EyesFrameMs);
+    CoolTrayIcon1.setIconList(&ImageList1);
+    CoolTrayIcon1.setIconIndex(0);
+    CoolTrayIcon1.setCycleIcons(true);
+    const QString pending = qt(PendingText(count));
+    CoolTrayIcon1.showBalloon(QString::fromLatin1(BalloonTitle), pending,
+                              platform::TBalloonIcon::biInformation, BalloonSeconds);
+    CoolTrayIcon1.setHint(pending);
+    BalloonTimer->Start();
+}
+
+void TMainForm::BalloonTimer_Timer() {
+    BalloonTimer->Stop();
+    CoolTrayIcon1.hideBalloon();
+}
+
+bool TMainForm::WMQueryEndSession() {
+    return true;
+}
+
+void TMainForm::WMEndSession() {
+    SessionEnding = true;
+    close();
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        platform::runEventHandler([this] { FormActivate(); });
+    }
+    return QWidget::event(event);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && minimizeHooked_ && isMinimized()) {
+        platform::runEventHandler([this] { AppMinimize(); });
+    }
+    QWidget::changeEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    platform::runEventHandler([&] { mayClose = FormCloseQuery(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Closing the window ends the program; a tool window does not end it by itself.
+    QCoreApplication::quit();
+}
+
+} // namespace claimcheck

@@ -1,0 +1,18 @@
+// The faces the windows are laid out in ("MS Sans Serif", "Tahoma"), where the system has them
+// outside the font configuration's own folders.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+/// Where Debian's fonts-wine puts its faces.
+inline constexpr const char* WineFontFolder = "/usr/share/wine/fonts";
+
+/// Registers every TrueType face in `folder` with the application (needs a QGuiApplication).
+/// A missing folder registers nothing, and the font configuration's fallback applies. Returns
+/// the families registered.
+QStringList registerWindowsFonts(const QString& folder = QString::fromLatin1(WineFontFolder));
+
+} // namespace platform

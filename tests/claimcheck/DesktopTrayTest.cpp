@@ -1,0 +1,86 @@
+// The tray icon on a real X desktop with a notification area: run by desktop-tray.sh under Xvfb
+// with trayer as the tray host, never offscreen.
+#include "tests/claimcheck/MainFormFixture.h"
+#include "tests/support/RunProgram.h"
+
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+namespace {
+
+QWidget* shownTopLevel(const char* className) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), className) == 0) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+QString tooltipOf(QWidget* icon) {
+    QHelpEvent help(QEvent::ToolTip, icon->rect().center(),
+                    icon->mapToGlobal(icon->rect().center()));
+    QApplication::sendEvent(icon, &help);
+    return QToolTip::text();
+}
+
+QStringList labelsOf(const QWidget* widget) {
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    return texts;
+}
+
+class DesktopTrayTest : public claimcheck_tests::MainFormTest {};
+
+TEST_F(DesktopTrayTest, TheIconShowsInTheTrayWithItsTooltipAndBalloon) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+
+    const auto server = serve(2);
+    storeShared({"adjuster7", "pw", server->url(), "5"});
+    claimcheck::TMainForm& window = create();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return shownTopLevel("QSystemTrayIconSys") != nullptr; }, 10000));
+    QWidget* icon = shownTopLevel("QSystemTrayIconSys");
+
+    // The tray host took the icon in: its window is no longer a child of the root window.
+    const auto tree = testing_support::runProgram(
+        "/usr/bin/xwininfo", {"-children", "-id", std::to_string(icon->winId())});
+    if (tree.exitCode == 0) {
+        std::smatch root;
+        std::smatch parent;
+        ASSERT_TRUE(std::regex_search(tree.out, root, std::regex("Root window id: (0x[0-9a-f]+)")));
+        ASSERT_TRUE(
+            std::regex_search(tree.out, parent, std::regex("Parent window id: (0x[0-9a-f]+)")));
+        EXPECT_NE(parent[1], root[1]) << tree.out;
+    }
+    EXPECT_EQ(tooltipOf(icon), QStringLiteral("Adjustrack Check Claims Utility"));
+
+    window.BitBtn1->click();
+    const QString pending = QStringLiteral("You have 2 New Claims on Adjustrack!");
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownTopLevel("QBalloonTip") != nullptr; }, 10000));
+    const QStringList balloon = labelsOf(shownTopLevel("QBalloonTip"));
+    EXPECT_TRUE(balloon.contains(QStringLiteral("Adjustrack Check Claims Utility")))
+        << balloon.join('|').toStdString();
+    EXPECT_TRUE(balloon.contains(pending)) << balloon.join('|').toStdString();
+    EXPECT_EQ(tooltipOf(shownTopLevel("QSystemTrayIconSys")), pending);
+
+    // The balloon's ten seconds end with the timer's tick.
+    window.BalloonTimer->OnTimer();
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownTopLevel("QBalloonTip") == nullptr; }, 10000));
+    EXPECT_NE(shownTopLevel("QSystemTrayIconSys"), nullptr);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+} // namespace
