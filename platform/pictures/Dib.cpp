@@ -295,9 +295,13 @@ QImage decode(const ByteView& info, const ByteView& bits, bool keepAlpha = false
     if (!header) {
         return {};
     }
-    // Run-length pictures depend on Qt's handling of deltas; ours is the reference there.
     const bool rle = header->compression == biRle8 || header->compression == biRle4;
-    if (!rle && !(keepAlpha && header->bitCount == 32)) {
+    if (!rle && bits.size() / header->stride() < static_cast<std::size_t>(header->height)) {
+        return {}; // uncompressed bits must all be there: nothing is sized by the header alone
+    }
+    // Ours decodes run-length deltas as the old platform does, scales 5- and 6-bit channels
+    // to full intensity (Qt shifts them, so white would turn grey) and can keep alpha.
+    if (!rle && header->bitCount != 16 && !(keepAlpha && header->bitCount == 32)) {
         QImage image = decodeWithQt(*header, info, bits);
         if (!image.isNull()) {
             return image;
