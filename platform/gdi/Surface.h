@@ -125,8 +125,8 @@ public:
     /// Width (along the text line) and height (the font's cell height) of the text in the
     /// selected font.
     virtual Size textExtent(std::string_view utf8) const = 0;
-    /// Character-set codes of the face's variants (0 ANSI, 2 symbol, ...); empty when the
-    /// face is not installed.
+    /// Character-set codes of the face the font matching finds for the name (0 ANSI, 2 symbol,
+    /// ...); empty for an empty name.
     virtual std::vector<std::uint8_t> faceCharSets(std::string_view faceName) const = 0;
 
     // --- Lines and shapes (pen outline, brush inside) -----------------------------------------
