@@ -821,8 +821,8 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
         return;
     }
     to.advances = advances;
-    applyTransform();
-    s_.extTextOut(origin, utf8, to);
+    extTextOutUpright(s_, total(), origin, utf8, to);
+    appliedValid_ = false;
 }
 
 void EmfPlayer::createFont(const ByteView& r) {

@@ -273,6 +273,30 @@ bool dibIsBottomUp(const ByteView& r, std::size_t offBmi) {
     return r.u32(offBmi) == 12 || r.i32(offBmi + 8) > 0;
 }
 
+void extTextOutUpright(gdi::Surface& surface, const gdi::Transform& t, gdi::Point origin,
+                       const std::string& utf8, const gdi::TextOutOptions& options) {
+    gdi::TextOutOptions to = options;
+    const bool axisAligned = t.m12 == 0 && t.m21 == 0;
+    const double flipX = axisAligned && t.m11 < 0 && t.m22 < 0 ? -1 : 1;
+    const double flipY = t.m11 * t.m22 - t.m12 * t.m21 < 0 || flipX < 0 ? -1 : 1;
+    if (flipX > 0 && flipY > 0) {
+        surface.setWorldTransform(t);
+        surface.extTextOut(origin, utf8, to);
+        return;
+    }
+    const gdi::Point at =
+        surface.textAlign().updateCurrentPosition ? surface.currentPosition() : origin;
+    const gdi::Transform mirror{flipX, 0, 0, flipY, at.x - flipX * at.x, at.y - flipY * at.y};
+    if (flipY < 0) {
+        to.rect = {to.rect.left, 2 * at.y - to.rect.bottom, to.rect.right, 2 * at.y - to.rect.top};
+    }
+    if (flipX < 0) {
+        to.rect = {2 * at.x - to.rect.right, to.rect.top, 2 * at.x - to.rect.left, to.rect.bottom};
+    }
+    surface.setWorldTransform(mirror * t);
+    surface.extTextOut(origin, utf8, to);
+}
+
 void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPenMode rop2) {
     switch (object.kind) {
     case PictureObject::Kind::Pen: {

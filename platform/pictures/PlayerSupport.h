@@ -15,7 +15,8 @@ namespace platform {
 
 namespace gdi {
 class Surface;
-}
+struct TextOutOptions;
+} // namespace gdi
 
 /// A pen, brush or font created by a metafile record; Other stands for palettes, regions and
 /// kinds we do not draw with, which still occupy their slot.
@@ -81,6 +82,12 @@ std::optional<gdi::Image32> recordDib(const ByteView& record, std::size_t offBmi
 /// Whether the DIB whose header is at `offBmi` stores its rows bottom-up, which puts the
 /// origin of source coordinates at its lower-left corner.
 bool dibIsBottomUp(const ByteView& record, std::size_t offBmi);
+
+/// Draws text under the transform `t` (set as the surface's world transform) with its glyphs
+/// upright on the device: where `t` mirrors an axis, as metric mapping modes and y-up windows
+/// do, the text is mirrored back about its reference point.
+void extTextOutUpright(gdi::Surface& surface, const gdi::Transform& t, gdi::Point origin,
+                       const std::string& utf8, const gdi::TextOutOptions& options);
 
 /// Selects a pen, brush or font object on the surface with the given raster mode.
 void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPenMode rop2);

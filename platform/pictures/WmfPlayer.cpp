@@ -440,9 +440,8 @@ private:
     }
 
     void drawText(gdi::Point origin, std::string_view ansi, gdi::TextOutOptions options) {
-        const std::string utf8 = ansiToUtf8(ansi);
-        applyTransform();
-        s_.extTextOut(origin, utf8, options);
+        extTextOutUpright(s_, transform(), origin, ansiToUtf8(ansi), options);
+        appliedValid_ = false;
     }
 
     void textOut(const Record& r) {

@@ -9,7 +9,9 @@ void ensureGuiApplication() {
         static int argc = 1;
         static char name[] = "picture-tests";
         static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
+        // Kept to the end of the process: destroying it during exit races Qt's own teardown.
+        static QGuiApplication* app = new QGuiApplication(argc, argv);
+        (void)app;
     }
 }
 
