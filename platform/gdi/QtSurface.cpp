@@ -197,9 +197,8 @@ int QtSurface::save() {
 }
 
 void QtSurface::restore(int level) {
-    const int depth = int(saved_.size());
-    const int target = level < 0 ? depth + level + 1 : level;
-    if (target < 1 || target > depth)
+    const int target = restoreTarget(int(saved_.size()), level);
+    if (target == 0)
         return;
     state_ = saved_[std::size_t(target - 1)];
     saved_.resize(std::size_t(target - 1));
@@ -407,6 +406,15 @@ void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool
     });
 }
 
+void QtSurface::strokeLines(const QPainterPath& path, bool figureStaysOpen) {
+    if (pathOpen_) {
+        path_.addPath(path);
+        figureOpen_ = figureStaysOpen;
+        return;
+    }
+    strokeAndFill(path, true, false, std::nullopt);
+}
+
 void QtSurface::lineTo(Point p) {
     if (pathOpen_) {
         if (!figureOpen_)
@@ -483,12 +491,7 @@ void QtSurface::arc(const Rect& box, Point start, Point end) {
     if (box.normalized().width() < 1 || box.normalized().height() < 1)
         return;
     const QPainterPath path = arcPath(box, start, end, kArc);
-    if (pathOpen_) {
-        path_.addPath(path);
-        figureOpen_ = false;
-        return;
-    }
-    strokeAndFill(path, true, false, std::nullopt);
+    strokeLines(path, false);
 }
 
 void QtSurface::chord(const Rect& box, Point start, Point end) {
@@ -543,12 +546,7 @@ void QtSurface::polyline(std::span<const Point> points) {
     if (points.size() < 2)
         return;
     const QPainterPath path = polyPath(points, false);
-    if (pathOpen_) {
-        path_.addPath(path);
-        figureOpen_ = true;
-        return;
-    }
-    strokeAndFill(path, true, false, std::nullopt);
+    strokeLines(path, true);
 }
 
 void QtSurface::polylineTo(std::span<const Point> points) {
@@ -589,12 +587,7 @@ void QtSurface::polyPolyline(std::span<const Point> points, std::span<const int>
     });
     if (path.isEmpty())
         return;
-    if (pathOpen_) {
-        path_.addPath(path);
-        figureOpen_ = false;
-        return;
-    }
-    strokeAndFill(path, true, false, std::nullopt);
+    strokeLines(path, false);
 }
 
 void QtSurface::polyBezier(std::span<const Point> points) {
@@ -605,12 +598,7 @@ void QtSurface::polyBezier(std::span<const Point> points) {
     for (std::size_t i = 1; i + 2 < points.size(); i += 3)
         path.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
                      points[i + 2].y);
-    if (pathOpen_) {
-        path_.addPath(path);
-        figureOpen_ = true;
-        return;
-    }
-    strokeAndFill(path, true, false, std::nullopt);
+    strokeLines(path, true);
 }
 
 void QtSurface::polyBezierTo(std::span<const Point> points) {
@@ -657,25 +645,21 @@ void QtSurface::closeFigure() {
     }
 }
 
+void QtSurface::finishPath(bool stroked, bool filled) {
+    if (pathOpen_)
+        return;
+    strokeAndFill(path_, stroked, filled, std::nullopt);
+    path_ = QPainterPath();
+}
+
 void QtSurface::fillPath() {
-    if (pathOpen_)
-        return;
-    strokeAndFill(path_, false, true, std::nullopt);
-    path_ = QPainterPath();
+    finishPath(false, true);
 }
-
 void QtSurface::strokePath() {
-    if (pathOpen_)
-        return;
-    strokeAndFill(path_, true, false, std::nullopt);
-    path_ = QPainterPath();
+    finishPath(true, false);
 }
-
 void QtSurface::strokeAndFillPath() {
-    if (pathOpen_)
-        return;
-    strokeAndFill(path_, true, true, std::nullopt);
-    path_ = QPainterPath();
+    finishPath(true, true);
 }
 
 void QtSurface::selectClipPath(ClipCombine combine) {
@@ -771,7 +755,9 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
             advances.push_back(a);
             width += a;
         }
-    } else {
+    } else if (align.horizontal != HorizontalAlign::Left || align.updateCurrentPosition ||
+               state_.bkMode == BkMode::Opaque) {
+        // Measuring costs as much as drawing; only placement and the background need it.
         width = f.advance(text);
     }
 

@@ -176,6 +176,9 @@ private:
                    const std::optional<QRectF>& insideFrame = std::nullopt);
     void strokeAndFill(const QPainterPath& centreLine, bool stroked, bool filled,
                        const std::optional<QRectF>& insideFrame);
+    /// Strokes lines (no inside), or adds them to the open path.
+    void strokeLines(const QPainterPath& path, bool figureStaysOpen);
+    void finishPath(bool stroked, bool filled);
     QPainterPath arcPath(const Rect& box, Point start, Point end, int kind) const;
     QRect toDevice(const Rect& rect) const;
 

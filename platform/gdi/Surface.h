@@ -218,6 +218,12 @@ public:
 
 protected:
     Surface() = default;
+
+    /// The saved level restore(level) returns to with `depth` levels saved; 0 when none.
+    static constexpr int restoreTarget(int depth, int level) {
+        const int target = level < 0 ? depth + level + 1 : level;
+        return target >= 1 && target <= depth ? target : 0;
+    }
 };
 
 } // namespace platform::gdi

@@ -245,9 +245,8 @@ int RecordingSurface::save() {
 
 void RecordingSurface::restore(int level) {
     record("restore(" + std::to_string(level) + ")");
-    const int depth = int(saved_.size());
-    const int target = level < 0 ? depth + level + 1 : level;
-    if (target < 1 || target > depth)
+    const int target = restoreTarget(int(saved_.size()), level);
+    if (target == 0)
         return;
     state_ = saved_[std::size_t(target - 1)];
     saved_.resize(std::size_t(target - 1));
