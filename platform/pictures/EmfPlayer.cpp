@@ -1138,10 +1138,17 @@ EmfHeader::Box EmfHeader::frameInPixels() const {
 }
 
 gdi::Size EmfHeader::naturalSize() const {
-    const Box box = frameInPixels();
+    // The frame's physical size on a 96-dpi screen; without a frame, the bounds in pixels of
+    // the reference device.
     auto whole = [](double v) {
         return static_cast<int>(std::lround(std::clamp(v, 0.0, 1e6)));
     };
+    if (frame.right > frame.left && frame.bottom > frame.top) {
+        constexpr double pixelsPerHundredthMm = 96 / 2540.0;
+        return {whole((double(frame.right) - frame.left) * pixelsPerHundredthMm),
+                whole((double(frame.bottom) - frame.top) * pixelsPerHundredthMm)};
+    }
+    const Box box = frameInPixels();
     return {whole(box.width), whole(box.height)};
 }
 

@@ -32,7 +32,7 @@ struct EmfHeader {
         double left = 0, top = 0, width = 0, height = 0;
     };
     Box frameInPixels() const;
-    /// Natural size: the frame measured on the reference device, rounded.
+    /// Natural size in pixels: the frame's physical size at 96 pixels per inch.
     gdi::Size naturalSize() const;
 };
 

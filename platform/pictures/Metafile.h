@@ -13,7 +13,7 @@ public:
     enum class Format { None, Enhanced, Windows };
 
     bool empty() const override { return format_ == Format::None; }
-    /// Natural size in pixels: the enhanced metafile's frame on its reference device, the
+    /// Natural size in pixels: the enhanced metafile's frame at 96 pixels per inch, the
     /// placeable header's box at 96 pixels per inch, or a plain metafile's window extent.
     int width() const override { return size_.cx; }
     int height() const override { return size_.cy; }

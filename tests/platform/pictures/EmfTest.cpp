@@ -122,11 +122,11 @@ TEST(Emf, PlaysEachRecordFamily) {
         {"metric mapping flips y upwards",
          [](EmfBuilder& e) {
              redFill(e);
-             e.record(17, {2});      // 0.1 mm units; the reference device has 1 px per mm
-             e.record(12, {0, 100}); // viewport origin at the bottom left
-             e.rectangle(0, 0, 300, 300);
+             e.record(17, {2});           // 0.1 mm units on a 96-dpi reference device
+             e.record(12, {0, 100});      // viewport origin at the bottom left
+             e.rectangle(0, 0, 100, 100); // 10 mm: 38 pixels up from the bottom
          },
-         {{{10, 85}, red}, {{10, 60}, white}}},
+         {{{10, 85}, red}, {{10, 64}, red}, {{10, 60}, white}, {{40, 85}, white}}},
         {"intersect clip rect",
          [](EmfBuilder& e) {
              redFill(e);

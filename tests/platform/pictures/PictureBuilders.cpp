@@ -54,13 +54,16 @@ Bytes bmpFile(const DibSpec& spec) {
 }
 
 EmfBuilder::EmfBuilder(int boundsRight, int boundsBottom) {
-    // Reference device of 1 pixel per millimetre, so that the natural size equals the bounds.
+    // A 96-dpi reference device (960 pixels on 254 mm), the frame the bounds in 0.01 mm.
+    auto hundredths = [](int pixels) {
+        return static_cast<std::int32_t>(pixels * 2540.0 / 96 + 0.5);
+    };
     w_.u32(1).u32(88);
     w_.i32(0).i32(0).i32(boundsRight).i32(boundsBottom);
-    w_.i32(0).i32(0).i32(boundsRight * 100).i32(boundsBottom * 100);
+    w_.i32(0).i32(0).i32(hundredths(boundsRight)).i32(hundredths(boundsBottom));
     w_.u32(0x464D4520).u32(0x10000).u32(0).u32(0);
     w_.u16(32).u16(0).u32(0).u32(0).u32(0);
-    w_.i32(1000).i32(1000).i32(1000).i32(1000);
+    w_.i32(960).i32(960).i32(254).i32(254);
 }
 
 EmfBuilder& EmfBuilder::frame(int left, int top, int right, int bottom) {

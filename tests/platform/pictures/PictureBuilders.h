@@ -77,7 +77,7 @@ Bytes packedDib(const DibSpec& spec);
 Bytes bmpFile(const DibSpec& spec);
 
 /// Enhanced-metafile records after a header. All coordinates are logical units; `frame` in
-/// 0.01 mm. The reference device defaults to 96 dpi (1000 px = 264.58 mm).
+/// 0.01 mm. The reference device has 96 dpi, so the natural size is the bounds.
 class EmfBuilder {
 public:
     EmfBuilder(int boundsRight, int boundsBottom);
