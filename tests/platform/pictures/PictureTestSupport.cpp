@@ -2,16 +2,32 @@
 
 #include <QGuiApplication>
 
+#include <gtest/gtest.h>
+
 namespace pictures_test {
+
+namespace {
+
+std::unique_ptr<QGuiApplication> application;
+
+/// Ends the application after the last test, before the process exits: Qt cannot be torn
+/// down from exit handlers.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { application.reset(); }
+};
+
+[[maybe_unused]] const auto* const registered =
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+} // namespace
 
 void ensureGuiApplication() {
     if (QGuiApplication::instance() == nullptr) {
         static int argc = 1;
         static char name[] = "picture-tests";
         static char* argv[] = {name, nullptr};
-        // Kept to the end of the process: destroying it during exit races Qt's own teardown.
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
+        application = std::make_unique<QGuiApplication>(argc, argv);
     }
 }
 
