@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"
+#include "platform/locale/AnsiCase.h"
 #include "platform/locale/IntegerText.h"
 
 #include <algorithm>
@@ -10,26 +11,12 @@
 
 namespace snapshot {
 
-namespace {
-
-std::string upperAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
-}
-
-} // namespace
-
 TPageSelection::TPageSelection(int firstPage, int lastPage, std::string_view selection)
     : firstPage_(firstPage)
     , lastPage_(lastPage)
     , useRange_(selection.empty()) {
     if (!useRange_) {
-        reversed_ = upperAscii(selection).find('R') != std::string::npos;
+        reversed_ = platform::upperAscii(selection).find('R') != std::string::npos;
         parse(selection);
     }
 }
@@ -40,7 +27,7 @@ void TPageSelection::parse(std::string_view selection) {
     std::optional<std::string> badStart;
     const auto endItem = [&] {
         Item item;
-        const std::string upper = upperAscii(token);
+        const std::string upper = platform::upperAscii(token);
         if (badStart) {
             item.kind = ItemKind::Bad;
             item.badText = *badStart;

@@ -1,14 +1,12 @@
 #include "snapshot/StatusLine.h"
 
+#include "platform/locale/AnsiCase.h"
+
 #include <cstddef>
 
 namespace snapshot {
 
 namespace {
-
-char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 void appendCode(std::string& out, char code, const TRunValues& run) {
     if (code >= '0' && code <= '9') {
@@ -18,7 +16,7 @@ void appendCode(std::string& out, char code, const TRunValues& run) {
         }
         return;
     }
-    switch (upperAscii(code)) {
+    switch (platform::upperAscii(code)) {
     case '%':
         out += '%';
         break;
@@ -51,7 +49,7 @@ void appendCode(std::string& out, char code, const TRunValues& run) {
         break;
     default:
         out += "<ERROR-%";
-        out += upperAscii(code);
+        out += platform::upperAscii(code);
         out += '>';
         break;
     }

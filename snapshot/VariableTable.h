@@ -23,7 +23,4 @@ private:
     std::unordered_map<std::string, std::string> values_; // by folded name
 };
 
-/// `text` with every Windows-1252 letter that has a lower-case form turned into it.
-std::string foldAnsiCase(std::string_view text);
-
 } // namespace snapshot

@@ -1,5 +1,7 @@
 #include "platform/locale/DateTimeFormat.h"
 
+#include "platform/locale/AnsiCase.h"
+
 #include <chrono>
 #include <cstddef>
 #include <ctime>
@@ -8,16 +10,12 @@ namespace platform {
 
 namespace {
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
     if (text.size() - at < prefix.size()) {
         return false;
     }
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (upper(text[at + i]) != prefix[i]) {
+        if (upperAscii(text[at + i]) != prefix[i]) {
             return false;
         }
     }
@@ -60,10 +58,10 @@ public:
                 i = end == picture.size() ? end : end + 1;
                 continue;
             }
-            const char u = upper(c);
+            const char u = upperAscii(c);
             std::size_t count = 1;
             if (u >= 'A' && u <= 'Z') {
-                while (i + count < picture.size() && upper(picture[i + count]) == u) {
+                while (i + count < picture.size() && upperAscii(picture[i + count]) == u) {
                     ++count;
                 }
             }
@@ -206,9 +204,9 @@ private:
                     return false;
                 }
                 i = close;
-            } else if (upper(c) == 'H') {
+            } else if (upperAscii(c) == 'H') {
                 return false;
-            } else if (upper(c) == 'A' && amPmLength(picture, i) != 0) {
+            } else if (upperAscii(c) == 'A' && amPmLength(picture, i) != 0) {
                 return true;
             }
         }

@@ -1,6 +1,7 @@
 #include "snapshot/TokenExpansion.h"
 
 #include "platform/core/Errors.h"
+#include "platform/locale/AnsiCase.h"
 #include "snapshot/Macros.h"
 #include "snapshot/VariableTable.h"
 
@@ -93,7 +94,7 @@ TEST(VariableTable, NamesIgnoreAnsiCase) {
     EXPECT_EQ(table.GetVariable("\xF7"), "") << "÷ is not the lower case of ×";
     EXPECT_EQ(table.GetVariable("\xD7"), "times");
     EXPECT_EQ(table.GetVariable("unknown"), "");
-    EXPECT_EQ(snapshot::foldAnsiCase("Z\xC0\xDE\xDF\x8C\x8E\x9F"), "z\xE0\xFE\xDF\x9C\x9E\xFF");
+    EXPECT_EQ(platform::foldAnsiCase("Z\xC0\xDE\xDF\x8C\x8E\x9F"), "z\xE0\xFE\xDF\x9C\x9E\xFF");
 }
 
 class ExpandTokensTest : public ::testing::Test {
