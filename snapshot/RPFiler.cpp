@@ -303,6 +303,27 @@ void TReportFiler::endPage() {
 
 // --- State records ---------------------------------------------------------------------------
 
+bool TReportFiler::beginRecord(TRecordCode code) {
+    if (!BeginDrawing()) {
+        return false;
+    }
+    flushState();
+    writeCode(code);
+    return true;
+}
+
+void TReportFiler::writePoints(std::initializer_list<TPagePoint> points) {
+    for (const TPagePoint& point : points) {
+        writer_->writePoint(point);
+    }
+}
+
+void TReportFiler::writeRadialShape(TRecordCode code, std::initializer_list<TPagePoint> points) {
+    if (beginRecord(code)) {
+        writePoints(points);
+    }
+}
+
 void TReportFiler::writeCode(TRecordCode code) {
     writer_->writeU8(code);
 }
@@ -695,50 +716,27 @@ void TReportFiler::writeBufferedLines() {
 
 void TReportFiler::Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                        double y4) {
-    if (!BeginDrawing()) {
-        return;
-    }
-    flushState();
-    writeCode(opArc);
-    writer_->writePoint(filePoint(x1, y1));
-    writer_->writePoint(filePoint(x2, y2));
-    writer_->writePoint(filePoint(x3, y3));
-    writer_->writePoint(filePoint(x4, y4));
+    writeRadialShape(opArc,
+                     {filePoint(x1, y1), filePoint(x2, y2), filePoint(x3, y3), filePoint(x4, y4)});
 }
 
 void TReportFiler::Chord(double x1, double y1, double x2, double y2, double x3, double y3,
                          double x4, double y4) {
-    if (!BeginDrawing()) {
-        return;
-    }
-    flushState();
-    writeCode(opChord);
-    writer_->writePoint(filePoint(x1, y1));
-    writer_->writePoint(filePoint(x2, y2));
-    writer_->writePoint(filePoint(x3, y3));
-    writer_->writePoint(filePoint(x4, y4));
+    writeRadialShape(opChord,
+                     {filePoint(x1, y1), filePoint(x2, y2), filePoint(x3, y3), filePoint(x4, y4)});
 }
 
 void TReportFiler::Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                        double y4) {
-    if (!BeginDrawing()) {
-        return;
-    }
-    flushState();
-    writeCode(opPie);
-    writer_->writePoint(filePoint(x1, y1));
-    writer_->writePoint(filePoint(x2, y2));
-    writer_->writePoint(filePoint(x3, y3));
-    writer_->writePoint(filePoint(x4, y4));
+    writeRadialShape(opPie,
+                     {filePoint(x1, y1), filePoint(x2, y2), filePoint(x3, y3), filePoint(x4, y4)});
 }
 
 void TReportFiler::BrushCopy(const TPageRect& dest, const TGraphicRef& bitmap,
                              const TPageRect& source, std::int32_t color) {
-    if (!BeginDrawing()) {
+    if (!beginRecord(opBrushCopy)) {
         return;
     }
-    flushState();
-    writeCode(opBrushCopy);
     writeGraphic(bitmap);
     writer_->writeRect(fileRect(dest));
     writer_->writeRect(fileRect(source));
@@ -750,94 +748,70 @@ void TReportFiler::CopyRect(const TPageRect&, std::int32_t, const TPageRect&) {
 }
 
 void TReportFiler::Draw(double x, double y, const TGraphicRef& graphic) {
-    if (!BeginDrawing()) {
+    if (!beginRecord(opDraw)) {
         return;
     }
-    flushState();
-    writeCode(opDraw);
     writeGraphic(graphic);
     writer_->writePoint(filePoint(x, y));
 }
 
 void TReportFiler::DrawFocusRect(const TPageRect& rect) {
-    if (!BeginDrawing()) {
-        return;
+    if (beginRecord(opDrawFocusRect)) {
+        writer_->writeRect(fileRect(rect));
     }
-    flushState();
-    writeCode(opDrawFocusRect);
-    writer_->writeRect(fileRect(rect));
 }
 
 void TReportFiler::Ellipse(double x1, double y1, double x2, double y2) {
-    if (!BeginDrawing()) {
-        return;
+    if (beginRecord(opEllipse)) {
+        writePoints({filePoint(x1, y1), filePoint(x2, y2)});
     }
-    flushState();
-    writeCode(opEllipse);
-    writer_->writePoint(filePoint(x1, y1));
-    writer_->writePoint(filePoint(x2, y2));
 }
 
 void TReportFiler::FillRect(const TPageRect& rect) {
-    if (!BeginDrawing()) {
-        return;
+    if (beginRecord(opFillRect)) {
+        writer_->writeRect(fileRect(rect));
     }
-    flushState();
-    writeCode(opFillRect);
-    writer_->writeRect(fileRect(rect));
 }
 
 void TReportFiler::FloodFill(double x, double y, std::int32_t color, TFloodFillStyle style) {
-    if (!BeginDrawing()) {
+    if (!beginRecord(opFloodFill)) {
         return;
     }
-    flushState();
-    writeCode(opFloodFill);
     writer_->writePoint(filePoint(x, y));
     writer_->writeI32(color);
     writer_->writeI32(style);
 }
 
 void TReportFiler::FrameRect(const TPageRect& rect) {
-    if (!BeginDrawing()) {
+    if (beginRecord(opFrameRect)) {
+        writer_->writeRect(fileRect(rect));
+    }
+}
+
+void TReportFiler::writePointList(TRecordCode code, std::span<const TPagePoint> points) {
+    // The count field holds the number of points after the first.
+    if (points.empty() || !beginRecord(code)) {
         return;
     }
-    flushState();
-    writeCode(opFrameRect);
-    writer_->writeRect(fileRect(rect));
+    writer_->writeI16(static_cast<std::int16_t>(points.size() - 1));
+    for (const TPagePoint& point : points) {
+        writer_->writePoint(filePoint(point.x, point.y));
+    }
 }
 
 void TReportFiler::Polygon(std::span<const TPagePoint> points) {
-    if (points.empty() || !BeginDrawing()) {
-        return;
-    }
-    flushState();
-    writeCode(opPolygon);
-    writer_->writeI16(static_cast<std::int16_t>(points.size() - 1));
-    for (const TPagePoint& point : points) {
-        writer_->writePoint(filePoint(point.x, point.y));
-    }
+    writePointList(opPolygon, points);
 }
 
 void TReportFiler::Polyline(std::span<const TPagePoint> points) {
-    if (points.empty() || !BeginDrawing()) {
-        return;
-    }
-    flushState();
-    writeCode(opPolyline);
-    writer_->writeI16(static_cast<std::int16_t>(points.size() - 1));
-    for (const TPagePoint& point : points) {
-        writer_->writePoint(filePoint(point.x, point.y));
-    }
+    writePointList(opPolyline, points);
 }
 
 void TReportFiler::BitmapAtScale(const TGraphicRef& bitmap, double x, double y, double scaleX,
                                  double scaleY) {
-    if (!BeginDrawing()) {
+    if (!beginRecord(opBitmapAtScale)) {
         return;
     }
-    flushState();
-    writeCode(opBitmapAtScale);
     writeGraphic(bitmap);
     writer_->writePoint(filePoint(x, y));
     writer_->writeF32(static_cast<float>(scaleX));
@@ -846,11 +820,9 @@ void TReportFiler::BitmapAtScale(const TGraphicRef& bitmap, double x, double y, 
 
 void TReportFiler::BitmapInRect(const TGraphicRef& bitmap, double x1, double y1, double x2,
                                 double y2) {
-    if (!BeginDrawing()) {
+    if (!beginRecord(opBitmapInRect)) {
         return;
     }
-    flushState();
-    writeCode(opBitmapInRect);
     writeGraphic(bitmap);
     writer_->writePoint(filePoint(x1, y1));
     writer_->writePoint(filePoint(x2, y2));
@@ -860,11 +832,9 @@ void TReportFiler::DecodedImageInRect(std::span<const std::uint8_t> data,
                                       std::string_view imageType, double x1, double y1, double x2,
                                       double y2) {
     requireStorable(imageType);
-    if (!BeginDrawing()) {
+    if (!beginRecord(opEncodedImage)) {
         return;
     }
-    flushState();
-    writeCode(opEncodedImage);
     writer_->writeI32(static_cast<std::int32_t>(data.size()));
     writer_->writeBytes(data);
     writeText(imageType);
@@ -873,22 +843,16 @@ void TReportFiler::DecodedImageInRect(std::span<const std::uint8_t> data,
 }
 
 void TReportFiler::Rectangle(double x1, double y1, double x2, double y2) {
-    if (!BeginDrawing()) {
-        return;
+    if (beginRecord(opRectangle)) {
+        writePoints({filePoint(x1, y1), filePoint(x2, y2)});
     }
-    flushState();
-    writeCode(opRectangle);
-    writer_->writePoint(filePoint(x1, y1));
-    writer_->writePoint(filePoint(x2, y2));
 }
 
 void TReportFiler::RoundRect(double x1, double y1, double x2, double y2, double cornerWidth,
                              double cornerHeight) {
-    if (!BeginDrawing()) {
+    if (!beginRecord(opRoundRect)) {
         return;
     }
-    flushState();
-    writeCode(opRoundRect);
     writer_->writePoint(filePoint(x1, y1));
     writer_->writePoint(filePoint(x2, y2));
     writer_->writeF32(static_cast<float>(cornerWidth / UnitsFactor()));
@@ -896,21 +860,15 @@ void TReportFiler::RoundRect(double x1, double y1, double x2, double y2, double 
 }
 
 void TReportFiler::ShadeBox(double x1, double y1, double x2, double y2) {
-    if (!BeginDrawing()) {
-        return;
+    if (beginRecord(opShadeBox)) {
+        writePoints({filePoint(x1, y1), filePoint(x2, y2)});
     }
-    flushState();
-    writeCode(opShadeBox);
-    writer_->writePoint(filePoint(x1, y1));
-    writer_->writePoint(filePoint(x2, y2));
 }
 
 void TReportFiler::StretchDraw(const TPageRect& rect, const TGraphicRef& graphic) {
-    if (!BeginDrawing()) {
+    if (!beginRecord(opStretchDraw)) {
         return;
     }
-    flushState();
-    writeCode(opStretchDraw);
     writeGraphic(graphic);
     writer_->writeRect(fileRect(rect));
 }
@@ -994,11 +952,9 @@ void TReportFiler::TextJustified(std::string_view text, double x, double width) 
 
 void TReportFiler::TextRect(const TPageRect& clip, double x, double y, std::string_view text) {
     requireStorable(text);
-    if (!BeginDrawing()) {
+    if (!beginRecord(opClippedText)) {
         return;
     }
-    flushState();
-    writeCode(opClippedText);
     writer_->writeRect(fileRect(clip));
     writer_->writePoint(filePoint(x, y));
     writeText(text);

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,6 +155,13 @@ private:
     void writePen(const TPenState& pen, bool all);
     /// Brings the recorded state up to the report's before a drawing record.
     void flushState();
+    /// The checks of a drawing operation, the state it needs, and its code; false when the
+    /// operation is not written.
+    bool beginRecord(TRecordCode code);
+    void writePoints(std::initializer_list<TPagePoint> points);
+    /// Arc, chord and pie: bounding box and the two radial points.
+    void writeRadialShape(TRecordCode code, std::initializer_list<TPagePoint> points);
+    void writePointList(TRecordCode code, std::span<const TPagePoint> points);
     void writeCode(TRecordCode code);
     void writeText(std::string_view text);
     void writeGraphic(const TGraphicRef& graphic);

@@ -1,6 +1,7 @@
 #include "platform/core/Errors.h"
 #include "snapshot/FontCodes.h"
 #include "snapshot/RPBase.h"
+#include "tests/snapshot/FailureText.h"
 #include "tests/snapshot/MeasuringDevice.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,7 @@ private:
     snapshot::TDestination kind_;
 };
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no failure";
-}
+using testing_support::failureOf;
 
 TEST(BaseReportConversionTest, ConvertsInchesToDevicePixels) {
     struct Case {

@@ -2,6 +2,7 @@
 #include "platform/core/MessageBox.h"
 #include "snapshot/RPFiler.h"
 #include "snapshot/SnapshotInput.h"
+#include "tests/snapshot/FailureText.h"
 #include "tests/snapshot/MeasuringDevice.h"
 #include "tests/snapshot/RecordDump.h"
 #include "tests/support/TempDir.h"
@@ -19,14 +20,7 @@ using snapshot::TReportFiler;
 using testing_support::codesOf;
 using testing_support::Record;
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no failure";
-}
+using testing_support::failureOf;
 
 // The opening state of every page, in the order a reader expects it.
 const std::vector<int> stateDump = {41, 42, 43, 51, 52, 53, 63, 55, 57, 56, 58, 59,
@@ -57,6 +51,33 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
+/// The records of page `n` of a snapshot held in `bytes`.
+std::vector<Record> pageOf(const std::vector<std::uint8_t>& bytes, std::uint16_t n) {
+    TMemoryStream copy(bytes);
+    snapshot::TSnapshotInput input;
+    input.SetStreamMode(snapshot::smUser);
+    input.AttachStream(&copy);
+    if (!input.BeginRun()) {
+        throw std::runtime_error("snapshot does not open");
+    }
+    return testing_support::readPage(input, n);
+}
+
+/// Writes a one-page snapshot with a writer of its own and gives the page's records.
+std::vector<Record> writeOnePage(preview::TRPBaseDevice& device,
+                                 const std::function<void(TReportFiler&)>& draw,
+                                 snapshot::TAccuracyMethod method = snapshot::amAppearance) {
+    TMemoryStream stream;
+    TReportFiler writer;
+    writer.SetDevice(&device);
+    writer.SetStream(&stream);
+    writer.SetAccuracyMethod(method);
+    writer.BeginDoc();
+    draw(writer);
+    writer.EndDoc();
+    return pageOf(stream.bytes(), 1);
+}
+
 class ReportFilerTest : public ::testing::Test {
 protected:
     ReportFilerTest() {
@@ -73,7 +94,7 @@ protected:
         EXPECT_TRUE(input_->BeginRun());
         return *input_;
     }
-    std::vector<Record> page(std::uint16_t n) { return testing_support::readPage(reopen(), n); }
+    std::vector<Record> page(std::uint16_t n) { return pageOf(out.bytes(), n); }
     /// Writes one page with `draw` and gives its records.
     std::vector<Record> onePage(const std::function<void()>& draw) {
         filer.BeginDoc();
@@ -241,20 +262,11 @@ TEST_F(ReportFilerTest, WritesStateOnlyWhenItDiffersFromTheRecordedState) {
         {"line metrics", [](TReportFiler& f) { f.SetLineMetrics(0.1, 0.05, 0.2); }, {83, 18}},
     };
     for (const Case& c : cases) {
-        TMemoryStream stream;
-        TReportFiler writer;
-        writer.SetDevice(&device);
-        writer.SetStream(&stream);
-        writer.BeginDoc();
-        c.change(writer);
-        writer.Rectangle(0, 0, 1, 1);
-        writer.EndDoc();
-        TMemoryStream copy(stream.bytes());
-        snapshot::TSnapshotInput input;
-        input.SetStreamMode(snapshot::smUser);
-        input.AttachStream(&copy);
-        ASSERT_TRUE(input.BeginRun());
-        EXPECT_EQ(drawnCodes(testing_support::readPage(input, 1)), c.expected) << c.name;
+        const std::vector<Record> records = writeOnePage(device, [&](TReportFiler& writer) {
+            c.change(writer);
+            writer.Rectangle(0, 0, 1, 1);
+        });
+        EXPECT_EQ(drawnCodes(records), c.expected) << c.name;
     }
 }
 
@@ -313,25 +325,15 @@ TEST_F(ReportFilerTest, MergesBufferedLinesOnThePageEnd) {
         {"other pen", {{1, 1, 2, 1}, {2, 1, 3, 1, 0xFF}}, {{1, 1, 2, 1}, {2, 1, 3, 1}}},
     };
     for (const Case& c : cases) {
-        TMemoryStream stream;
-        TReportFiler writer;
-        writer.SetDevice(&device);
-        writer.SetStream(&stream);
-        writer.BeginDoc();
-        for (const Line& line : c.lines) {
-            writer.SetPenColor(line.penColor);
-            writer.MoveTo(line.x1, line.y1);
-            writer.LineTo(line.x2, line.y2);
-        }
-        writer.SetPenColor(0);
-        writer.FillRect({{0, 0}, {1, 1}}); // drawn before the buffered lines
-        writer.EndDoc();
-        TMemoryStream copy(stream.bytes());
-        snapshot::TSnapshotInput input;
-        input.SetStreamMode(snapshot::smUser);
-        input.AttachStream(&copy);
-        ASSERT_TRUE(input.BeginRun());
-        const std::vector<Record> records = testing_support::readPage(input, 1);
+        const std::vector<Record> records = writeOnePage(device, [&](TReportFiler& writer) {
+            for (const Line& line : c.lines) {
+                writer.SetPenColor(line.penColor);
+                writer.MoveTo(line.x1, line.y1);
+                writer.LineTo(line.x2, line.y2);
+            }
+            writer.SetPenColor(0);
+            writer.FillRect({{0, 0}, {1, 1}}); // drawn before the buffered lines
+        });
         const std::vector<int> drawn = drawnCodes(records);
         ASSERT_FALSE(drawn.empty()) << c.name;
         EXPECT_EQ(drawn.front(), 8) << c.name;
@@ -406,21 +408,13 @@ TEST_F(ReportFilerTest, WritesPositionedTextOverTheMeasuredWidth) {
          25, 1, 0},
     };
     for (const Case& c : cases) {
-        TMemoryStream stream;
-        TReportFiler writer;
-        writer.SetDevice(&device);
-        writer.SetStream(&stream);
-        writer.SetAccuracyMethod(c.method);
-        writer.BeginDoc();
-        writer.SetLineY(2);
-        c.draw(writer);
-        writer.EndDoc();
-        TMemoryStream copy(stream.bytes());
-        snapshot::TSnapshotInput input;
-        input.SetStreamMode(snapshot::smUser);
-        input.AttachStream(&copy);
-        ASSERT_TRUE(input.BeginRun());
-        const std::vector<Record> records = testing_support::readPage(input, 1);
+        const std::vector<Record> records = writeOnePage(
+            device,
+            [&](TReportFiler& writer) {
+                writer.SetLineY(2);
+                c.draw(writer);
+            },
+            c.method);
         const Record& text = records[records.size() - 2];
         ASSERT_EQ(text.code, c.code) << c.name;
         EXPECT_FLOAT_EQ(text.numbers[0], 2) << c.name;
