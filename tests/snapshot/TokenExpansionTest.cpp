@@ -33,7 +33,10 @@ TRunValues pageTwoOfSeven() {
     run.pageCount = 7;
     run.currentPage = 2;
     run.pageNumberOffset = 10;
-    run.macroTexts = {"Acme Claims", variable("Adjuster"), ""};
+    run.macroTexts = {"Acme Claims", variable("Adjuster"), "",
+                      "\xFC"
+                      "Amount\xFB",
+                      "CM11"};
     return run;
 }
 
@@ -61,7 +64,9 @@ TEST(MacroText, EveryNumber) {
         {15, "Render"},
         {16, "Acme Claims"},
         {18, ""},
-        {19, ""},
+        {19, "\xFC"
+             "Amount\xFB"},
+        {21, ""},
         {35, ""},
         {36, ""},
         {99, ""},
@@ -114,6 +119,8 @@ TEST_F(ExpandTokensTest, ReplacesTokens) {
     variables.SetVariable("Third", "z");
     variables.SetVariable("PageRef", macro("11"));
     variables.SetVariable("HalfMarker", "\xFD$RP");
+    variables.SetVariable("TailOfMarker", "V\xFC"
+                                          "Amount\xFB");
     struct Case {
         std::string text;
         std::string expected;
@@ -135,6 +142,10 @@ TEST_F(ExpandTokensTest, ReplacesTokens) {
         {macro("17"), "J. Doe"},
         // a token put together from a value and the text after it is expanded by a later pass
         {variable("HalfMarker") + "CM10", "7"},
+        {"\xFD$RP" + macro("20"), "2"},
+        {"\xFD$RPC" + variable("TailOfMarker"), "$120.00"},
+        // within a pass the macro goes first, so here it completes the variable token
+        {"\xFD$RPCV" + macro("19"), "$120.00"},
         // a marker not followed by 0xFC loses itself and one byte, and stands for the empty name
         {"a\xFD$RPCVqb", "a(no name)b"},
         {"a\xFD$RPCV", "a(no name)"},
