@@ -1,7 +1,7 @@
 #include "claimcheck/Crypt32.h"
 
 #include "BuildConstants.h"
-#include "claimcheck/IntegerText.h"
+#include "platform/core/IntegerText.h"
 
 namespace claimcheck {
 
@@ -64,7 +64,7 @@ std::string DecodePassword(std::string_view stored) {
     std::size_t pieceStart = 0;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (stored[i] == ';') {
-            const int number = StrToInt(stored.substr(pieceStart, i - pieceStart));
+            const int number = platform::strToInt(stored.substr(pieceStart, i - pieceStart));
             scrambled += static_cast<char>(static_cast<unsigned char>(number & 0xFF));
             pieceStart = i + 1;
         }

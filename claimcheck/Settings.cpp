@@ -2,7 +2,7 @@
 
 #include "BuildConstants.h"
 #include "claimcheck/Crypt32.h"
-#include "claimcheck/IntegerText.h"
+#include "platform/core/IntegerText.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ini/IniFile.h"
 
@@ -91,7 +91,7 @@ void Settings::LoadSettings(SettingsFields& fields) const {
     fields.Password = platform::ansiToUtf8(DecodePassword(settings.readBytes("ATPass")));
     fields.url = settings.read("ATURL", defaultUrl);
     std::string minutes = settings.read("CheckMinutes", DefaultMinutes);
-    if (!TryStrToInt(minutes)) {
+    if (!platform::tryStrToInt(minutes)) {
         minutes = DefaultMinutes;
     }
     fields.CheckMinutes = std::move(minutes);

@@ -2,7 +2,7 @@
 
 #include "BuildConstants.h"
 #include "assignment_api/AssignmentPortType.h"
-#include "claimcheck/IntegerText.h"
+#include "platform/core/IntegerText.h"
 #include "claimcheck/PendingText.h"
 #include "claimcheck/TrayIconPictures.h"
 #include "platform/core/Errors.h"
@@ -74,7 +74,7 @@ QFont windowFont(int pixelSize, bool bold) {
 } // namespace
 
 std::int64_t CheckInterval(const std::string& minutesText) {
-    return static_cast<std::int64_t>(StrToInt(trimmed(minutesText))) * MinutesToMs;
+    return static_cast<std::int64_t>(platform::strToInt(trimmed(minutesText))) * MinutesToMs;
 }
 
 TMainForm::TMainForm(std::vector<std::string> arguments, std::filesystem::path programFolder,

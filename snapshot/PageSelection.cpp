@@ -2,8 +2,8 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"
-#include "platform/locale/AnsiCase.h"
-#include "platform/locale/IntegerText.h"
+#include "platform/core/AnsiCase.h"
+#include "platform/core/IntegerText.h"
 
 #include <algorithm>
 #include <limits>

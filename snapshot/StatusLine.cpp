@@ -1,6 +1,6 @@
 #include "snapshot/StatusLine.h"
 
-#include "platform/locale/AnsiCase.h"
+#include "platform/core/AnsiCase.h"
 
 #include <cstddef>
 

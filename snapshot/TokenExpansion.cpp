@@ -1,6 +1,6 @@
 #include "snapshot/TokenExpansion.h"
 
-#include "platform/locale/IntegerText.h"
+#include "platform/core/IntegerText.h"
 #include "snapshot/Macros.h"
 #include "snapshot/RPDefine.h"
 

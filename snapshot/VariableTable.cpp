@@ -1,6 +1,6 @@
 #include "snapshot/VariableTable.h"
 
-#include "platform/locale/AnsiCase.h"
+#include "platform/core/AnsiCase.h"
 
 namespace snapshot {
 

@@ -4,7 +4,7 @@
 // conversion error, never a crash or a hang, and in the same result as the plain reading of the
 // rules below, which searches the whole text on every pass.
 #include "platform/core/Errors.h"
-#include "platform/locale/IntegerText.h"
+#include "platform/core/IntegerText.h"
 #include "snapshot/Macros.h"
 #include "snapshot/RPDefine.h"
 #include "snapshot/TokenExpansion.h"

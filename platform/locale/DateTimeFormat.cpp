@@ -1,6 +1,6 @@
 #include "platform/locale/DateTimeFormat.h"
 
-#include "platform/locale/AnsiCase.h"
+#include "platform/core/AnsiCase.h"
 
 #include <chrono>
 #include <cstddef>

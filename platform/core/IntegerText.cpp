@@ -1,4 +1,4 @@
-#include "platform/locale/IntegerText.h"
+#include "platform/core/IntegerText.h"
 
 #include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"

@@ -1,4 +1,4 @@
-#include "platform/locale/AnsiCase.h"
+#include "platform/core/AnsiCase.h"
 
 #include <cstdint>
 
