@@ -97,18 +97,20 @@ enum Emr : std::uint32_t {
 constexpr std::uint32_t StockObjectFlag = 0x80000000u;
 constexpr std::size_t MaxSavedLevels = 256;
 
-gdi::Rect rectAt(const ByteView& r, std::size_t at) {
-    return {r.i32(at), r.i32(at + 4), r.i32(at + 8), r.i32(at + 12)};
+/// Coordinates from the file, clamped to what the current transform keeps on the device.
+gdi::Rect rectAt(const ByteView& r, std::size_t at, int limit = 1 << 30) {
+    return {clampCoordinate(r.i32(at), limit), clampCoordinate(r.i32(at + 4), limit),
+            clampCoordinate(r.i32(at + 8), limit), clampCoordinate(r.i32(at + 12), limit)};
 }
 
-gdi::Point pointAt(const ByteView& r, std::size_t at) {
-    return {r.i32(at), r.i32(at + 4)};
+gdi::Point pointAt(const ByteView& r, std::size_t at, int limit) {
+    return {clampCoordinate(r.i32(at), limit), clampCoordinate(r.i32(at + 4), limit)};
 }
 
 /// Reads `count` points of 8 bytes (32-bit) or 4 bytes (16-bit) at `at`; empty when they do
 /// not fit the record, so that the count is checked before anything is allocated.
-std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_t count,
-                                 bool small) {
+std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_t count, bool small,
+                                 int limit) {
     const std::size_t each = small ? 4 : 8;
     if (at > r.size() || count > (r.size() - at) / each) {
         return {};
@@ -116,7 +118,9 @@ std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_
     std::vector<gdi::Point> points(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::size_t p = at + i * each;
-        points[i] = small ? gdi::Point{r.i16(p), r.i16(p + 2)} : pointAt(r, p);
+        points[i] = small ? gdi::Point{clampCoordinate(r.i16(p), limit),
+                                       clampCoordinate(r.i16(p + 2), limit)}
+                          : pointAt(r, p, limit);
     }
     return points;
 }
@@ -151,6 +155,7 @@ private:
     void dispatch(std::uint32_t type, const ByteView& r);
     gdi::Transform total() const;
     void applyTransform();
+    int limit() const { return coordinateLimit(total()); }
     void useTransform(const gdi::Transform& t);
     void resetClip();
 
@@ -259,7 +264,7 @@ gdi::Transform EmfPlayer::total() const {
 
 void EmfPlayer::useTransform(const gdi::Transform& t) {
     if (!appliedValid_ || !(applied_ == t)) {
-        s_.setWorldTransform(t);
+        s_.setWorldTransform(boundedTransform(t));
         applied_ = t;
         appliedValid_ = true;
     }
@@ -440,19 +445,19 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrMoveToEx:
         if (need(16)) {
             applyTransform();
-            s_.moveTo(pointAt(r, 8));
+            s_.moveTo(pointAt(r, 8, limit()));
         }
         break;
     case emrLineTo:
         if (need(16)) {
             applyTransform();
-            s_.lineTo(pointAt(r, 8));
+            s_.lineTo(pointAt(r, 8, limit()));
         }
         break;
     case emrExcludeClipRect:
     case emrIntersectClipRect:
         if (need(24)) {
-            const gdi::Rect box = deviceBounds(total(), rectAt(r, 8));
+            const gdi::Rect box = deviceBounds(total(), rectAt(r, 8, limit()));
             if (type == emrExcludeClipRect) {
                 s_.excludeClipRect(box);
             } else {
@@ -508,7 +513,7 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrEllipse:
         if (need(24)) {
             applyTransform();
-            const gdi::Rect box = rectAt(r, 8);
+            const gdi::Rect box = rectAt(r, 8, limit());
             if (type == emrRectangle) {
                 s_.rectangle(box);
             } else {
@@ -519,7 +524,8 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrRoundRect:
         if (need(32)) {
             applyTransform();
-            s_.roundRect(rectAt(r, 8), r.i32(24), r.i32(28));
+            s_.roundRect(rectAt(r, 8, limit()), clampCoordinate(r.i32(24), limit()),
+                         clampCoordinate(r.i32(28), limit()));
         }
         break;
     case emrArc:
@@ -527,9 +533,9 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrPie:
         if (need(40)) {
             applyTransform();
-            const gdi::Rect box = rectAt(r, 8);
-            const gdi::Point start = pointAt(r, 24);
-            const gdi::Point end = pointAt(r, 32);
+            const gdi::Rect box = rectAt(r, 8, limit());
+            const gdi::Point start = pointAt(r, 24, limit());
+            const gdi::Point end = pointAt(r, 32, limit());
             if (type == emrArc) {
                 s_.arc(box, start, end);
             } else if (type == emrChord) {
@@ -627,7 +633,7 @@ void EmfPlayer::poly(std::uint32_t type, const ByteView& r, bool small) {
     if (r.size() < 28) {
         return;
     }
-    const std::vector<gdi::Point> points = pointsAt(r, 28, r.u32(24), small);
+    const std::vector<gdi::Point> points = pointsAt(r, 28, r.u32(24), small, limit());
     if (points.empty()) {
         return;
     }
@@ -670,7 +676,8 @@ void EmfPlayer::polyPoly(std::uint32_t type, const ByteView& r, bool small) {
     if (sum != count) {
         return;
     }
-    const std::vector<gdi::Point> points = pointsAt(r, 32 + 4 * std::size_t{polys}, count, small);
+    const std::vector<gdi::Point> points =
+        pointsAt(r, 32 + 4 * std::size_t{polys}, count, small, limit());
     if (points.size() != count || count == 0) {
         return;
     }
@@ -688,7 +695,7 @@ void EmfPlayer::polyDraw(const ByteView& r, bool small) {
     }
     const std::uint32_t count = r.u32(24);
     const std::size_t each = small ? 4 : 8;
-    const std::vector<gdi::Point> points = pointsAt(r, 28, count, small);
+    const std::vector<gdi::Point> points = pointsAt(r, 28, count, small, limit());
     const std::size_t typesAt = 28 + points.size() * each;
     if (points.size() != count || !r.contains(typesAt, count)) {
         return;
@@ -734,9 +741,9 @@ void EmfPlayer::arcTo(const ByteView& r) {
         return;
     }
     applyTransform();
-    const gdi::Rect box = rectAt(r, 8);
-    const gdi::Point start = pointAt(r, 24);
-    const gdi::Point end = pointAt(r, 32);
+    const gdi::Rect box = rectAt(r, 8, limit());
+    const gdi::Point start = pointAt(r, 24, limit());
+    const gdi::Point end = pointAt(r, 32, limit());
     s_.lineTo(onEllipse(box, start));
     s_.arc(box, start, end);
     s_.moveTo(onEllipse(box, end));
@@ -746,8 +753,8 @@ void EmfPlayer::angleArc(const ByteView& r) {
     if (r.size() < 28) {
         return;
     }
-    const gdi::Point centre = pointAt(r, 8);
-    const double radius = std::min<std::uint32_t>(r.u32(16), 1u << 30);
+    const gdi::Point centre = pointAt(r, 8, limit());
+    const double radius = std::min<std::uint32_t>(r.u32(16), static_cast<std::uint32_t>(limit()));
     const double startAngle = r.f32(20);
     const double sweep = r.f32(24);
     if (!std::isfinite(startAngle) || !std::isfinite(sweep)) {
@@ -779,7 +786,7 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
     if (r.size() < 76) {
         return;
     }
-    const gdi::Point origin = pointAt(r, 36);
+    const gdi::Point origin = pointAt(r, 36, limit());
     const std::uint32_t chars = r.u32(44);
     const std::uint32_t offString = r.u32(48);
     const std::uint32_t options = r.u32(52);
@@ -813,7 +820,7 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
     }
     gdi::TextOutOptions to;
     if ((options & etoNoRect) == 0) {
-        to.rect = rectAt(r, 56);
+        to.rect = rectAt(r, 56, limit());
         to.opaque = (options & etoOpaque) != 0 && !to.rect.isEmpty();
         to.clipped = (options & etoClipped) != 0 && !to.rect.isEmpty();
     }
@@ -821,7 +828,7 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
         return;
     }
     to.advances = advances;
-    extTextOutUpright(s_, total(), origin, utf8, to);
+    extTextOutUpright(s_, boundedTransform(total()), origin, utf8, to);
     appliedValid_ = false;
 }
 
@@ -891,13 +898,13 @@ void EmfPlayer::select(std::uint32_t index) {
     if ((index & StockObjectFlag) != 0) {
         const std::uint32_t stock = index & ~StockObjectFlag;
         if (stock < stock_.size()) {
-            selectPictureObject(s_, stock_[stock], state_.rop2);
+            selectPictureObject(s_, stock_[stock], state_.rop2, total());
         }
         return;
     }
     if (PictureObject* o = objects_.find(index)) {
         applyTransform(); // fonts are realised for the transform they will be drawn with
-        selectPictureObject(s_, *o, state_.rop2);
+        selectPictureObject(s_, *o, state_.rop2, total());
     }
 }
 
@@ -1012,7 +1019,7 @@ void EmfPlayer::stretchDib(const ByteView& r) {
     if (r.size() < 80) {
         return;
     }
-    const gdi::Rect dest{r.i32(24), r.i32(28), r.i32(24) + r.i32(72), r.i32(28) + r.i32(76)};
+    const gdi::Rect dest = sizedRect(r.i32(24), r.i32(28), r.i32(72), r.i32(76), limit());
     const std::uint32_t rop = r.u32(68);
     applyTransform();
     const auto image = recordDib(r, r.u32(48), r.u32(52), r.u32(56), r.u32(60));
@@ -1022,9 +1029,9 @@ void EmfPlayer::stretchDib(const ByteView& r) {
         }
         return;
     }
-    const int xSrc = r.i32(32), ySrc = r.i32(36), cxSrc = r.i32(40), cySrc = r.i32(44);
-    const int top = dibIsBottomUp(r, r.u32(48)) ? image->height - ySrc - cySrc : ySrc;
-    s_.stretchBlt(dest, *image, {xSrc, top, xSrc + cxSrc, top + cySrc}, rop);
+    const std::int64_t xSrc = r.i32(32), ySrc = r.i32(36), cxSrc = r.i32(40), cySrc = r.i32(44);
+    const std::int64_t top = dibIsBottomUp(r, r.u32(48)) ? image->height - ySrc - cySrc : ySrc;
+    s_.stretchBlt(dest, *image, sizedRect(xSrc, top, cxSrc, cySrc, 1 << 30), rop);
 }
 
 void EmfPlayer::dibitsToDevice(const ByteView& r) {
@@ -1054,20 +1061,21 @@ void EmfPlayer::dibitsToDevice(const ByteView& r) {
         return;
     }
     const gdi::Image32 image = toImage32(decoded);
-    const int x = r.i32(24), y = r.i32(28), xSrc = r.i32(32), ySrc = r.i32(36);
-    const int cx = r.i32(40), cy = r.i32(44);
-    const int start = static_cast<int>(std::min<std::uint32_t>(r.u32(68), 1u << 30));
-    const int top = height > 0 ? image.height - (ySrc - start) - cy : ySrc - start;
+    const std::int64_t x = r.i32(24), y = r.i32(28), xSrc = r.i32(32), ySrc = r.i32(36);
+    const std::int64_t cx = r.i32(40), cy = r.i32(44);
+    const std::int64_t start = r.u32(68);
+    const std::int64_t top = height > 0 ? image.height - (ySrc - start) - cy : ySrc - start;
     applyTransform();
-    s_.stretchBlt({x, y, x + cx, y + cy}, image, {xSrc, top, xSrc + cx, top + cy}, gdi::SRCCOPY);
+    s_.stretchBlt(sizedRect(x, y, cx, cy, limit()), image, sizedRect(xSrc, top, cx, cy, 1 << 30),
+                  gdi::SRCCOPY);
 }
 
 void EmfPlayer::blt(const ByteView& r, bool stretch) {
     if (r.size() < (stretch ? 108u : 100u)) {
         return;
     }
-    const int x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
-    const gdi::Rect dest{x, y, x + cx, y + cy};
+    const gdi::Rect dest = sizedRect(r.i32(24), r.i32(28), r.i32(32), r.i32(36), limit());
+    const std::int64_t cx = r.i32(32), cy = r.i32(36);
     const std::uint32_t rop = r.u32(40);
     applyTransform();
     if (r.u32(88) == 0) {
@@ -1078,17 +1086,15 @@ void EmfPlayer::blt(const ByteView& r, bool stretch) {
     if (!image) {
         return;
     }
-    const int xSrc = r.i32(44), ySrc = r.i32(48);
-    const int cxSrc = stretch ? r.i32(100) : cx;
-    const int cySrc = stretch ? r.i32(104) : cy;
-    s_.stretchBlt(dest, *image, {xSrc, ySrc, xSrc + cxSrc, ySrc + cySrc}, rop);
+    const std::int64_t cxSrc = stretch ? r.i32(100) : cx;
+    const std::int64_t cySrc = stretch ? r.i32(104) : cy;
+    s_.stretchBlt(dest, *image, sizedRect(r.i32(44), r.i32(48), cxSrc, cySrc, 1 << 30), rop);
 }
 
 void EmfPlayer::alphaBlend(const ByteView& r, bool transparent) {
     if (r.size() < 108) {
         return;
     }
-    const int x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
     const std::uint32_t blend = r.u32(40);
     const bool sourceAlpha = !transparent && ((blend >> 24) & 1) != 0;
     auto image = recordDib(r, r.u32(84), r.u32(88), r.u32(92), r.u32(96), sourceAlpha);
@@ -1113,11 +1119,10 @@ void EmfPlayer::alphaBlend(const ByteView& r, bool transparent) {
             p = (p | 0xFF000000u) == key ? 0u : (p | 0xFF000000u);
         }
     }
-    const int xSrc = r.i32(44), ySrc = r.i32(48), cxSrc = r.i32(100), cySrc = r.i32(104);
     const int opacity = transparent ? 255 : static_cast<int>((blend >> 16) & 0xFF);
     applyTransform();
-    s_.alphaBlend({x, y, x + cx, y + cy}, *image, {xSrc, ySrc, xSrc + cxSrc, ySrc + cySrc},
-                  opacity);
+    s_.alphaBlend(sizedRect(r.i32(24), r.i32(28), r.i32(32), r.i32(36), limit()), *image,
+                  sizedRect(r.i32(44), r.i32(48), r.i32(100), r.i32(104), 1 << 30), opacity);
 }
 
 } // namespace

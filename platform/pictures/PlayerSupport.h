@@ -70,6 +70,30 @@ gdi::FontPitch pitchFromPitchAndFamily(std::uint8_t pitchAndFamily);
 std::string utf16ToUtf8(const ByteView& units, std::size_t count,
                         const std::vector<int>& advancesIn, std::vector<int>& advancesOut);
 
+/// Device coordinates are kept within this magnitude: 690 inches at 300 dpi, far outside any
+/// page, and small enough that forged coordinates cannot make a line or shape cost seconds.
+inline constexpr std::int64_t MaxDeviceCoordinate = std::int64_t{1} << 21;
+
+/// The largest axis factor of a transform.
+double transformScale(const gdi::Transform& t);
+
+/// The largest logical coordinate magnitude that `t` keeps within MaxDeviceCoordinate.
+int coordinateLimit(const gdi::Transform& t);
+
+/// `t` with its translation kept within MaxDeviceCoordinate.
+gdi::Transform boundedTransform(const gdi::Transform& t);
+
+/// A value from a file clamped to ±limit.
+int clampCoordinate(std::int64_t value, int limit);
+
+/// The rectangle from (x, y) of w × h, every edge clamped to ±limit (no overflow on forged
+/// sizes).
+gdi::Rect sizedRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, int limit);
+
+/// The font with height and width reduced so that under `t` its glyphs stay below a few
+/// thousand pixels: a forged size must not make the font engine render giant glyphs.
+gdi::LogFont boundedFont(gdi::LogFont font, const gdi::Transform& t);
+
 /// The device rectangle covering `logical` mapped by `t` (rounded, kept in range).
 gdi::Rect deviceBounds(const gdi::Transform& t, const gdi::Rect& logical);
 
@@ -90,6 +114,7 @@ void extTextOutUpright(gdi::Surface& surface, const gdi::Transform& t, gdi::Poin
                        const std::string& utf8, const gdi::TextOutOptions& options);
 
 /// Selects a pen, brush or font object on the surface with the given raster mode.
-void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPenMode rop2);
+void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPenMode rop2,
+                         const gdi::Transform& transform);
 
 } // namespace platform

@@ -141,7 +141,7 @@ private:
     void applyTransform() {
         const gdi::Transform t = transform();
         if (!appliedValid_ || !(applied_ == t)) {
-            s_.setWorldTransform(t);
+            s_.setWorldTransform(boundedTransform(t));
             applied_ = t;
             appliedValid_ = true;
         }
@@ -355,7 +355,7 @@ private:
             if (n >= 1) {
                 if (PictureObject* o = objects_.find(r.u(0))) {
                     applyTransform();
-                    selectPictureObject(s_, *o, window_.rop2);
+                    selectPictureObject(s_, *o, window_.rop2, transform());
                 }
             }
             break;
@@ -440,7 +440,7 @@ private:
     }
 
     void drawText(gdi::Point origin, std::string_view ansi, gdi::TextOutOptions options) {
-        extTextOutUpright(s_, transform(), origin, ansiToUtf8(ansi), options);
+        extTextOutUpright(s_, boundedTransform(transform()), origin, ansiToUtf8(ansi), options);
         appliedValid_ = false;
     }
 
