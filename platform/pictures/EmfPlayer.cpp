@@ -95,7 +95,6 @@ enum Emr : std::uint32_t {
 };
 
 constexpr std::uint32_t StockObjectFlag = 0x80000000u;
-constexpr std::size_t MaxSavedLevels = 256;
 
 /// Coordinates from the file, clamped to what the current transform keeps on the device.
 gdi::Rect rectAt(const ByteView& r, std::size_t at, int limit = 1 << 30) {
@@ -170,8 +169,6 @@ private:
     void createExtPen(const ByteView& r);
     void createPatternBrush(const ByteView& r);
     void select(std::uint32_t index);
-    void saveDc();
-    void restoreDc(std::int32_t level);
     void modifyWorld(const ByteView& r);
     std::vector<gdi::Rect> regionRects(const ByteView& r, std::size_t at, std::size_t size) const;
     void selectClipRegion(const ByteView& r);
@@ -188,8 +185,7 @@ private:
     gdi::Rect dest_;
     gdi::Transform base_;
     DcState state_;
-    std::vector<DcState> saved_;
-    std::size_t ignoredSaves_ = 0;
+    SavedLevels<DcState> saved_;
     PictureObjectTable objects_;
     std::vector<PictureObject> stock_;
     std::optional<std::vector<gdi::Rect>> initialClip_;
@@ -283,22 +279,9 @@ void EmfPlayer::resetClip() {
 }
 
 void EmfPlayer::play() {
-    const int level = s_.save();
-    s_.setPen(gdi::Pen{gdi::psSolid, gdi::pmCopy, 0, gdi::clBlack});
-    s_.setBrush(gdi::Brush{});
-    s_.selectFont(nullptr);
-    s_.setTextColor(gdi::clBlack);
-    s_.setBkColor(gdi::clWhite);
-    s_.setBkMode(gdi::BkMode::Opaque);
-    s_.setTextAlign({});
-    s_.setPolyFillMode(gdi::PolyFillMode::Alternate);
-    s_.setArcDirection(gdi::ArcDirection::CounterClockwise);
-    s_.setStretchMode(gdi::StretchMode::ColorOnColor);
-    s_.setWorldTransform({});
-    s_.intersectClipRect(dest_.normalized());
+    const int level = beginPicture(s_, dest_);
     initialClip_ = s_.clipRects();
     applyTransform();
-    s_.moveTo({0, 0});
 
     std::size_t at = header_.headerSize;
     while (file_.contains(at, 8)) {
@@ -466,11 +449,13 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
         }
         break;
     case emrSaveDc:
-        saveDc();
+        saved_.save(s_, state_);
         break;
     case emrRestoreDc:
         if (need(12)) {
-            restoreDc(r.i32(8));
+            if (saved_.restore(s_, r.i32(8), state_)) {
+                appliedValid_ = false;
+            }
         }
         break;
     case emrSelectObject:
@@ -536,13 +521,11 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
             const gdi::Rect box = rectAt(r, 8, limit());
             const gdi::Point start = pointAt(r, 24, limit());
             const gdi::Point end = pointAt(r, 32, limit());
-            if (type == emrArc) {
-                s_.arc(box, start, end);
-            } else if (type == emrChord) {
-                s_.chord(box, start, end);
-            } else {
-                s_.pie(box, start, end);
-            }
+            drawArcShape(s_,
+                         type == emrArc     ? ArcShape::Arc
+                         : type == emrChord ? ArcShape::Chord
+                                            : ArcShape::Pie,
+                         box, start, end);
         }
         break;
     case emrArcTo:
@@ -906,34 +889,6 @@ void EmfPlayer::select(std::uint32_t index) {
         applyTransform(); // fonts are realised for the transform they will be drawn with
         selectPictureObject(s_, *o, state_.rop2, total());
     }
-}
-
-void EmfPlayer::saveDc() {
-    if (saved_.size() >= MaxSavedLevels) {
-        ++ignoredSaves_;
-        return;
-    }
-    saved_.push_back(state_);
-    s_.save();
-}
-
-void EmfPlayer::restoreDc(std::int32_t level) {
-    std::int64_t back = level < 0 ? -std::int64_t{level} : std::int64_t(saved_.size()) - level + 1;
-    if (level < 0 && ignoredSaves_ > 0) {
-        const std::int64_t skipped = std::min<std::int64_t>(back, std::int64_t(ignoredSaves_));
-        ignoredSaves_ -= static_cast<std::size_t>(skipped);
-        back -= skipped;
-        if (back == 0) {
-            return;
-        }
-    }
-    if (back < 1 || back > std::int64_t(saved_.size())) {
-        return;
-    }
-    state_ = saved_[saved_.size() - static_cast<std::size_t>(back)];
-    saved_.resize(saved_.size() - static_cast<std::size_t>(back));
-    s_.restore(-static_cast<int>(back));
-    appliedValid_ = false;
 }
 
 void EmfPlayer::modifyWorld(const ByteView& r) {

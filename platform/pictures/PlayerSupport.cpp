@@ -333,6 +333,39 @@ void extTextOutUpright(gdi::Surface& surface, const gdi::Transform& t, gdi::Poin
     surface.extTextOut(origin, utf8, to);
 }
 
+int beginPicture(gdi::Surface& surface, const gdi::Rect& dest) {
+    const int level = surface.save();
+    surface.setPen(gdi::Pen{gdi::psSolid, gdi::pmCopy, 0, gdi::clBlack});
+    surface.setBrush(gdi::Brush{});
+    surface.selectFont(nullptr);
+    surface.setTextColor(gdi::clBlack);
+    surface.setBkColor(gdi::clWhite);
+    surface.setBkMode(gdi::BkMode::Opaque);
+    surface.setTextAlign({});
+    surface.setPolyFillMode(gdi::PolyFillMode::Alternate);
+    surface.setArcDirection(gdi::ArcDirection::CounterClockwise);
+    surface.setStretchMode(gdi::StretchMode::ColorOnColor);
+    surface.setWorldTransform({});
+    surface.intersectClipRect(dest.normalized());
+    surface.moveTo({0, 0});
+    return level;
+}
+
+void drawArcShape(gdi::Surface& surface, ArcShape shape, const gdi::Rect& box, gdi::Point start,
+                  gdi::Point end) {
+    switch (shape) {
+    case ArcShape::Arc:
+        surface.arc(box, start, end);
+        break;
+    case ArcShape::Chord:
+        surface.chord(box, start, end);
+        break;
+    case ArcShape::Pie:
+        surface.pie(box, start, end);
+        break;
+    }
+}
+
 void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPenMode rop2,
                          const gdi::Transform& transform) {
     switch (object.kind) {
