@@ -199,6 +199,12 @@ QImage decodeUncompressed(const DibHeader& h, const ByteView& bits, bool keepAlp
 /// Run-length decoding. Pixels the stream skips (deltas, early line ends) keep colour 0 of the
 /// table; a stream that ends early leaves the rest of the picture that way too.
 QImage decodeRle(const DibHeader& h, const ByteView& bits) {
+    // Runs and deltas expand a few bytes to many pixels, but not without limit: every row
+    // needs its line end. Large pictures must bring some bytes for their size.
+    const std::int64_t pixels = std::int64_t{h.width} * h.height;
+    if (pixels > (std::int64_t{1} << 22) && pixels / 1024 > std::int64_t(bits.size())) {
+        return {};
+    }
     QImage image(h.width, h.height, QImage::Format_RGB32);
     if (image.isNull()) {
         return {};

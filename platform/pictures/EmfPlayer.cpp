@@ -95,20 +95,21 @@ enum Emr : std::uint32_t {
 };
 
 constexpr std::uint32_t StockObjectFlag = 0x80000000u;
-constexpr std::size_t MaxSavedLevels = 256;
 
-gdi::Rect rectAt(const ByteView& r, std::size_t at) {
-    return {r.i32(at), r.i32(at + 4), r.i32(at + 8), r.i32(at + 12)};
+/// Coordinates from the file, clamped to what the current transform keeps on the device.
+gdi::Rect rectAt(const ByteView& r, std::size_t at, int limit = 1 << 30) {
+    return {clampCoordinate(r.i32(at), limit), clampCoordinate(r.i32(at + 4), limit),
+            clampCoordinate(r.i32(at + 8), limit), clampCoordinate(r.i32(at + 12), limit)};
 }
 
-gdi::Point pointAt(const ByteView& r, std::size_t at) {
-    return {r.i32(at), r.i32(at + 4)};
+gdi::Point pointAt(const ByteView& r, std::size_t at, int limit) {
+    return {clampCoordinate(r.i32(at), limit), clampCoordinate(r.i32(at + 4), limit)};
 }
 
 /// Reads `count` points of 8 bytes (32-bit) or 4 bytes (16-bit) at `at`; empty when they do
 /// not fit the record, so that the count is checked before anything is allocated.
-std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_t count,
-                                 bool small) {
+std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_t count, bool small,
+                                 int limit) {
     const std::size_t each = small ? 4 : 8;
     if (at > r.size() || count > (r.size() - at) / each) {
         return {};
@@ -116,7 +117,9 @@ std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_
     std::vector<gdi::Point> points(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::size_t p = at + i * each;
-        points[i] = small ? gdi::Point{r.i16(p), r.i16(p + 2)} : pointAt(r, p);
+        points[i] = small ? gdi::Point{clampCoordinate(r.i16(p), limit),
+                                       clampCoordinate(r.i16(p + 2), limit)}
+                          : pointAt(r, p, limit);
     }
     return points;
 }
@@ -151,6 +154,7 @@ private:
     void dispatch(std::uint32_t type, const ByteView& r);
     gdi::Transform total() const;
     void applyTransform();
+    int limit() const { return coordinateLimit(total()); }
     void useTransform(const gdi::Transform& t);
     void resetClip();
 
@@ -165,8 +169,6 @@ private:
     void createExtPen(const ByteView& r);
     void createPatternBrush(const ByteView& r);
     void select(std::uint32_t index);
-    void saveDc();
-    void restoreDc(std::int32_t level);
     void modifyWorld(const ByteView& r);
     std::vector<gdi::Rect> regionRects(const ByteView& r, std::size_t at, std::size_t size) const;
     void selectClipRegion(const ByteView& r);
@@ -183,8 +185,7 @@ private:
     gdi::Rect dest_;
     gdi::Transform base_;
     DcState state_;
-    std::vector<DcState> saved_;
-    std::size_t ignoredSaves_ = 0;
+    SavedLevels<DcState> saved_;
     PictureObjectTable objects_;
     std::vector<PictureObject> stock_;
     std::optional<std::vector<gdi::Rect>> initialClip_;
@@ -259,7 +260,7 @@ gdi::Transform EmfPlayer::total() const {
 
 void EmfPlayer::useTransform(const gdi::Transform& t) {
     if (!appliedValid_ || !(applied_ == t)) {
-        s_.setWorldTransform(t);
+        s_.setWorldTransform(boundedTransform(t));
         applied_ = t;
         appliedValid_ = true;
     }
@@ -278,22 +279,9 @@ void EmfPlayer::resetClip() {
 }
 
 void EmfPlayer::play() {
-    const int level = s_.save();
-    s_.setPen(gdi::Pen{gdi::psSolid, gdi::pmCopy, 0, gdi::clBlack});
-    s_.setBrush(gdi::Brush{});
-    s_.selectFont(nullptr);
-    s_.setTextColor(gdi::clBlack);
-    s_.setBkColor(gdi::clWhite);
-    s_.setBkMode(gdi::BkMode::Opaque);
-    s_.setTextAlign({});
-    s_.setPolyFillMode(gdi::PolyFillMode::Alternate);
-    s_.setArcDirection(gdi::ArcDirection::CounterClockwise);
-    s_.setStretchMode(gdi::StretchMode::ColorOnColor);
-    s_.setWorldTransform({});
-    s_.intersectClipRect(dest_.normalized());
+    const int level = beginPicture(s_, dest_);
     initialClip_ = s_.clipRects();
     applyTransform();
-    s_.moveTo({0, 0});
 
     std::size_t at = header_.headerSize;
     while (file_.contains(at, 8)) {
@@ -440,19 +428,19 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrMoveToEx:
         if (need(16)) {
             applyTransform();
-            s_.moveTo(pointAt(r, 8));
+            s_.moveTo(pointAt(r, 8, limit()));
         }
         break;
     case emrLineTo:
         if (need(16)) {
             applyTransform();
-            s_.lineTo(pointAt(r, 8));
+            s_.lineTo(pointAt(r, 8, limit()));
         }
         break;
     case emrExcludeClipRect:
     case emrIntersectClipRect:
         if (need(24)) {
-            const gdi::Rect box = deviceBounds(total(), rectAt(r, 8));
+            const gdi::Rect box = deviceBounds(total(), rectAt(r, 8, limit()));
             if (type == emrExcludeClipRect) {
                 s_.excludeClipRect(box);
             } else {
@@ -461,11 +449,13 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
         }
         break;
     case emrSaveDc:
-        saveDc();
+        saved_.save(s_, state_);
         break;
     case emrRestoreDc:
         if (need(12)) {
-            restoreDc(r.i32(8));
+            if (saved_.restore(s_, r.i32(8), state_)) {
+                appliedValid_ = false;
+            }
         }
         break;
     case emrSelectObject:
@@ -508,7 +498,7 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrEllipse:
         if (need(24)) {
             applyTransform();
-            const gdi::Rect box = rectAt(r, 8);
+            const gdi::Rect box = rectAt(r, 8, limit());
             if (type == emrRectangle) {
                 s_.rectangle(box);
             } else {
@@ -519,7 +509,8 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrRoundRect:
         if (need(32)) {
             applyTransform();
-            s_.roundRect(rectAt(r, 8), r.i32(24), r.i32(28));
+            s_.roundRect(rectAt(r, 8, limit()), clampCoordinate(r.i32(24), limit()),
+                         clampCoordinate(r.i32(28), limit()));
         }
         break;
     case emrArc:
@@ -527,16 +518,14 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrPie:
         if (need(40)) {
             applyTransform();
-            const gdi::Rect box = rectAt(r, 8);
-            const gdi::Point start = pointAt(r, 24);
-            const gdi::Point end = pointAt(r, 32);
-            if (type == emrArc) {
-                s_.arc(box, start, end);
-            } else if (type == emrChord) {
-                s_.chord(box, start, end);
-            } else {
-                s_.pie(box, start, end);
-            }
+            const gdi::Rect box = rectAt(r, 8, limit());
+            const gdi::Point start = pointAt(r, 24, limit());
+            const gdi::Point end = pointAt(r, 32, limit());
+            drawArcShape(s_,
+                         type == emrArc     ? ArcShape::Arc
+                         : type == emrChord ? ArcShape::Chord
+                                            : ArcShape::Pie,
+                         box, start, end);
         }
         break;
     case emrArcTo:
@@ -627,7 +616,7 @@ void EmfPlayer::poly(std::uint32_t type, const ByteView& r, bool small) {
     if (r.size() < 28) {
         return;
     }
-    const std::vector<gdi::Point> points = pointsAt(r, 28, r.u32(24), small);
+    const std::vector<gdi::Point> points = pointsAt(r, 28, r.u32(24), small, limit());
     if (points.empty()) {
         return;
     }
@@ -670,7 +659,8 @@ void EmfPlayer::polyPoly(std::uint32_t type, const ByteView& r, bool small) {
     if (sum != count) {
         return;
     }
-    const std::vector<gdi::Point> points = pointsAt(r, 32 + 4 * std::size_t{polys}, count, small);
+    const std::vector<gdi::Point> points =
+        pointsAt(r, 32 + 4 * std::size_t{polys}, count, small, limit());
     if (points.size() != count || count == 0) {
         return;
     }
@@ -688,7 +678,7 @@ void EmfPlayer::polyDraw(const ByteView& r, bool small) {
     }
     const std::uint32_t count = r.u32(24);
     const std::size_t each = small ? 4 : 8;
-    const std::vector<gdi::Point> points = pointsAt(r, 28, count, small);
+    const std::vector<gdi::Point> points = pointsAt(r, 28, count, small, limit());
     const std::size_t typesAt = 28 + points.size() * each;
     if (points.size() != count || !r.contains(typesAt, count)) {
         return;
@@ -734,9 +724,9 @@ void EmfPlayer::arcTo(const ByteView& r) {
         return;
     }
     applyTransform();
-    const gdi::Rect box = rectAt(r, 8);
-    const gdi::Point start = pointAt(r, 24);
-    const gdi::Point end = pointAt(r, 32);
+    const gdi::Rect box = rectAt(r, 8, limit());
+    const gdi::Point start = pointAt(r, 24, limit());
+    const gdi::Point end = pointAt(r, 32, limit());
     s_.lineTo(onEllipse(box, start));
     s_.arc(box, start, end);
     s_.moveTo(onEllipse(box, end));
@@ -746,8 +736,8 @@ void EmfPlayer::angleArc(const ByteView& r) {
     if (r.size() < 28) {
         return;
     }
-    const gdi::Point centre = pointAt(r, 8);
-    const double radius = std::min<std::uint32_t>(r.u32(16), 1u << 30);
+    const gdi::Point centre = pointAt(r, 8, limit());
+    const double radius = std::min<std::uint32_t>(r.u32(16), static_cast<std::uint32_t>(limit()));
     const double startAngle = r.f32(20);
     const double sweep = r.f32(24);
     if (!std::isfinite(startAngle) || !std::isfinite(sweep)) {
@@ -779,7 +769,7 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
     if (r.size() < 76) {
         return;
     }
-    const gdi::Point origin = pointAt(r, 36);
+    const gdi::Point origin = pointAt(r, 36, limit());
     const std::uint32_t chars = r.u32(44);
     const std::uint32_t offString = r.u32(48);
     const std::uint32_t options = r.u32(52);
@@ -813,7 +803,7 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
     }
     gdi::TextOutOptions to;
     if ((options & etoNoRect) == 0) {
-        to.rect = rectAt(r, 56);
+        to.rect = rectAt(r, 56, limit());
         to.opaque = (options & etoOpaque) != 0 && !to.rect.isEmpty();
         to.clipped = (options & etoClipped) != 0 && !to.rect.isEmpty();
     }
@@ -821,7 +811,7 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
         return;
     }
     to.advances = advances;
-    extTextOutUpright(s_, total(), origin, utf8, to);
+    extTextOutUpright(s_, boundedTransform(total()), origin, utf8, to);
     appliedValid_ = false;
 }
 
@@ -891,42 +881,14 @@ void EmfPlayer::select(std::uint32_t index) {
     if ((index & StockObjectFlag) != 0) {
         const std::uint32_t stock = index & ~StockObjectFlag;
         if (stock < stock_.size()) {
-            selectPictureObject(s_, stock_[stock], state_.rop2);
+            selectPictureObject(s_, stock_[stock], state_.rop2, total());
         }
         return;
     }
     if (PictureObject* o = objects_.find(index)) {
         applyTransform(); // fonts are realised for the transform they will be drawn with
-        selectPictureObject(s_, *o, state_.rop2);
+        selectPictureObject(s_, *o, state_.rop2, total());
     }
-}
-
-void EmfPlayer::saveDc() {
-    if (saved_.size() >= MaxSavedLevels) {
-        ++ignoredSaves_;
-        return;
-    }
-    saved_.push_back(state_);
-    s_.save();
-}
-
-void EmfPlayer::restoreDc(std::int32_t level) {
-    std::int64_t back = level < 0 ? -std::int64_t{level} : std::int64_t(saved_.size()) - level + 1;
-    if (level < 0 && ignoredSaves_ > 0) {
-        const std::int64_t skipped = std::min<std::int64_t>(back, std::int64_t(ignoredSaves_));
-        ignoredSaves_ -= static_cast<std::size_t>(skipped);
-        back -= skipped;
-        if (back == 0) {
-            return;
-        }
-    }
-    if (back < 1 || back > std::int64_t(saved_.size())) {
-        return;
-    }
-    state_ = saved_[saved_.size() - static_cast<std::size_t>(back)];
-    saved_.resize(saved_.size() - static_cast<std::size_t>(back));
-    s_.restore(-static_cast<int>(back));
-    appliedValid_ = false;
 }
 
 void EmfPlayer::modifyWorld(const ByteView& r) {
@@ -1012,7 +974,7 @@ void EmfPlayer::stretchDib(const ByteView& r) {
     if (r.size() < 80) {
         return;
     }
-    const gdi::Rect dest{r.i32(24), r.i32(28), r.i32(24) + r.i32(72), r.i32(28) + r.i32(76)};
+    const gdi::Rect dest = sizedRect(r.i32(24), r.i32(28), r.i32(72), r.i32(76), limit());
     const std::uint32_t rop = r.u32(68);
     applyTransform();
     const auto image = recordDib(r, r.u32(48), r.u32(52), r.u32(56), r.u32(60));
@@ -1022,9 +984,9 @@ void EmfPlayer::stretchDib(const ByteView& r) {
         }
         return;
     }
-    const int xSrc = r.i32(32), ySrc = r.i32(36), cxSrc = r.i32(40), cySrc = r.i32(44);
-    const int top = dibIsBottomUp(r, r.u32(48)) ? image->height - ySrc - cySrc : ySrc;
-    s_.stretchBlt(dest, *image, {xSrc, top, xSrc + cxSrc, top + cySrc}, rop);
+    const std::int64_t xSrc = r.i32(32), ySrc = r.i32(36), cxSrc = r.i32(40), cySrc = r.i32(44);
+    const std::int64_t top = dibIsBottomUp(r, r.u32(48)) ? image->height - ySrc - cySrc : ySrc;
+    s_.stretchBlt(dest, *image, sizedRect(xSrc, top, cxSrc, cySrc, 1 << 30), rop);
 }
 
 void EmfPlayer::dibitsToDevice(const ByteView& r) {
@@ -1054,20 +1016,21 @@ void EmfPlayer::dibitsToDevice(const ByteView& r) {
         return;
     }
     const gdi::Image32 image = toImage32(decoded);
-    const int x = r.i32(24), y = r.i32(28), xSrc = r.i32(32), ySrc = r.i32(36);
-    const int cx = r.i32(40), cy = r.i32(44);
-    const int start = static_cast<int>(std::min<std::uint32_t>(r.u32(68), 1u << 30));
-    const int top = height > 0 ? image.height - (ySrc - start) - cy : ySrc - start;
+    const std::int64_t x = r.i32(24), y = r.i32(28), xSrc = r.i32(32), ySrc = r.i32(36);
+    const std::int64_t cx = r.i32(40), cy = r.i32(44);
+    const std::int64_t start = r.u32(68);
+    const std::int64_t top = height > 0 ? image.height - (ySrc - start) - cy : ySrc - start;
     applyTransform();
-    s_.stretchBlt({x, y, x + cx, y + cy}, image, {xSrc, top, xSrc + cx, top + cy}, gdi::SRCCOPY);
+    s_.stretchBlt(sizedRect(x, y, cx, cy, limit()), image, sizedRect(xSrc, top, cx, cy, 1 << 30),
+                  gdi::SRCCOPY);
 }
 
 void EmfPlayer::blt(const ByteView& r, bool stretch) {
     if (r.size() < (stretch ? 108u : 100u)) {
         return;
     }
-    const int x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
-    const gdi::Rect dest{x, y, x + cx, y + cy};
+    const gdi::Rect dest = sizedRect(r.i32(24), r.i32(28), r.i32(32), r.i32(36), limit());
+    const std::int64_t cx = r.i32(32), cy = r.i32(36);
     const std::uint32_t rop = r.u32(40);
     applyTransform();
     if (r.u32(88) == 0) {
@@ -1078,17 +1041,15 @@ void EmfPlayer::blt(const ByteView& r, bool stretch) {
     if (!image) {
         return;
     }
-    const int xSrc = r.i32(44), ySrc = r.i32(48);
-    const int cxSrc = stretch ? r.i32(100) : cx;
-    const int cySrc = stretch ? r.i32(104) : cy;
-    s_.stretchBlt(dest, *image, {xSrc, ySrc, xSrc + cxSrc, ySrc + cySrc}, rop);
+    const std::int64_t cxSrc = stretch ? r.i32(100) : cx;
+    const std::int64_t cySrc = stretch ? r.i32(104) : cy;
+    s_.stretchBlt(dest, *image, sizedRect(r.i32(44), r.i32(48), cxSrc, cySrc, 1 << 30), rop);
 }
 
 void EmfPlayer::alphaBlend(const ByteView& r, bool transparent) {
     if (r.size() < 108) {
         return;
     }
-    const int x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
     const std::uint32_t blend = r.u32(40);
     const bool sourceAlpha = !transparent && ((blend >> 24) & 1) != 0;
     auto image = recordDib(r, r.u32(84), r.u32(88), r.u32(92), r.u32(96), sourceAlpha);
@@ -1113,11 +1074,10 @@ void EmfPlayer::alphaBlend(const ByteView& r, bool transparent) {
             p = (p | 0xFF000000u) == key ? 0u : (p | 0xFF000000u);
         }
     }
-    const int xSrc = r.i32(44), ySrc = r.i32(48), cxSrc = r.i32(100), cySrc = r.i32(104);
     const int opacity = transparent ? 255 : static_cast<int>((blend >> 16) & 0xFF);
     applyTransform();
-    s_.alphaBlend({x, y, x + cx, y + cy}, *image, {xSrc, ySrc, xSrc + cxSrc, ySrc + cySrc},
-                  opacity);
+    s_.alphaBlend(sizedRect(r.i32(24), r.i32(28), r.i32(32), r.i32(36), limit()), *image,
+                  sizedRect(r.i32(44), r.i32(48), r.i32(100), r.i32(104), 1 << 30), opacity);
 }
 
 } // namespace

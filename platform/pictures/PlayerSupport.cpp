@@ -236,6 +236,42 @@ std::string utf16ToUtf8(const ByteView& units, std::size_t count,
     return out;
 }
 
+double transformScale(const gdi::Transform& t) {
+    return std::max({std::abs(t.m11), std::abs(t.m12), std::abs(t.m21), std::abs(t.m22)});
+}
+
+int coordinateLimit(const gdi::Transform& t) {
+    const double scale = transformScale(t);
+    const double limit = scale > 1 ? double(MaxDeviceCoordinate) / scale : MaxDeviceCoordinate;
+    return static_cast<int>(std::max(1.0, limit));
+}
+
+gdi::Transform boundedTransform(const gdi::Transform& t) {
+    gdi::Transform b = t;
+    const double m = double(MaxDeviceCoordinate);
+    b.dx = std::clamp(b.dx, -m, m);
+    b.dy = std::clamp(b.dy, -m, m);
+    return b;
+}
+
+int clampCoordinate(std::int64_t value, int limit) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, -limit, limit));
+}
+
+gdi::Rect sizedRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, int limit) {
+    return {clampCoordinate(x, limit), clampCoordinate(y, limit), clampCoordinate(x + w, limit),
+            clampCoordinate(y + h, limit)};
+}
+
+gdi::LogFont boundedFont(gdi::LogFont font, const gdi::Transform& t) {
+    constexpr double MaxGlyphPixels = 4096;
+    const double scale = std::max(transformScale(t), 1e-9);
+    const int limit = static_cast<int>(std::clamp(MaxGlyphPixels / scale, 1.0, 1e6));
+    font.height = std::clamp(font.height, -limit, limit);
+    font.width = std::clamp(font.width, -limit, limit);
+    return font;
+}
+
 gdi::Rect deviceBounds(const gdi::Transform& t, const gdi::Rect& r) {
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     const double xs[] = {double(r.left), double(r.right)};
@@ -297,7 +333,41 @@ void extTextOutUpright(gdi::Surface& surface, const gdi::Transform& t, gdi::Poin
     surface.extTextOut(origin, utf8, to);
 }
 
-void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPenMode rop2) {
+int beginPicture(gdi::Surface& surface, const gdi::Rect& dest) {
+    const int level = surface.save();
+    surface.setPen(gdi::Pen{gdi::psSolid, gdi::pmCopy, 0, gdi::clBlack});
+    surface.setBrush(gdi::Brush{});
+    surface.selectFont(nullptr);
+    surface.setTextColor(gdi::clBlack);
+    surface.setBkColor(gdi::clWhite);
+    surface.setBkMode(gdi::BkMode::Opaque);
+    surface.setTextAlign({});
+    surface.setPolyFillMode(gdi::PolyFillMode::Alternate);
+    surface.setArcDirection(gdi::ArcDirection::CounterClockwise);
+    surface.setStretchMode(gdi::StretchMode::ColorOnColor);
+    surface.setWorldTransform({});
+    surface.intersectClipRect(dest.normalized());
+    surface.moveTo({0, 0});
+    return level;
+}
+
+void drawArcShape(gdi::Surface& surface, ArcShape shape, const gdi::Rect& box, gdi::Point start,
+                  gdi::Point end) {
+    switch (shape) {
+    case ArcShape::Arc:
+        surface.arc(box, start, end);
+        break;
+    case ArcShape::Chord:
+        surface.chord(box, start, end);
+        break;
+    case ArcShape::Pie:
+        surface.pie(box, start, end);
+        break;
+    }
+}
+
+void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPenMode rop2,
+                         const gdi::Transform& transform) {
     switch (object.kind) {
     case PictureObject::Kind::Pen: {
         gdi::Pen pen = object.pen;
@@ -310,7 +380,7 @@ void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPen
         break;
     case PictureObject::Kind::Font:
         if (!object.font) {
-            object.font = surface.createFont(object.logFont);
+            object.font = surface.createFont(boundedFont(object.logFont, transform));
         }
         if (object.font) {
             surface.selectFont(object.font);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/Surface.h"
 #include "platform/pictures/ByteView.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,6 +72,30 @@ gdi::FontPitch pitchFromPitchAndFamily(std::uint8_t pitchAndFamily);
 std::string utf16ToUtf8(const ByteView& units, std::size_t count,
                         const std::vector<int>& advancesIn, std::vector<int>& advancesOut);
 
+/// Device coordinates are kept within this magnitude: 690 inches at 300 dpi, far outside any
+/// page, and small enough that forged coordinates cannot make a line or shape cost seconds.
+inline constexpr std::int64_t MaxDeviceCoordinate = std::int64_t{1} << 21;
+
+/// The largest axis factor of a transform.
+double transformScale(const gdi::Transform& t);
+
+/// The largest logical coordinate magnitude that `t` keeps within MaxDeviceCoordinate.
+int coordinateLimit(const gdi::Transform& t);
+
+/// `t` with its translation kept within MaxDeviceCoordinate.
+gdi::Transform boundedTransform(const gdi::Transform& t);
+
+/// A value from a file clamped to ±limit.
+int clampCoordinate(std::int64_t value, int limit);
+
+/// The rectangle from (x, y) of w × h, every edge clamped to ±limit (no overflow on forged
+/// sizes).
+gdi::Rect sizedRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, int limit);
+
+/// The font with height and width reduced so that under `t` its glyphs stay below a few
+/// thousand pixels: a forged size must not make the font engine render giant glyphs.
+gdi::LogFont boundedFont(gdi::LogFont font, const gdi::Transform& t);
+
 /// The device rectangle covering `logical` mapped by `t` (rounded, kept in range).
 gdi::Rect deviceBounds(const gdi::Transform& t, const gdi::Rect& logical);
 
@@ -89,7 +115,64 @@ bool dibIsBottomUp(const ByteView& record, std::size_t offBmi);
 void extTextOutUpright(gdi::Surface& surface, const gdi::Transform& t, gdi::Point origin,
                        const std::string& utf8, const gdi::TextOutOptions& options);
 
+/// Puts the surface into the state a device context starts a picture in (black one-pixel pen,
+/// white brush, default font, black text on an opaque white background, ...), clipped to
+/// `dest`. Returns the saved level to restore when the picture ends.
+int beginPicture(gdi::Surface& surface, const gdi::Rect& dest);
+
+enum class ArcShape { Arc, Chord, Pie };
+
+/// Draws an arc, a chord or a pie (box and radial points as the old platform takes them).
+void drawArcShape(gdi::Surface& surface, ArcShape shape, const gdi::Rect& box, gdi::Point start,
+                  gdi::Point end);
+
+/// The saved-state stack of a picture: each level holds the player's own state and a surface
+/// save. Levels beyond a fixed depth are counted but not kept, so a picture that only saves
+/// cannot grow it without limit, and a restore of them pops nothing real.
+template <typename State>
+class SavedLevels {
+public:
+    static constexpr std::size_t MaxLevels = 256;
+
+    void save(gdi::Surface& surface, const State& state);
+    /// Restores `level` (negative: that many levels back; positive: that absolute level) into
+    /// `state`; returns false (and changes nothing) when no such level was saved.
+    bool restore(gdi::Surface& surface, std::int64_t level, State& state);
+
+private:
+    std::vector<State> levels_;
+    std::size_t ignored_ = 0;
+};
+
 /// Selects a pen, brush or font object on the surface with the given raster mode.
-void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPenMode rop2);
+void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPenMode rop2,
+                         const gdi::Transform& transform);
+
+template <typename State>
+void SavedLevels<State>::save(gdi::Surface& surface, const State& state) {
+    if (levels_.size() >= MaxLevels) {
+        ++ignored_;
+        return;
+    }
+    levels_.push_back(state);
+    surface.save();
+}
+
+template <typename State>
+bool SavedLevels<State>::restore(gdi::Surface& surface, std::int64_t level, State& state) {
+    std::int64_t back = level < 0 ? -level : std::int64_t(levels_.size()) - level + 1;
+    if (level < 0 && ignored_ > 0) {
+        const std::int64_t skipped = std::min<std::int64_t>(back, std::int64_t(ignored_));
+        ignored_ -= static_cast<std::size_t>(skipped);
+        back -= skipped;
+    }
+    if (back < 1 || back > std::int64_t(levels_.size())) {
+        return false;
+    }
+    state = levels_[levels_.size() - static_cast<std::size_t>(back)];
+    levels_.resize(levels_.size() - static_cast<std::size_t>(back));
+    surface.restore(-static_cast<int>(back));
+    return true;
+}
 
 } // namespace platform

@@ -65,7 +65,6 @@ enum Meta : std::uint16_t {
 
 constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t PlaceableSize = 22;
-constexpr std::size_t MaxSavedLevels = 256;
 
 /// One record: its bytes from the size field on, parameters as 16-bit words from byte 6.
 struct Record {
@@ -111,20 +110,8 @@ public:
     }
 
     void play() {
-        const int level = s_.save();
-        s_.setPen(gdi::Pen{gdi::psSolid, gdi::pmCopy, 0, gdi::clBlack});
-        s_.setBrush(gdi::Brush{});
-        s_.selectFont(nullptr);
-        s_.setTextColor(gdi::clBlack);
-        s_.setBkColor(gdi::clWhite);
-        s_.setBkMode(gdi::BkMode::Opaque);
-        s_.setTextAlign({});
-        s_.setPolyFillMode(gdi::PolyFillMode::Alternate);
-        s_.setStretchMode(gdi::StretchMode::ColorOnColor);
-        s_.setWorldTransform({});
-        s_.intersectClipRect(dest_.normalized());
+        const int level = beginPicture(s_, dest_);
         applyTransform();
-        s_.moveTo({0, 0});
         forEachRecord(file_, header_.recordsAt, [this](std::uint16_t function, const Record& r) {
             dispatch(function, r);
             return true;
@@ -141,7 +128,7 @@ private:
     void applyTransform() {
         const gdi::Transform t = transform();
         if (!appliedValid_ || !(applied_ == t)) {
-            s_.setWorldTransform(t);
+            s_.setWorldTransform(boundedTransform(t));
             applied_ = t;
             appliedValid_ = true;
         }
@@ -167,16 +154,11 @@ private:
         const std::size_t n = r.params();
         switch (function) {
         case metaSaveDc:
-            if (saved_.size() < MaxSavedLevels) {
-                saved_.push_back(window_);
-                s_.save();
-            } else {
-                ++ignoredSaves_;
-            }
+            saved_.save(s_, window_);
             break;
         case metaRestoreDc:
-            if (n >= 1) {
-                restoreDc(r.p(0));
+            if (n >= 1 && saved_.restore(s_, r.p(0), window_)) {
+                appliedValid_ = false;
             }
             break;
         case metaSetBkMode:
@@ -301,13 +283,11 @@ private:
                 const gdi::Rect box = rectFromBottomRightTopLeft(r, 4);
                 const gdi::Point start{r.p(3), r.p(2)};
                 const gdi::Point end{r.p(1), r.p(0)};
-                if (function == metaArc) {
-                    s_.arc(box, start, end);
-                } else if (function == metaPie) {
-                    s_.pie(box, start, end);
-                } else {
-                    s_.chord(box, start, end);
-                }
+                drawArcShape(s_,
+                             function == metaArc   ? ArcShape::Arc
+                             : function == metaPie ? ArcShape::Pie
+                                                   : ArcShape::Chord,
+                             box, start, end);
             }
             break;
         case metaTextOut:
@@ -355,7 +335,7 @@ private:
             if (n >= 1) {
                 if (PictureObject* o = objects_.find(r.u(0))) {
                     applyTransform();
-                    selectPictureObject(s_, *o, window_.rop2);
+                    selectPictureObject(s_, *o, window_.rop2, transform());
                 }
             }
             break;
@@ -401,22 +381,6 @@ private:
         }
     }
 
-    void restoreDc(int level) {
-        std::int64_t back = level < 0 ? -std::int64_t{level} : 0;
-        if (back > 0 && ignoredSaves_ > 0) {
-            const std::int64_t skipped = std::min<std::int64_t>(back, std::int64_t(ignoredSaves_));
-            ignoredSaves_ -= static_cast<std::size_t>(skipped);
-            back -= skipped;
-        }
-        if (back < 1 || back > std::int64_t(saved_.size())) {
-            return;
-        }
-        window_ = saved_[saved_.size() - static_cast<std::size_t>(back)];
-        saved_.resize(saved_.size() - static_cast<std::size_t>(back));
-        s_.restore(-static_cast<int>(back));
-        appliedValid_ = false;
-    }
-
     void polyPolygon(const Record& r) {
         if (r.params() < 1) {
             return;
@@ -440,7 +404,7 @@ private:
     }
 
     void drawText(gdi::Point origin, std::string_view ansi, gdi::TextOutOptions options) {
-        extTextOutUpright(s_, transform(), origin, ansiToUtf8(ansi), options);
+        extTextOutUpright(s_, boundedTransform(transform()), origin, ansiToUtf8(ansi), options);
         appliedValid_ = false;
     }
 
@@ -596,8 +560,7 @@ private:
     WmfHeader header_;
     gdi::Rect dest_;
     WindowState window_;
-    std::vector<WindowState> saved_;
-    std::size_t ignoredSaves_ = 0;
+    SavedLevels<WindowState> saved_;
     PictureObjectTable objects_;
     gdi::Transform applied_;
     bool appliedValid_ = false;

@@ -341,6 +341,11 @@ TEST(Emf, DamagedRecordsEndOrSkipCleanly) {
         {"region with more rectangles than bytes", withTail([](EmfBuilder& e) {
              e.record(75, {48, 1, 32, 1, 100000, 0, 0, 0, 9, 9});
          })},
+        {"bitmap placed and sized at the integer limit", withTail([](EmfBuilder& e) {
+             const DibSpec dib{1, 1, 24, 0, {}, {}, {{0, 0, 255}}};
+             e.stretchDibits(0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF, dib);
+         })},
+        {"line to the integer limit", withTail([](EmfBuilder& e) { e.lineTo(0x7FFFFFFF, 60); })},
         {"restore below the first level", withTail([](EmfBuilder& e) { e.record(34, {-5}); })},
         {"object index beyond the table",
          withTail([](EmfBuilder& e) { e.createBrush(0x7FFFFFFF, 0, 0).select(0x7FFFFFFF); })},
