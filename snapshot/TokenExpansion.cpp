@@ -133,26 +133,29 @@ Replacement expandVariable(std::string& text, std::size_t at, const TVariableTab
 std::string ExpandTokens(std::string_view text, const TVariableTable& variables,
                          const TRunValues& run) {
     std::string expanded(text);
-    SearchWindow macros{0, expanded.size()};
-    SearchWindow tokens{0, expanded.size()};
+    SearchWindow macroWindow{0, expanded.size()};
+    SearchWindow variableWindow{0, expanded.size()};
+    // Replaces the first token of one kind; a replacement widens the windows of both kinds.
+    const auto expandFirst = [&expanded](std::string_view marker, SearchWindow& own,
+                                         SearchWindow& other, const auto& expand) {
+        const std::size_t at = findMarker(expanded, marker, own);
+        if (at == std::string::npos) {
+            own = {};
+            return false;
+        }
+        const Replacement done = expand(at);
+        own = done.widen({at, own.to});
+        other = done.widen(other);
+        return true;
+    };
     for (int pass = 0; pass < MaxExpansionPasses && expanded.size() <= MaxExpandedLength; ++pass) {
-        const std::size_t macroAt = findMarker(expanded, MacroTokenMarker, macros);
-        if (macroAt == std::string::npos) {
-            macros = {};
-        } else {
-            const Replacement done = expandMacro(expanded, macroAt, run);
-            macros = done.widen({macroAt, macros.to});
-            tokens = done.widen(tokens);
-        }
-        const std::size_t variableAt = findMarker(expanded, VariableTokenMarker, tokens);
-        if (variableAt == std::string::npos) {
-            tokens = {};
-        } else {
-            const Replacement done = expandVariable(expanded, variableAt, variables);
-            tokens = done.widen({variableAt, tokens.to});
-            macros = done.widen(macros);
-        }
-        if (macroAt == std::string::npos && variableAt == std::string::npos) {
+        const bool foundMacro =
+            expandFirst(MacroTokenMarker, macroWindow, variableWindow,
+                        [&](std::size_t at) { return expandMacro(expanded, at, run); });
+        const bool foundVariable =
+            expandFirst(VariableTokenMarker, variableWindow, macroWindow,
+                        [&](std::size_t at) { return expandVariable(expanded, at, variables); });
+        if (!foundMacro && !foundVariable) {
             break;
         }
     }
