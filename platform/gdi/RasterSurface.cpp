@@ -115,7 +115,12 @@ void RasterSurface::paintWithMode(TPenMode mode, const QRect& bounds, const Pain
 void RasterSurface::paintThinLines(QPainter& painter, const std::vector<QPolygon>& lines,
                                    TPenStyle style, const QColor& color,
                                    const std::optional<QColor>& gapColor) {
-    ThinLineRasterizer rasterizer(dashPattern(style));
+    // A pixel beyond the device can never show; the margin keeps the runs at its edges whole.
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    const QRect visible = device.adjusted(-1, -1, 1, 1);
+    ThinLineRasterizer rasterizer(
+        dashPattern(style),
+        Rect{visible.left(), visible.top(), visible.right() + 1, visible.bottom() + 1});
     std::vector<PixelRun> runs;
     for (const QPolygon& line : lines) {
         for (qsizetype i = 1; i < line.size(); ++i)

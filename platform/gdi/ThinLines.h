@@ -5,6 +5,7 @@
 
 #include "platform/gdi/GdiTypes.h"
 
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -26,17 +27,28 @@ std::span<const int> dashPattern(TPenStyle style);
 
 class ThinLineRasterizer {
 public:
-    explicit ThinLineRasterizer(std::span<const int> pattern = {})
-        : pattern_(pattern) {}
+    /// Pixels outside `visible` are not produced (the pattern still walks over them), so a
+    /// line reaching far beyond the surface costs only what can be seen of it.
+    explicit ThinLineRasterizer(std::span<const int> pattern = {}, Rect visible = everywhere())
+        : pattern_(pattern)
+        , visible_(visible) {}
 
     /// Appends the pixels from `from` up to, but not including, `to`.
     void addSegment(Point from, Point to, std::vector<PixelRun>& out);
 
+    static constexpr Rect everywhere() {
+        return {std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2,
+                std::numeric_limits<int>::max() / 2, std::numeric_limits<int>::max() / 2};
+    }
+
 private:
     bool nextPixelOn();
+    /// Walks the pattern over `count` pixels without producing them.
+    void skipPixels(long long count);
     void append(int x, int y, bool xMajor, std::vector<PixelRun>& out);
 
     std::span<const int> pattern_;
+    Rect visible_;
     std::size_t patternIndex_ = 0;
     int patternLeft_ = -1;
 };
