@@ -149,7 +149,7 @@ int runPictureCommand(const Arguments& args) {
         }
         return 0;
     } catch (const std::exception& e) {
-        std::cerr << "snaptool picture: " << e.what() << '\n';
+        std::cerr << e.what() << '\n';
         return 1;
     }
 }
