@@ -1,0 +1,872 @@
+#include "platform/gdi/QtSurface.h"
+
+#include "platform/gdi/Hatch.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace platform::gdi {
+
+QColor toQColor(Color color) {
+    return QColor(redOf(color), greenOf(color), blueOf(color));
+}
+
+QTransform toQTransform(const Transform& t) {
+    return QTransform(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy);
+}
+
+namespace {
+
+QPolygon roundedPolygon(const QPolygonF& polygon) {
+    QPolygon out;
+    out.reserve(polygon.size());
+    for (const QPointF& p : polygon) {
+        const QPoint q(int(std::lround(p.x())), int(std::lround(p.y())));
+        if (out.isEmpty() || out.back() != q)
+            out.append(q);
+    }
+    return out;
+}
+
+/// A view of the image's pixels as Qt sees them, without copying.
+QImage viewOf(const Image32& image, QImage::Format format) {
+    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                  image.width * 4, format);
+}
+
+/// The source part of the image (clipped to it), mirrored when source and destination
+/// disagree in direction. Empty when nothing is left.
+QImage sourcePart(const Image32& image, const Rect& dest, const Rect& source,
+                  QImage::Format format) {
+    if (image.isNull() || image.pixels.size() < std::size_t(image.width) * image.height)
+        return {};
+    const Rect s = source.normalized();
+    const QRect wanted =
+        QRect(s.left, s.top, s.width(), s.height()) & QRect(0, 0, image.width, image.height);
+    if (wanted.isEmpty())
+        return {};
+    QImage part = viewOf(image, format).copy(wanted);
+    const bool mirrorX = (dest.width() < 0) != (source.width() < 0);
+    const bool mirrorY = (dest.height() < 0) != (source.height() < 0);
+    if (mirrorX || mirrorY)
+        part = part.mirrored(mirrorX, mirrorY);
+    return part;
+}
+
+/// Parametric angle in degrees (Qt's arc convention) of the point where the ray from the
+/// box's centre through `p` meets the ellipse.
+double radialAngle(const QRectF& box, Point p) {
+    const double rx = box.width() / 2;
+    const double ry = box.height() / 2;
+    const double dx = p.x - box.center().x();
+    const double dy = p.y - box.center().y();
+    if (dx == 0 && dy == 0)
+        return 0;
+    return std::atan2(-dy * rx, dx * ry) * 180.0 / std::numbers::pi;
+}
+
+constexpr int kArc = 0;
+constexpr int kChord = 1;
+constexpr int kPie = 2;
+
+} // namespace
+
+QtSurface::QtSurface(QPaintDevice& device, int dpiX, int dpiY)
+    : ownPainter_(std::make_unique<QPainter>(&device))
+    , device_(&device)
+    , dpiX_(dpiX)
+    , dpiY_(dpiY) {
+    painter_ = ownPainter_.get();
+    preparePainter();
+}
+
+QtSurface::QtSurface(QPainter& painter, int dpiX, int dpiY)
+    : painter_(&painter)
+    , device_(painter.device())
+    , dpiX_(dpiX)
+    , dpiY_(dpiY) {
+    preparePainter();
+}
+
+QtSurface::~QtSurface() {
+    if (ownPainter_ && ownPainter_->isActive())
+        ownPainter_->end();
+}
+
+void QtSurface::preparePainter() {
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    painter_->resetTransform();
+    painter_->setClipping(false);
+    state_.realised = std::make_shared<QtFont>(defaultLogFont(dpiY_));
+}
+
+Size QtSurface::size() const {
+    return device_ ? Size{device_->width(), device_->height()} : Size{};
+}
+
+QRect QtSurface::deviceRect() const {
+    const Size s = size();
+    return QRect(0, 0, s.cx, s.cy);
+}
+
+QRect QtSurface::toDevice(const Rect& rect) const {
+    const Rect r = rect.normalized();
+    const QRect q(r.left, r.top, r.width(), r.height());
+    if (worldIsIdentity())
+        return q;
+    return world().mapRect(QRectF(q)).toAlignedRect();
+}
+
+// --- State -----------------------------------------------------------------------------------
+
+void QtSurface::moveTo(Point p) {
+    state_.position = p;
+    figureOpen_ = false;
+}
+
+void QtSurface::setWorldTransform(const Transform& transform) {
+    state_.world = transform;
+}
+
+void QtSurface::applyClip() {
+    if (state_.clip)
+        painter_->setClipRegion(*state_.clip);
+    else
+        painter_->setClipping(false);
+}
+
+void QtSurface::resetClip() {
+    state_.clip.reset();
+    applyClip();
+}
+
+void QtSurface::setClipRects(std::span<const Rect> rects, ClipCombine combine) {
+    QRegion given;
+    for (const Rect& rect : rects) {
+        const Rect r = rect.normalized();
+        if (!r.isEmpty())
+            given += QRect(r.left, r.top, r.width(), r.height());
+    }
+    const QRegion current = state_.clip ? *state_.clip : QRegion(deviceRect());
+    switch (combine) {
+    case ClipCombine::And:
+        state_.clip = current & given;
+        break;
+    case ClipCombine::Or:
+        state_.clip = current | given;
+        break;
+    case ClipCombine::Xor:
+        state_.clip = current ^ given;
+        break;
+    case ClipCombine::Diff:
+        state_.clip = current - given;
+        break;
+    case ClipCombine::Copy:
+        state_.clip = given;
+        break;
+    }
+    applyClip();
+}
+
+std::optional<std::vector<Rect>> QtSurface::clipRects() const {
+    if (!state_.clip)
+        return std::nullopt;
+    std::vector<Rect> out;
+    for (const QRect& r : *state_.clip)
+        out.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    return out;
+}
+
+Rect QtSurface::clipBox() const {
+    const QRect r = state_.clip ? state_.clip->boundingRect() : deviceRect();
+    if (r.isEmpty())
+        return {};
+    return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+int QtSurface::save() {
+    saved_.push_back(state_);
+    return int(saved_.size());
+}
+
+void QtSurface::restore(int level) {
+    const int target = restoreTarget(int(saved_.size()), level);
+    if (target == 0)
+        return;
+    state_ = saved_[std::size_t(target - 1)];
+    saved_.resize(std::size_t(target - 1));
+    applyClip();
+}
+
+void QtSurface::forEachVisiblePart(const QRect& bounds,
+                                   const std::function<void(const QRect&)>& fn) const {
+    const QRect limited = bounds & deviceRect();
+    if (limited.isEmpty())
+        return;
+    if (!state_.clip) {
+        fn(limited);
+        return;
+    }
+    for (const QRect& r : *state_.clip) {
+        const QRect part = r & limited;
+        if (!part.isEmpty())
+            fn(part);
+    }
+}
+
+// --- Fonts -----------------------------------------------------------------------------------
+
+FontPtr QtSurface::createFont(const LogFont& logFont) {
+    return std::make_shared<QtFont>(logFont);
+}
+
+void QtSurface::selectFont(FontPtr font) {
+    state_.font = font;
+    if (!font) {
+        state_.realised = std::make_shared<QtFont>(defaultLogFont(dpiY_));
+    } else if (auto own = std::dynamic_pointer_cast<const QtFont>(font)) {
+        state_.realised = own;
+    } else {
+        // A font another kind of surface made: realise the same request here, once.
+        if (!foreignFont_ || !(foreignFont_->logFont() == font->logFont()))
+            foreignFont_ = std::make_shared<QtFont>(font->logFont());
+        state_.realised = foreignFont_;
+    }
+}
+
+Size QtSurface::textExtent(std::string_view utf8) const {
+    const QtFont& f = realised();
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return {f.advance(text), f.metrics().height};
+}
+
+std::vector<std::uint8_t> QtSurface::faceCharSets(std::string_view faceName) const {
+    if (faceName.empty())
+        return {};
+    registerPlatformFonts();
+    const QString family =
+        QFontInfo(QFont(QString::fromUtf8(faceName.data(), qsizetype(faceName.size())))).family();
+    const auto systems = QFontDatabase::writingSystems(family);
+    const bool symbolOnly =
+        systems.contains(QFontDatabase::Symbol) && !systems.contains(QFontDatabase::Latin);
+    return {std::uint8_t(symbolOnly ? 2 : 0)};
+}
+
+// --- Brushes ---------------------------------------------------------------------------------
+
+std::optional<QBrush> QtSurface::qtBrush(const Brush& brush, TPenMode mode, bool opaqueGaps) const {
+    if (brush.pattern && !brush.pattern->isNull()) {
+        const Image32& p = *brush.pattern;
+        if (p.pixels.size() < std::size_t(p.width) * p.height)
+            return std::nullopt;
+        return QBrush(viewOf(p, QImage::Format_RGB32).copy());
+    }
+    if (brush.style == bsClear)
+        return std::nullopt;
+    const std::optional<Color> fore = sourceColor(mode, brush.color);
+    if (brush.style == bsSolid || !isHatched(brush.style)) {
+        if (!fore)
+            return std::nullopt;
+        return QBrush(toQColor(*fore));
+    }
+    std::optional<Color> back;
+    if (opaqueGaps || state_.bkMode == BkMode::Opaque)
+        back = sourceColor(mode, state_.bkColor);
+    if (!fore && !back)
+        return std::nullopt;
+    QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const std::optional<Color>& c = hatchCovers(brush.style, x, y) ? fore : back;
+            tile.setPixel(x, y, c ? argbFromColor(*c) : 0u);
+        }
+    }
+    return QBrush(tile);
+}
+
+Color QtSurface::patternColorAt(int x, int y) const {
+    const Brush& brush = state_.brush;
+    if (brush.pattern && !brush.pattern->isNull()) {
+        const Image32& p = *brush.pattern;
+        if (p.pixels.size() < std::size_t(p.width) * p.height)
+            return clBlack;
+        const int px = ((x % p.width) + p.width) % p.width;
+        const int py = ((y % p.height) + p.height) % p.height;
+        return colorFromArgb(p.pixel(px, py));
+    }
+    if (isHatched(brush.style))
+        return hatchCovers(brush.style, x, y) ? brush.color : state_.bkColor;
+    if (brush.style == bsClear)
+        return clBlack;
+    return brush.color;
+}
+
+// --- Shapes ----------------------------------------------------------------------------------
+
+void QtSurface::drawShape(const QPainterPath& centreLine, bool filled,
+                          const std::optional<QRectF>& insideFrame) {
+    if (pathOpen_) {
+        path_.addPath(centreLine);
+        figureOpen_ = false;
+        return;
+    }
+    strokeAndFill(centreLine, true, filled, insideFrame);
+}
+
+void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool filled,
+                              const std::optional<QRectF>& insideFrame) {
+    const Pen& pen = state_.pen;
+    const TPenMode mode = pen.mode;
+    if (mode > pmNotXor || mode == pmNop)
+        return;
+    const QTransform toDev = world();
+
+    QPainterPath fillArea;
+    std::optional<QBrush> brush;
+    if (filled) {
+        brush = qtBrush(state_.brush, mode, false);
+        if (brush) {
+            QPainterPath area = centreLine;
+            area.setFillRule(state_.fillMode == PolyFillMode::Winding ? Qt::WindingFill
+                                                                      : Qt::OddEvenFill);
+            fillArea = toDev.map(area);
+        }
+    }
+
+    const bool penVisible = stroked && pen.style != psClear && pen.style <= psInsideFrame;
+    const std::optional<Color> penColor = penVisible ? sourceColor(mode, pen.color) : std::nullopt;
+    const double scale = std::sqrt(std::abs(toDev.determinant()));
+    const bool thin = pen.width <= 1 || pen.width * scale <= 1.5;
+    std::vector<QPolygon> thinLines;
+    QPainterPath wideArea;
+    if (penColor) {
+        if (thin) {
+            for (const QPolygonF& poly : centreLine.toSubpathPolygons(toDev))
+                thinLines.push_back(roundedPolygon(poly));
+        } else {
+            QPainterPathStroker stroker;
+            stroker.setWidth(pen.width);
+            stroker.setCapStyle(Qt::RoundCap);
+            stroker.setJoinStyle(Qt::RoundJoin);
+            QPainterPath line;
+            if (insideFrame && pen.style == psInsideFrame) {
+                // Keep the whole pen inside the box: its centre runs half a width in.
+                const double half = pen.width / 2.0;
+                const QRectF inner = insideFrame->adjusted(half, half, -half, -half);
+                const QRectF from = centreLine.boundingRect();
+                if (from.width() > 0 && from.height() > 0 && inner.width() >= 0 &&
+                    inner.height() >= 0) {
+                    QTransform fit = QTransform::fromTranslate(-from.left(), -from.top());
+                    fit *= QTransform::fromScale(inner.width() / from.width(),
+                                                 inner.height() / from.height());
+                    fit *= QTransform::fromTranslate(inner.left(), inner.top());
+                    line = fit.map(centreLine);
+                } else {
+                    line = centreLine.translated(inner.center() - from.center());
+                }
+            } else {
+                // An odd width centres on the pixel centres, an even one on pixel edges, so
+                // that the pen lies width / 2 pixels outside the centre line.
+                const double offset = pen.width % 2 ? 0.5 : 0.0;
+                line = centreLine.translated(offset, offset);
+            }
+            wideArea = toDev.map(stroker.createStroke(line));
+            wideArea.setFillRule(Qt::WindingFill);
+        }
+    }
+    if (fillArea.isEmpty() && thinLines.empty() && wideArea.isEmpty())
+        return;
+
+    QRect bounds =
+        fillArea.boundingRect().toAlignedRect() | wideArea.boundingRect().toAlignedRect();
+    for (const QPolygon& poly : thinLines)
+        bounds |= poly.boundingRect();
+    bounds.adjust(-2, -2, 2, 2);
+
+    std::optional<QColor> gap;
+    if (state_.bkMode == BkMode::Opaque && pen.style >= psDash && pen.style <= psDashDotDot) {
+        if (auto c = sourceColor(mode, state_.bkColor))
+            gap = toQColor(*c);
+    }
+    const TPenStyle style = thin ? pen.style : psSolid;
+    paintWithMode(mode, bounds, [&](QPainter& p) {
+        if (!fillArea.isEmpty() && brush)
+            p.fillPath(fillArea, *brush);
+        if (!thinLines.empty())
+            paintThinLines(p, thinLines, style, toQColor(*penColor), gap);
+        if (!wideArea.isEmpty())
+            p.fillPath(wideArea, toQColor(*penColor));
+    });
+}
+
+void QtSurface::strokeLines(const QPainterPath& path, bool figureStaysOpen) {
+    if (pathOpen_) {
+        path_.addPath(path);
+        figureOpen_ = figureStaysOpen;
+        return;
+    }
+    strokeAndFill(path, true, false, std::nullopt);
+}
+
+void QtSurface::lineTo(Point p) {
+    if (pathOpen_) {
+        if (!figureOpen_)
+            path_.moveTo(state_.position.x, state_.position.y);
+        path_.lineTo(p.x, p.y);
+        figureOpen_ = true;
+        state_.position = p;
+        return;
+    }
+    QPainterPath line;
+    line.moveTo(state_.position.x, state_.position.y);
+    line.lineTo(p.x, p.y);
+    state_.position = p;
+    strokeAndFill(line, true, false, std::nullopt);
+}
+
+void QtSurface::rectangle(const Rect& box) {
+    const Rect b = box.normalized();
+    if (b.width() < 1 || b.height() < 1)
+        return;
+    QPainterPath path;
+    path.addRect(QRectF(b.left, b.top, b.width() - 1, b.height() - 1));
+    drawShape(path, true, QRectF(b.left, b.top, b.width(), b.height()));
+}
+
+void QtSurface::ellipse(const Rect& box) {
+    const Rect b = box.normalized();
+    if (b.width() < 1 || b.height() < 1)
+        return;
+    QPainterPath path;
+    path.addEllipse(QRectF(b.left, b.top, b.width() - 1, b.height() - 1));
+    drawShape(path, true, QRectF(b.left, b.top, b.width(), b.height()));
+}
+
+void QtSurface::roundRect(const Rect& box, int cornerWidth, int cornerHeight) {
+    const Rect b = box.normalized();
+    if (b.width() < 1 || b.height() < 1)
+        return;
+    const double rx = std::clamp(std::abs(cornerWidth) / 2.0, 0.0, (b.width() - 1) / 2.0);
+    const double ry = std::clamp(std::abs(cornerHeight) / 2.0, 0.0, (b.height() - 1) / 2.0);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(b.left, b.top, b.width() - 1, b.height() - 1), rx, ry);
+    drawShape(path, true, QRectF(b.left, b.top, b.width(), b.height()));
+}
+
+QPainterPath QtSurface::arcPath(const Rect& box, Point start, Point end, int kind) const {
+    const Rect b = box.normalized();
+    const QRectF r(b.left, b.top, b.width() - 1, b.height() - 1);
+    const double a1 = radialAngle(r, start);
+    const double a2 = radialAngle(r, end);
+    double sweep = a2 - a1;
+    if (state_.arcDirection == ArcDirection::CounterClockwise) {
+        while (sweep <= 0)
+            sweep += 360;
+    } else {
+        while (sweep >= 0)
+            sweep -= 360;
+    }
+    QPainterPath path;
+    if (kind == kPie) {
+        path.moveTo(r.center());
+        path.arcTo(r, a1, sweep);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(r, a1);
+        path.arcTo(r, a1, sweep);
+        if (kind == kChord)
+            path.closeSubpath();
+    }
+    return path;
+}
+
+void QtSurface::arc(const Rect& box, Point start, Point end) {
+    if (box.normalized().width() < 1 || box.normalized().height() < 1)
+        return;
+    const QPainterPath path = arcPath(box, start, end, kArc);
+    strokeLines(path, false);
+}
+
+void QtSurface::chord(const Rect& box, Point start, Point end) {
+    if (box.normalized().width() < 1 || box.normalized().height() < 1)
+        return;
+    drawShape(arcPath(box, start, end, kChord), true);
+}
+
+void QtSurface::pie(const Rect& box, Point start, Point end) {
+    if (box.normalized().width() < 1 || box.normalized().height() < 1)
+        return;
+    drawShape(arcPath(box, start, end, kPie), true);
+}
+
+namespace {
+
+QPainterPath polyPath(std::span<const Point> points, bool closed) {
+    QPainterPath path;
+    if (points.empty())
+        return path;
+    path.moveTo(points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        path.lineTo(points[i].x, points[i].y);
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+/// Calls fn with each group of points that counts describes (stopping where points run out).
+template <typename Fn>
+void forEachGroup(std::span<const Point> points, std::span<const int> counts, Fn fn) {
+    std::size_t at = 0;
+    for (int count : counts) {
+        if (count <= 0)
+            continue;
+        if (at + std::size_t(count) > points.size())
+            break;
+        fn(points.subspan(at, std::size_t(count)));
+        at += std::size_t(count);
+    }
+}
+
+} // namespace
+
+void QtSurface::polygon(std::span<const Point> points) {
+    if (points.size() < 2)
+        return;
+    drawShape(polyPath(points, true), true);
+}
+
+void QtSurface::polyline(std::span<const Point> points) {
+    if (points.size() < 2)
+        return;
+    const QPainterPath path = polyPath(points, false);
+    strokeLines(path, true);
+}
+
+void QtSurface::polylineTo(std::span<const Point> points) {
+    if (points.empty())
+        return;
+    if (pathOpen_) {
+        if (!figureOpen_)
+            path_.moveTo(state_.position.x, state_.position.y);
+        for (const Point& p : points)
+            path_.lineTo(p.x, p.y);
+        figureOpen_ = true;
+        state_.position = points.back();
+        return;
+    }
+    std::vector<Point> all;
+    all.reserve(points.size() + 1);
+    all.push_back(state_.position);
+    all.insert(all.end(), points.begin(), points.end());
+    state_.position = points.back();
+    strokeAndFill(polyPath(all, false), true, false, std::nullopt);
+}
+
+void QtSurface::polyPolygon(std::span<const Point> points, std::span<const int> counts) {
+    QPainterPath path;
+    forEachGroup(points, counts, [&](std::span<const Point> group) {
+        if (group.size() >= 2)
+            path.addPath(polyPath(group, true));
+    });
+    if (!path.isEmpty())
+        drawShape(path, true);
+}
+
+void QtSurface::polyPolyline(std::span<const Point> points, std::span<const int> counts) {
+    QPainterPath path;
+    forEachGroup(points, counts, [&](std::span<const Point> group) {
+        if (group.size() >= 2)
+            path.addPath(polyPath(group, false));
+    });
+    if (path.isEmpty())
+        return;
+    strokeLines(path, false);
+}
+
+void QtSurface::polyBezier(std::span<const Point> points) {
+    if (points.size() < 4)
+        return;
+    QPainterPath path;
+    path.moveTo(points[0].x, points[0].y);
+    for (std::size_t i = 1; i + 2 < points.size(); i += 3)
+        path.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
+                     points[i + 2].y);
+    strokeLines(path, true);
+}
+
+void QtSurface::polyBezierTo(std::span<const Point> points) {
+    if (points.size() < 3)
+        return;
+    QPainterPath path;
+    path.moveTo(state_.position.x, state_.position.y);
+    std::size_t i = 0;
+    for (; i + 2 < points.size(); i += 3)
+        path.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
+                     points[i + 2].y);
+    state_.position = points[i - 1];
+    if (pathOpen_) {
+        if (!figureOpen_)
+            path_.moveTo(path.elementAt(0).x, path.elementAt(0).y);
+        path_.connectPath(path);
+        figureOpen_ = true;
+        return;
+    }
+    strokeAndFill(path, true, false, std::nullopt);
+}
+
+// --- Paths -----------------------------------------------------------------------------------
+
+void QtSurface::beginPath() {
+    path_ = QPainterPath();
+    pathOpen_ = true;
+    figureOpen_ = false;
+}
+
+void QtSurface::endPath() {
+    pathOpen_ = false;
+}
+
+void QtSurface::abortPath() {
+    path_ = QPainterPath();
+    pathOpen_ = false;
+}
+
+void QtSurface::closeFigure() {
+    if (pathOpen_ && figureOpen_) {
+        path_.closeSubpath();
+        figureOpen_ = false;
+    }
+}
+
+void QtSurface::finishPath(bool stroked, bool filled) {
+    if (pathOpen_)
+        return;
+    strokeAndFill(path_, stroked, filled, std::nullopt);
+    path_ = QPainterPath();
+}
+
+void QtSurface::fillPath() {
+    finishPath(false, true);
+}
+void QtSurface::strokePath() {
+    finishPath(true, false);
+}
+void QtSurface::strokeAndFillPath() {
+    finishPath(true, true);
+}
+
+void QtSurface::selectClipPath(ClipCombine combine) {
+    if (pathOpen_)
+        return;
+    QPainterPath area = path_;
+    area.setFillRule(state_.fillMode == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    const QRegion region(world().map(area).toFillPolygon().toPolygon(), area.fillRule());
+    path_ = QPainterPath();
+    std::vector<Rect> rects;
+    for (const QRect& r : region)
+        rects.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    setClipRects(rects, combine);
+}
+
+// --- Areas -----------------------------------------------------------------------------------
+
+void QtSurface::fillRect(const Rect& rect) {
+    const QRect r = toDevice(rect);
+    if (r.isEmpty())
+        return;
+    if (auto brush = qtBrush(state_.brush, pmCopy, false))
+        painter_->fillRect(r, *brush);
+}
+
+void QtSurface::frameRect(const Rect& rect) {
+    const QRect r = toDevice(rect);
+    if (r.isEmpty())
+        return;
+    auto brush = qtBrush(state_.brush, pmCopy, false);
+    if (!brush)
+        return;
+    QPainterPath frame;
+    frame.setFillRule(Qt::OddEvenFill);
+    frame.addRect(r);
+    if (r.width() > 2 && r.height() > 2)
+        frame.addRect(r.adjusted(1, 1, -1, -1));
+    painter_->fillPath(frame, *brush);
+}
+
+void QtSurface::drawFocusRect(const Rect& rect) {
+    const QRect r = toDevice(rect);
+    if (r.isEmpty())
+        return;
+    // Every other pixel of the one-pixel frame, inverted.
+    QImage dots(2, 2, QImage::Format_ARGB32_Premultiplied);
+    dots.fill(0u);
+    dots.setPixel(0, 0, 0xFF000000u);
+    dots.setPixel(1, 1, 0xFF000000u);
+    const QBrush dotted(dots);
+    QPainterPath frame;
+    frame.setFillRule(Qt::OddEvenFill);
+    frame.addRect(r);
+    if (r.width() > 2 && r.height() > 2)
+        frame.addRect(r.adjusted(1, 1, -1, -1));
+    paintWithMode(pmNot, r, [&](QPainter& p) { p.fillPath(frame, dotted); });
+}
+
+void QtSurface::patBlt(const Rect& rect, Rop3 rop) {
+    const QRect r = toDevice(rect);
+    if (!r.isEmpty())
+        transferPattern(r, rop);
+}
+
+void QtSurface::setPixel(Point p, Color color) {
+    QPoint at(p.x, p.y);
+    if (!worldIsIdentity())
+        at = world().map(QPointF(p.x, p.y)).toPoint();
+    painter_->fillRect(QRect(at, QSize(1, 1)), toQColor(color));
+}
+
+// --- Text ------------------------------------------------------------------------------------
+
+void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOptions& options) {
+    const QtFont& f = realised();
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const TextAlign align = state_.textAlign;
+    const Point at = align.updateCurrentPosition ? state_.position : origin;
+    const TextMetrics& tm = f.metrics();
+
+    // Code points and their advances, when the caller fixes them.
+    std::vector<QString> pieces;
+    std::vector<int> advances;
+    int width = 0;
+    if (!options.advances.empty()) {
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            pieces.push_back(text.mid(i, n));
+            i += n;
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const int a = i < options.advances.size() ? options.advances[i] : f.advance(pieces[i]);
+            advances.push_back(a);
+            width += a;
+        }
+    } else if (align.horizontal != HorizontalAlign::Left || align.updateCurrentPosition ||
+               state_.bkMode == BkMode::Opaque) {
+        // Measuring costs as much as drawing; only placement and the background need it.
+        width = f.advance(text);
+    }
+
+    const double dx = align.horizontal == HorizontalAlign::Left    ? 0.0
+                      : align.horizontal == HorizontalAlign::Right ? -double(width)
+                                                                   : -double(width / 2);
+    const double baseline = align.vertical == VerticalAlign::Top      ? double(tm.ascent)
+                            : align.vertical == VerticalAlign::Bottom ? -double(tm.descent)
+                                                                      : 0.0;
+    if (pathOpen_) {
+        QPainterPath glyphs;
+        glyphs.addText(QPointF(dx, baseline), f.qfont(), text);
+        QTransform place;
+        place.translate(at.x, at.y);
+        place.rotate(-f.angleDegrees());
+        path_.addPath(place.map(glyphs));
+    } else {
+        QPainter& p = *painter_;
+        p.save();
+        p.setWorldTransform(world());
+        const QRect box(options.rect.normalized().left, options.rect.normalized().top,
+                        options.rect.normalized().width(), options.rect.normalized().height());
+        if (options.clipped)
+            p.setClipRect(box, Qt::IntersectClip);
+        if (options.opaque && !box.isEmpty())
+            p.fillRect(box, toQColor(state_.bkColor));
+        QTransform place;
+        place.translate(at.x, at.y);
+        place.rotate(-f.angleDegrees());
+        p.setWorldTransform(place * world());
+        if (state_.bkMode == BkMode::Opaque && width > 0)
+            p.fillRect(QRectF(dx, baseline - tm.ascent, width, tm.height),
+                       toQColor(state_.bkColor));
+        p.setFont(f.qfont());
+        p.setPen(toQColor(state_.textColor));
+        if (pieces.empty()) {
+            p.drawText(QPointF(dx, baseline), text);
+        } else {
+            double x = dx;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                p.drawText(QPointF(x, baseline), pieces[i]);
+                x += advances[i];
+            }
+        }
+        p.restore();
+    }
+    if (align.updateCurrentPosition) {
+        if (align.horizontal == HorizontalAlign::Left)
+            state_.position.x += width;
+        else if (align.horizontal == HorizontalAlign::Right)
+            state_.position.x -= width;
+    }
+}
+
+// --- Images ----------------------------------------------------------------------------------
+
+void QtSurface::stretchBlt(const Rect& dest, const Image32& image, const Rect& source, Rop3 rop) {
+    const QRect d = toDevice(dest);
+    if (d.isEmpty())
+        return;
+    if (!rop3UsesSource(rop)) {
+        transferPattern(d, rop);
+        return;
+    }
+    const QImage part = sourcePart(image, dest, source, QImage::Format_RGB32);
+    if (!part.isNull())
+        transferImage(d, part, rop);
+}
+
+void QtSurface::alphaBlend(const Rect& dest, const Image32& image, const Rect& source,
+                           int opacity) {
+    const QRect d = toDevice(dest);
+    const QImage part = sourcePart(image, dest, source, QImage::Format_ARGB32);
+    if (d.isEmpty() || part.isNull() || opacity <= 0)
+        return;
+    QPainter& p = *painter_;
+    p.save();
+    p.setOpacity(std::min(opacity, 255) / 255.0);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, state_.stretchMode == StretchMode::Halftone);
+    p.drawImage(d, part);
+    p.restore();
+}
+
+void QtSurface::brushCopy(const Rect& dest, const Image32& image, const Rect& source, Color color) {
+    const QRect d = toDevice(dest);
+    const QImage part = sourcePart(image, dest, source, QImage::Format_RGB32);
+    if (d.isEmpty() || part.isNull())
+        return;
+    const QImage scaled = part.size() == d.size() ? part
+                                                  : part.scaled(d.size(), Qt::IgnoreAspectRatio,
+                                                                Qt::FastTransformation);
+    QImage composed(d.size(), QImage::Format_RGB32);
+    composed.fill(toQColor(clWhite));
+    {
+        QPainter p(&composed);
+        if (auto brush = qtBrush(state_.brush, pmCopy, true)) {
+            p.setBrushOrigin(-d.topLeft());
+            p.fillRect(composed.rect(), *brush);
+        }
+    }
+    const QRgb key = argbFromColor(color);
+    for (int y = 0; y < composed.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(composed.scanLine(y));
+        for (int x = 0; x < composed.width(); ++x)
+            if ((from[x] | 0xFF000000u) != key)
+                to[x] = from[x] | 0xFF000000u;
+    }
+    painter_->drawImage(d.topLeft(), composed);
+}
+
+} // namespace platform::gdi

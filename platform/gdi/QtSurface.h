@@ -1,0 +1,198 @@
+// The part of the Qt back ends that raster and vector devices share: drawing state, paths,
+// fonts, text, and the geometry of every primitive under the old platform's pixel rules.
+//
+// Every shape is built as a centre-line path in pixel-index coordinates (pixel (x, y) is the
+// point (x, y)); its inside is that path filled with pixel-centre sampling (which leaves the
+// right and bottom edge out), a one-pixel outline walks the rounded vertices with the line
+// rasterizer, a wider pen strokes the path with round joins and caps. The back end decides how
+// the painted pixels combine with what is there (the pen's raster mode).
+#pragma once
+
+#include "platform/gdi/QtFont.h"
+#include "platform/gdi/Surface.h"
+
+#include <QBrush>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTransform>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::gdi {
+
+QColor toQColor(Color color);
+QTransform toQTransform(const Transform& transform);
+
+class QtSurface : public Surface {
+public:
+    ~QtSurface() override;
+
+    QPainter& painter() { return *painter_; }
+
+    Size size() const override;
+    int dpiX() const override { return dpiX_; }
+    int dpiY() const override { return dpiY_; }
+
+    void setPen(const Pen& pen) override { state_.pen = pen; }
+    Pen pen() const override { return state_.pen; }
+    void setBrush(const Brush& brush) override { state_.brush = brush; }
+    Brush brush() const override { return state_.brush; }
+    void setBkMode(BkMode mode) override { state_.bkMode = mode; }
+    BkMode bkMode() const override { return state_.bkMode; }
+    void setBkColor(Color color) override { state_.bkColor = color; }
+    Color bkColor() const override { return state_.bkColor; }
+    void setTextColor(Color color) override { state_.textColor = color; }
+    Color textColor() const override { return state_.textColor; }
+    void setTextAlign(TextAlign align) override { state_.textAlign = align; }
+    TextAlign textAlign() const override { return state_.textAlign; }
+    void setPolyFillMode(PolyFillMode mode) override { state_.fillMode = mode; }
+    PolyFillMode polyFillMode() const override { return state_.fillMode; }
+    void setArcDirection(ArcDirection direction) override { state_.arcDirection = direction; }
+    ArcDirection arcDirection() const override { return state_.arcDirection; }
+    void setStretchMode(StretchMode mode) override { state_.stretchMode = mode; }
+    StretchMode stretchMode() const override { return state_.stretchMode; }
+    void moveTo(Point p) override;
+    Point currentPosition() const override { return state_.position; }
+    void setWorldTransform(const Transform& transform) override;
+    Transform worldTransform() const override { return state_.world; }
+
+    void resetClip() override;
+    void setClipRects(std::span<const Rect> rects, ClipCombine combine) override;
+    std::optional<std::vector<Rect>> clipRects() const override;
+    Rect clipBox() const override;
+
+    int save() override;
+    void restore(int level = -1) override;
+
+    FontPtr createFont(const LogFont& logFont) override;
+    void selectFont(FontPtr font) override;
+    FontPtr font() const override { return state_.font; }
+    TextMetrics textMetrics() const override { return realised().metrics(); }
+    Size textExtent(std::string_view utf8) const override;
+    std::vector<std::uint8_t> faceCharSets(std::string_view faceName) const override;
+
+    void lineTo(Point p) override;
+    void rectangle(const Rect& box) override;
+    void ellipse(const Rect& box) override;
+    void roundRect(const Rect& box, int cornerWidth, int cornerHeight) override;
+    void arc(const Rect& box, Point start, Point end) override;
+    void chord(const Rect& box, Point start, Point end) override;
+    void pie(const Rect& box, Point start, Point end) override;
+    void polygon(std::span<const Point> points) override;
+    void polyline(std::span<const Point> points) override;
+    void polylineTo(std::span<const Point> points) override;
+    void polyPolygon(std::span<const Point> points, std::span<const int> counts) override;
+    void polyPolyline(std::span<const Point> points, std::span<const int> counts) override;
+    void polyBezier(std::span<const Point> points) override;
+    void polyBezierTo(std::span<const Point> points) override;
+
+    void beginPath() override;
+    void endPath() override;
+    void abortPath() override;
+    void closeFigure() override;
+    void fillPath() override;
+    void strokePath() override;
+    void strokeAndFillPath() override;
+    void selectClipPath(ClipCombine combine) override;
+
+    void fillRect(const Rect& rect) override;
+    void frameRect(const Rect& rect) override;
+    void drawFocusRect(const Rect& rect) override;
+    void patBlt(const Rect& rect, Rop3 rop) override;
+    void setPixel(Point p, Color color) override;
+
+    void extTextOut(Point origin, std::string_view utf8,
+                    const TextOutOptions& options = {}) override;
+
+    void stretchBlt(const Rect& dest, const Image32& image, const Rect& source, Rop3 rop) override;
+    void alphaBlend(const Rect& dest, const Image32& image, const Rect& source,
+                    int opacity = 255) override;
+    void brushCopy(const Rect& dest, const Image32& image, const Rect& source,
+                   Color color) override;
+
+protected:
+    /// Paints on `device` with an own painter.
+    QtSurface(QPaintDevice& device, int dpiX, int dpiY);
+    /// Paints with the caller's active painter, which must outlive the surface.
+    QtSurface(QPainter& painter, int dpiX, int dpiY);
+
+    using PaintFn = std::function<void(QPainter&)>;
+
+    /// Runs `paint` (device coordinates, no antialiasing, the clip set) so that its pixels
+    /// combine with the surface by `mode`. `bounds` holds every pixel it can touch.
+    virtual void paintWithMode(TPenMode mode, const QRect& bounds, const PaintFn& paint) = 0;
+    /// The colour a primitive paints for `color` under `mode`, or none to paint nothing.
+    virtual std::optional<Color> sourceColor(TPenMode mode, Color color) const = 0;
+    /// One-pixel outlines (device pixel-index vertices) with the pen's style.
+    virtual void paintThinLines(QPainter& painter, const std::vector<QPolygon>& lines,
+                                TPenStyle style, const QColor& color,
+                                const std::optional<QColor>& gapColor) = 0;
+    /// Draws `image` (already cut to the source part and mirrored) into `dest` (device).
+    virtual void transferImage(const QRect& dest, const QImage& image, Rop3 rop) = 0;
+    /// Combines the brush with the device rectangle.
+    virtual void transferPattern(const QRect& dest, Rop3 rop) = 0;
+
+    QRect deviceRect() const;
+    const std::optional<QRegion>& clipRegion() const { return state_.clip; }
+    /// The brush as Qt paints it under `mode`; hatch gaps take the background colour when
+    /// `opaqueGaps` or the background mode is opaque. None for a clear brush.
+    std::optional<QBrush> qtBrush(const Brush& brush, TPenMode mode, bool opaqueGaps) const;
+    /// The brush's colour at device pixel (x, y), hatch gaps in the background colour.
+    Color patternColorAt(int x, int y) const;
+    /// Calls fn with each part of `bounds` that lies inside the clip and the device.
+    void forEachVisiblePart(const QRect& bounds, const std::function<void(const QRect&)>& fn) const;
+
+private:
+    struct State {
+        Pen pen;
+        Brush brush;
+        BkMode bkMode = BkMode::Opaque;
+        Color bkColor = clWhite;
+        Color textColor = clBlack;
+        TextAlign textAlign;
+        PolyFillMode fillMode = PolyFillMode::Alternate;
+        ArcDirection arcDirection = ArcDirection::CounterClockwise;
+        StretchMode stretchMode = StretchMode::ColorOnColor;
+        Point position;
+        Transform world;
+        std::optional<QRegion> clip;
+        FontPtr font;
+        std::shared_ptr<const QtFont> realised;
+    };
+
+    void preparePainter();
+    void applyClip();
+    const QtFont& realised() const { return *state_.realised; }
+    QTransform world() const { return toQTransform(state_.world); }
+    bool worldIsIdentity() const { return state_.world.isIdentity(); }
+
+    /// Draws a shape given as its centre line (logical pixel-index coordinates), or adds it to
+    /// the open path. `insideFrame`, when set, is the box a psInsideFrame pen stays in.
+    void drawShape(const QPainterPath& centreLine, bool filled,
+                   const std::optional<QRectF>& insideFrame = std::nullopt);
+    void strokeAndFill(const QPainterPath& centreLine, bool stroked, bool filled,
+                       const std::optional<QRectF>& insideFrame);
+    /// Strokes lines (no inside), or adds them to the open path.
+    void strokeLines(const QPainterPath& path, bool figureStaysOpen);
+    void finishPath(bool stroked, bool filled);
+    QPainterPath arcPath(const Rect& box, Point start, Point end, int kind) const;
+    QRect toDevice(const Rect& rect) const;
+
+    QPainter* painter_ = nullptr;
+    std::unique_ptr<QPainter> ownPainter_;
+    QPaintDevice* device_ = nullptr;
+    int dpiX_;
+    int dpiY_;
+    State state_;
+    std::vector<State> saved_;
+    bool pathOpen_ = false;
+    bool figureOpen_ = false;
+    QPainterPath path_;
+    std::shared_ptr<const QtFont> foreignFont_;
+};
+
+} // namespace platform::gdi

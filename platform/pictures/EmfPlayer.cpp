@@ -1,0 +1,1177 @@
+#include "platform/pictures/EmfPlayer.h"
+
+#include "platform/core/TextCodec.h"
+#include "platform/gdi/Surface.h"
+#include "platform/pictures/Dib.h"
+#include "platform/pictures/PlayerSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+enum Emr : std::uint32_t {
+    emrHeader = 1,
+    emrPolyBezier = 2,
+    emrPolygon = 3,
+    emrPolyline = 4,
+    emrPolyBezierTo = 5,
+    emrPolylineTo = 6,
+    emrPolyPolyline = 7,
+    emrPolyPolygon = 8,
+    emrSetWindowExtEx = 9,
+    emrSetWindowOrgEx = 10,
+    emrSetViewportExtEx = 11,
+    emrSetViewportOrgEx = 12,
+    emrEof = 14,
+    emrSetMapMode = 17,
+    emrSetBkMode = 18,
+    emrSetPolyFillMode = 19,
+    emrSetRop2 = 20,
+    emrSetStretchBltMode = 21,
+    emrSetTextAlign = 22,
+    emrSetTextColor = 24,
+    emrSetBkColor = 25,
+    emrMoveToEx = 27,
+    emrExcludeClipRect = 29,
+    emrIntersectClipRect = 30,
+    emrScaleViewportExtEx = 31,
+    emrScaleWindowExtEx = 32,
+    emrSaveDc = 33,
+    emrRestoreDc = 34,
+    emrSetWorldTransform = 35,
+    emrModifyWorldTransform = 36,
+    emrSelectObject = 37,
+    emrCreatePen = 38,
+    emrCreateBrushIndirect = 39,
+    emrDeleteObject = 40,
+    emrAngleArc = 41,
+    emrEllipse = 42,
+    emrRectangle = 43,
+    emrRoundRect = 44,
+    emrArc = 45,
+    emrChord = 46,
+    emrPie = 47,
+    emrCreatePalette = 49,
+    emrLineTo = 54,
+    emrArcTo = 55,
+    emrPolyDraw = 56,
+    emrSetArcDirection = 57,
+    emrBeginPath = 59,
+    emrEndPath = 60,
+    emrCloseFigure = 61,
+    emrFillPath = 62,
+    emrStrokeAndFillPath = 63,
+    emrStrokePath = 64,
+    emrSelectClipPath = 67,
+    emrAbortPath = 68,
+    emrFillRgn = 71,
+    emrPaintRgn = 74,
+    emrExtSelectClipRgn = 75,
+    emrBitBlt = 76,
+    emrStretchBlt = 77,
+    emrSetDiBitsToDevice = 80,
+    emrStretchDiBits = 81,
+    emrExtCreateFontIndirectW = 82,
+    emrExtTextOutA = 83,
+    emrExtTextOutW = 84,
+    emrPolyBezier16 = 85,
+    emrPolygon16 = 86,
+    emrPolyline16 = 87,
+    emrPolyBezierTo16 = 88,
+    emrPolylineTo16 = 89,
+    emrPolyPolyline16 = 90,
+    emrPolyPolygon16 = 91,
+    emrPolyDraw16 = 92,
+    emrCreateMonoBrush = 93,
+    emrCreateDibPatternBrushPt = 94,
+    emrExtCreatePen = 95,
+    emrAlphaBlend = 114,
+    emrTransparentBlt = 116,
+};
+
+constexpr std::uint32_t StockObjectFlag = 0x80000000u;
+constexpr std::size_t MaxSavedLevels = 256;
+
+gdi::Rect rectAt(const ByteView& r, std::size_t at) {
+    return {r.i32(at), r.i32(at + 4), r.i32(at + 8), r.i32(at + 12)};
+}
+
+gdi::Point pointAt(const ByteView& r, std::size_t at) {
+    return {r.i32(at), r.i32(at + 4)};
+}
+
+/// Reads `count` points of 8 bytes (32-bit) or 4 bytes (16-bit) at `at`; empty when they do
+/// not fit the record, so that the count is checked before anything is allocated.
+std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_t count,
+                                 bool small) {
+    const std::size_t each = small ? 4 : 8;
+    if (at > r.size() || count > (r.size() - at) / each) {
+        return {};
+    }
+    std::vector<gdi::Point> points(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::size_t p = at + i * each;
+        points[i] = small ? gdi::Point{r.i16(p), r.i16(p + 2)} : pointAt(r, p);
+    }
+    return points;
+}
+
+struct DcState {
+    std::uint32_t mapMode = 1;
+    double windowOrgX = 0, windowOrgY = 0, windowExtX = 1, windowExtY = 1;
+    double viewportOrgX = 0, viewportOrgY = 0, viewportExtX = 1, viewportExtY = 1;
+    gdi::Transform world;
+    gdi::TPenMode rop2 = gdi::pmCopy;
+};
+
+gdi::Transform transformAt(const ByteView& r, std::size_t at) {
+    gdi::Transform t{r.f32(at),      r.f32(at + 4),  r.f32(at + 8),
+                     r.f32(at + 12), r.f32(at + 16), r.f32(at + 20)};
+    const double values[] = {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy};
+    for (double v : values) {
+        if (!std::isfinite(v) || std::abs(v) > 1e9) {
+            return {}; // a wild matrix would send everything out of reach; ignore it
+        }
+    }
+    return t;
+}
+
+class EmfPlayer {
+public:
+    EmfPlayer(gdi::Surface& surface, const ByteView& file, const EmfHeader& header,
+              const gdi::Rect& dest);
+    void play();
+
+private:
+    void dispatch(std::uint32_t type, const ByteView& r);
+    gdi::Transform total() const;
+    void applyTransform();
+    void useTransform(const gdi::Transform& t);
+    void resetClip();
+
+    void poly(std::uint32_t type, const ByteView& r, bool small);
+    void polyPoly(std::uint32_t type, const ByteView& r, bool small);
+    void polyDraw(const ByteView& r, bool small);
+    void arcTo(const ByteView& r);
+    void angleArc(const ByteView& r);
+    void text(const ByteView& r, bool wide);
+    void createFont(const ByteView& r);
+    void createPen(const ByteView& r);
+    void createExtPen(const ByteView& r);
+    void createPatternBrush(const ByteView& r);
+    void select(std::uint32_t index);
+    void saveDc();
+    void restoreDc(std::int32_t level);
+    void modifyWorld(const ByteView& r);
+    std::vector<gdi::Rect> regionRects(const ByteView& r, std::size_t at, std::size_t size) const;
+    void selectClipRegion(const ByteView& r);
+    void fillRegion(const ByteView& r, std::size_t dataAt, std::size_t sizeAt,
+                    const gdi::Brush* brush);
+    void stretchDib(const ByteView& r);
+    void dibitsToDevice(const ByteView& r);
+    void blt(const ByteView& r, bool stretch);
+    void alphaBlend(const ByteView& r, bool transparent);
+
+    gdi::Surface& s_;
+    ByteView file_;
+    EmfHeader header_;
+    gdi::Rect dest_;
+    gdi::Transform base_;
+    DcState state_;
+    std::vector<DcState> saved_;
+    std::size_t ignoredSaves_ = 0;
+    PictureObjectTable objects_;
+    std::vector<PictureObject> stock_;
+    std::optional<std::vector<gdi::Rect>> initialClip_;
+    gdi::Transform applied_;
+    bool appliedValid_ = false;
+};
+
+EmfPlayer::EmfPlayer(gdi::Surface& surface, const ByteView& file, const EmfHeader& header,
+                     const gdi::Rect& dest)
+    : s_(surface)
+    , file_(file)
+    , header_(header)
+    , dest_(dest) {
+    const EmfHeader::Box frame = header.frameInPixels();
+    const double sx = frame.width > 0 ? dest.width() / frame.width : 1.0;
+    const double sy = frame.height > 0 ? dest.height() / frame.height : 1.0;
+    base_ = {sx, 0, 0, sy, dest.left - frame.left * sx, dest.top - frame.top * sy};
+    stock_.resize(20);
+    for (std::uint32_t i = 0; i < stock_.size(); ++i) {
+        if (auto o = stockObject(i)) {
+            stock_[i] = *o;
+        }
+    }
+}
+
+gdi::Transform EmfPlayer::total() const {
+    const DcState& d = state_;
+    double sx = 1, sy = 1;
+    const double pxPerMmX = header_.millimetres.cx > 0 && header_.device.cx > 0
+                                ? double(header_.device.cx) / header_.millimetres.cx
+                                : 96 / 25.4;
+    const double pxPerMmY = header_.millimetres.cy > 0 && header_.device.cy > 0
+                                ? double(header_.device.cy) / header_.millimetres.cy
+                                : 96 / 25.4;
+    auto metric = [&](double mmPerUnit) {
+        sx = mmPerUnit * pxPerMmX;
+        sy = -mmPerUnit * pxPerMmY;
+    };
+    switch (d.mapMode) {
+    case 2:
+        metric(0.1);
+        break;
+    case 3:
+        metric(0.01);
+        break;
+    case 4:
+        metric(0.254);
+        break;
+    case 5:
+        metric(0.0254);
+        break;
+    case 6:
+        metric(25.4 / 1440);
+        break;
+    case 7:
+    case 8:
+        sx = d.windowExtX != 0 ? d.viewportExtX / d.windowExtX : 1;
+        sy = d.windowExtY != 0 ? d.viewportExtY / d.windowExtY : 1;
+        if (d.mapMode == 7) {
+            const double m = std::min(std::abs(sx), std::abs(sy));
+            sx = std::copysign(m, sx);
+            sy = std::copysign(m, sy);
+        }
+        break;
+    default:
+        break;
+    }
+    const gdi::Transform page{
+        sx, 0, 0, sy, d.viewportOrgX - d.windowOrgX * sx, d.viewportOrgY - d.windowOrgY * sy};
+    return d.world * page * base_;
+}
+
+void EmfPlayer::useTransform(const gdi::Transform& t) {
+    if (!appliedValid_ || !(applied_ == t)) {
+        s_.setWorldTransform(t);
+        applied_ = t;
+        appliedValid_ = true;
+    }
+}
+
+void EmfPlayer::applyTransform() {
+    useTransform(total());
+}
+
+void EmfPlayer::resetClip() {
+    if (initialClip_) {
+        s_.setClipRects(*initialClip_, gdi::ClipCombine::Copy);
+    } else {
+        s_.resetClip();
+    }
+}
+
+void EmfPlayer::play() {
+    const int level = s_.save();
+    s_.setPen(gdi::Pen{gdi::psSolid, gdi::pmCopy, 0, gdi::clBlack});
+    s_.setBrush(gdi::Brush{});
+    s_.selectFont(nullptr);
+    s_.setTextColor(gdi::clBlack);
+    s_.setBkColor(gdi::clWhite);
+    s_.setBkMode(gdi::BkMode::Opaque);
+    s_.setTextAlign({});
+    s_.setPolyFillMode(gdi::PolyFillMode::Alternate);
+    s_.setArcDirection(gdi::ArcDirection::CounterClockwise);
+    s_.setStretchMode(gdi::StretchMode::ColorOnColor);
+    s_.setWorldTransform({});
+    s_.intersectClipRect(dest_.normalized());
+    initialClip_ = s_.clipRects();
+    applyTransform();
+    s_.moveTo({0, 0});
+
+    std::size_t at = header_.headerSize;
+    while (file_.contains(at, 8)) {
+        const std::uint32_t type = file_.u32(at);
+        const std::uint32_t size = file_.u32(at + 4);
+        if (size < 8 || !file_.contains(at, size)) {
+            break; // a record that does not fit (or has no size) ends the picture
+        }
+        if (type == emrEof) {
+            break;
+        }
+        dispatch(type, file_.sub(at, size));
+        at += size;
+    }
+    s_.restore(level);
+}
+
+void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
+    const std::size_t n = r.size();
+    auto need = [n](std::size_t bytes) {
+        return n >= bytes;
+    };
+    switch (type) {
+    case emrPolyBezier:
+    case emrPolygon:
+    case emrPolyline:
+    case emrPolyBezierTo:
+    case emrPolylineTo:
+        poly(type, r, false);
+        break;
+    case emrPolyBezier16:
+    case emrPolygon16:
+    case emrPolyline16:
+    case emrPolyBezierTo16:
+    case emrPolylineTo16:
+        poly(type - (emrPolyBezier16 - emrPolyBezier), r, true);
+        break;
+    case emrPolyPolyline:
+    case emrPolyPolygon:
+        polyPoly(type, r, false);
+        break;
+    case emrPolyPolyline16:
+    case emrPolyPolygon16:
+        polyPoly(type - (emrPolyPolyline16 - emrPolyPolyline), r, true);
+        break;
+    case emrPolyDraw:
+    case emrPolyDraw16:
+        polyDraw(r, type == emrPolyDraw16);
+        break;
+    case emrSetWindowExtEx:
+        if (need(16)) {
+            state_.windowExtX = r.i32(8);
+            state_.windowExtY = r.i32(12);
+        }
+        break;
+    case emrSetWindowOrgEx:
+        if (need(16)) {
+            state_.windowOrgX = r.i32(8);
+            state_.windowOrgY = r.i32(12);
+        }
+        break;
+    case emrSetViewportExtEx:
+        if (need(16)) {
+            state_.viewportExtX = r.i32(8);
+            state_.viewportExtY = r.i32(12);
+        }
+        break;
+    case emrSetViewportOrgEx:
+        if (need(16)) {
+            state_.viewportOrgX = r.i32(8);
+            state_.viewportOrgY = r.i32(12);
+        }
+        break;
+    case emrScaleViewportExtEx:
+    case emrScaleWindowExtEx:
+        if (need(24) && r.i32(12) != 0 && r.i32(20) != 0) {
+            double& x = type == emrScaleWindowExtEx ? state_.windowExtX : state_.viewportExtX;
+            double& y = type == emrScaleWindowExtEx ? state_.windowExtY : state_.viewportExtY;
+            x = x * r.i32(8) / r.i32(12);
+            y = y * r.i32(16) / r.i32(20);
+        }
+        break;
+    case emrSetMapMode:
+        if (need(12) && r.u32(8) >= 1 && r.u32(8) <= 8) {
+            state_.mapMode = r.u32(8);
+        }
+        break;
+    case emrSetWorldTransform:
+        if (need(32)) {
+            state_.world = transformAt(r, 8);
+        }
+        break;
+    case emrModifyWorldTransform:
+        modifyWorld(r);
+        break;
+    case emrSetBkMode:
+        if (need(12)) {
+            s_.setBkMode(r.u32(8) == 1 ? gdi::BkMode::Transparent : gdi::BkMode::Opaque);
+        }
+        break;
+    case emrSetPolyFillMode:
+        if (need(12)) {
+            s_.setPolyFillMode(r.u32(8) == 2 ? gdi::PolyFillMode::Winding
+                                             : gdi::PolyFillMode::Alternate);
+        }
+        break;
+    case emrSetRop2:
+        if (need(12)) {
+            if (const auto mode = penModeFromRop2(r.u32(8))) {
+                state_.rop2 = *mode;
+                gdi::Pen pen = s_.pen();
+                pen.mode = *mode;
+                s_.setPen(pen);
+            }
+        }
+        break;
+    case emrSetStretchBltMode:
+        if (need(12)) {
+            s_.setStretchMode(r.u32(8) == 4 ? gdi::StretchMode::Halftone
+                                            : gdi::StretchMode::ColorOnColor);
+        }
+        break;
+    case emrSetTextAlign:
+        if (need(12)) {
+            s_.setTextAlign(gdi::TextAlign::fromFlags(r.u32(8)));
+        }
+        break;
+    case emrSetTextColor:
+        if (need(12)) {
+            s_.setTextColor(r.u32(8) & 0xFFFFFF);
+        }
+        break;
+    case emrSetBkColor:
+        if (need(12)) {
+            s_.setBkColor(r.u32(8) & 0xFFFFFF);
+        }
+        break;
+    case emrSetArcDirection:
+        if (need(12)) {
+            s_.setArcDirection(r.u32(8) == 2 ? gdi::ArcDirection::Clockwise
+                                             : gdi::ArcDirection::CounterClockwise);
+        }
+        break;
+    case emrMoveToEx:
+        if (need(16)) {
+            applyTransform();
+            s_.moveTo(pointAt(r, 8));
+        }
+        break;
+    case emrLineTo:
+        if (need(16)) {
+            applyTransform();
+            s_.lineTo(pointAt(r, 8));
+        }
+        break;
+    case emrExcludeClipRect:
+    case emrIntersectClipRect:
+        if (need(24)) {
+            const gdi::Rect box = deviceBounds(total(), rectAt(r, 8));
+            if (type == emrExcludeClipRect) {
+                s_.excludeClipRect(box);
+            } else {
+                s_.intersectClipRect(box);
+            }
+        }
+        break;
+    case emrSaveDc:
+        saveDc();
+        break;
+    case emrRestoreDc:
+        if (need(12)) {
+            restoreDc(r.i32(8));
+        }
+        break;
+    case emrSelectObject:
+        if (need(12)) {
+            select(r.u32(8));
+        }
+        break;
+    case emrDeleteObject:
+        if (need(12)) {
+            objects_.erase(r.u32(8));
+        }
+        break;
+    case emrCreatePen:
+        createPen(r);
+        break;
+    case emrExtCreatePen:
+        createExtPen(r);
+        break;
+    case emrCreateBrushIndirect:
+        if (need(24)) {
+            PictureObject o;
+            o.kind = PictureObject::Kind::Brush;
+            o.brush = brushFromLogBrush(r.u32(12), r.u32(16), r.u32(20));
+            objects_.put(r.u32(8), std::move(o));
+        }
+        break;
+    case emrCreateMonoBrush:
+    case emrCreateDibPatternBrushPt:
+        createPatternBrush(r);
+        break;
+    case emrCreatePalette:
+        if (need(12)) {
+            objects_.put(r.u32(8), PictureObject{});
+        }
+        break;
+    case emrExtCreateFontIndirectW:
+        createFont(r);
+        break;
+    case emrRectangle:
+    case emrEllipse:
+        if (need(24)) {
+            applyTransform();
+            const gdi::Rect box = rectAt(r, 8);
+            if (type == emrRectangle) {
+                s_.rectangle(box);
+            } else {
+                s_.ellipse(box);
+            }
+        }
+        break;
+    case emrRoundRect:
+        if (need(32)) {
+            applyTransform();
+            s_.roundRect(rectAt(r, 8), r.i32(24), r.i32(28));
+        }
+        break;
+    case emrArc:
+    case emrChord:
+    case emrPie:
+        if (need(40)) {
+            applyTransform();
+            const gdi::Rect box = rectAt(r, 8);
+            const gdi::Point start = pointAt(r, 24);
+            const gdi::Point end = pointAt(r, 32);
+            if (type == emrArc) {
+                s_.arc(box, start, end);
+            } else if (type == emrChord) {
+                s_.chord(box, start, end);
+            } else {
+                s_.pie(box, start, end);
+            }
+        }
+        break;
+    case emrArcTo:
+        arcTo(r);
+        break;
+    case emrAngleArc:
+        angleArc(r);
+        break;
+    case emrBeginPath:
+        applyTransform();
+        s_.beginPath();
+        break;
+    case emrEndPath:
+        s_.endPath();
+        break;
+    case emrCloseFigure:
+        s_.closeFigure();
+        break;
+    case emrAbortPath:
+        s_.abortPath();
+        break;
+    case emrFillPath:
+        applyTransform();
+        s_.fillPath();
+        break;
+    case emrStrokePath:
+        applyTransform();
+        s_.strokePath();
+        break;
+    case emrStrokeAndFillPath:
+        applyTransform();
+        s_.strokeAndFillPath();
+        break;
+    case emrSelectClipPath:
+        if (need(12)) {
+            applyTransform();
+            const gdi::ClipCombine combine = clipCombineFromRegionMode(r.u32(8));
+            if (combine == gdi::ClipCombine::Copy) {
+                resetClip();
+                s_.selectClipPath(gdi::ClipCombine::And);
+            } else {
+                s_.selectClipPath(combine);
+            }
+        }
+        break;
+    case emrExtSelectClipRgn:
+        selectClipRegion(r);
+        break;
+    case emrFillRgn:
+        if (need(32)) {
+            PictureObject* o = objects_.find(r.u32(28));
+            if (o != nullptr && o->kind == PictureObject::Kind::Brush) {
+                fillRegion(r, 32, 24, &o->brush);
+            }
+        }
+        break;
+    case emrPaintRgn:
+        if (need(28)) {
+            fillRegion(r, 28, 24, nullptr);
+        }
+        break;
+    case emrExtTextOutA:
+    case emrExtTextOutW:
+        text(r, type == emrExtTextOutW);
+        break;
+    case emrStretchDiBits:
+        stretchDib(r);
+        break;
+    case emrSetDiBitsToDevice:
+        dibitsToDevice(r);
+        break;
+    case emrBitBlt:
+    case emrStretchBlt:
+        blt(r, type == emrStretchBlt);
+        break;
+    case emrAlphaBlend:
+    case emrTransparentBlt:
+        alphaBlend(r, type == emrTransparentBlt);
+        break;
+    default:
+        // Comments (and the EMF+ records inside them), palettes, colour management and the
+        // rest draw nothing here: the picture's EMF records carry the drawing.
+        break;
+    }
+}
+
+void EmfPlayer::poly(std::uint32_t type, const ByteView& r, bool small) {
+    if (r.size() < 28) {
+        return;
+    }
+    const std::vector<gdi::Point> points = pointsAt(r, 28, r.u32(24), small);
+    if (points.empty()) {
+        return;
+    }
+    applyTransform();
+    switch (type) {
+    case emrPolyBezier:
+        s_.polyBezier(points);
+        break;
+    case emrPolygon:
+        s_.polygon(points);
+        break;
+    case emrPolyline:
+        s_.polyline(points);
+        break;
+    case emrPolyBezierTo:
+        s_.polyBezierTo(points);
+        break;
+    default:
+        s_.polylineTo(points);
+        break;
+    }
+}
+
+void EmfPlayer::polyPoly(std::uint32_t type, const ByteView& r, bool small) {
+    if (r.size() < 32) {
+        return;
+    }
+    const std::uint32_t polys = r.u32(24);
+    const std::uint32_t count = r.u32(28);
+    if (polys > (r.size() - 32) / 4) {
+        return;
+    }
+    std::vector<int> counts(polys);
+    std::uint64_t sum = 0;
+    for (std::uint32_t i = 0; i < polys; ++i) {
+        const std::uint32_t c = r.u32(32 + 4 * std::size_t{i});
+        sum += c;
+        counts[i] = static_cast<int>(std::min<std::uint32_t>(c, 0x7FFFFFFF));
+    }
+    if (sum != count) {
+        return;
+    }
+    const std::vector<gdi::Point> points = pointsAt(r, 32 + 4 * std::size_t{polys}, count, small);
+    if (points.size() != count || count == 0) {
+        return;
+    }
+    applyTransform();
+    if (type == emrPolyPolygon) {
+        s_.polyPolygon(points, counts);
+    } else {
+        s_.polyPolyline(points, counts);
+    }
+}
+
+void EmfPlayer::polyDraw(const ByteView& r, bool small) {
+    if (r.size() < 28) {
+        return;
+    }
+    const std::uint32_t count = r.u32(24);
+    const std::size_t each = small ? 4 : 8;
+    const std::vector<gdi::Point> points = pointsAt(r, 28, count, small);
+    const std::size_t typesAt = 28 + points.size() * each;
+    if (points.size() != count || !r.contains(typesAt, count)) {
+        return;
+    }
+    applyTransform();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::uint8_t t = r.u8(typesAt + i);
+        switch (t & 6) {
+        case 6:
+            s_.moveTo(points[i]);
+            break;
+        case 2:
+            s_.lineTo(points[i]);
+            break;
+        case 4:
+            if (i + 2 < points.size()) {
+                s_.polyBezierTo(std::span(points).subspan(i, 3));
+                i += 2;
+            }
+            break;
+        default:
+            break;
+        }
+        if ((r.u8(typesAt + std::min(i, points.size() - 1)) & 1) != 0) {
+            s_.closeFigure();
+        }
+    }
+}
+
+/// The point where the ray from the box's centre through `p` meets the ellipse in the box.
+gdi::Point onEllipse(const gdi::Rect& box, gdi::Point p) {
+    const double cx = (box.left + box.right) / 2.0;
+    const double cy = (box.top + box.bottom) / 2.0;
+    const double rx = std::abs(box.right - box.left) / 2.0;
+    const double ry = std::abs(box.bottom - box.top) / 2.0;
+    const double a = std::atan2(p.y - cy, p.x - cx);
+    return {static_cast<int>(std::lround(cx + rx * std::cos(a))),
+            static_cast<int>(std::lround(cy + ry * std::sin(a)))};
+}
+
+void EmfPlayer::arcTo(const ByteView& r) {
+    if (r.size() < 40) {
+        return;
+    }
+    applyTransform();
+    const gdi::Rect box = rectAt(r, 8);
+    const gdi::Point start = pointAt(r, 24);
+    const gdi::Point end = pointAt(r, 32);
+    s_.lineTo(onEllipse(box, start));
+    s_.arc(box, start, end);
+    s_.moveTo(onEllipse(box, end));
+}
+
+void EmfPlayer::angleArc(const ByteView& r) {
+    if (r.size() < 28) {
+        return;
+    }
+    const gdi::Point centre = pointAt(r, 8);
+    const double radius = std::min<std::uint32_t>(r.u32(16), 1u << 30);
+    const double startAngle = r.f32(20);
+    const double sweep = r.f32(24);
+    if (!std::isfinite(startAngle) || !std::isfinite(sweep)) {
+        return;
+    }
+    const double pi = 3.14159265358979323846;
+    auto at = [&](double degrees) {
+        const double a = degrees * pi / 180;
+        return gdi::Point{static_cast<int>(std::lround(centre.x + radius * std::cos(a))),
+                          static_cast<int>(std::lround(centre.y - radius * std::sin(a)))};
+    };
+    const gdi::Point start = at(startAngle);
+    const gdi::Point end = at(startAngle + sweep);
+    const int rad = static_cast<int>(radius);
+    const gdi::Rect box{centre.x - rad, centre.y - rad, centre.x + rad, centre.y + rad};
+    applyTransform();
+    s_.lineTo(start);
+    const gdi::ArcDirection before = s_.arcDirection();
+    s_.setArcDirection(sweep >= 0 ? gdi::ArcDirection::CounterClockwise
+                                  : gdi::ArcDirection::Clockwise);
+    if (sweep != 0) {
+        s_.arc(box, start, end);
+    }
+    s_.setArcDirection(before);
+    s_.moveTo(end);
+}
+
+void EmfPlayer::text(const ByteView& r, bool wide) {
+    if (r.size() < 76) {
+        return;
+    }
+    const gdi::Point origin = pointAt(r, 36);
+    const std::uint32_t chars = r.u32(44);
+    const std::uint32_t offString = r.u32(48);
+    const std::uint32_t options = r.u32(52);
+    const std::uint32_t offDx = r.u32(72);
+    constexpr std::uint32_t etoOpaque = 0x2, etoClipped = 0x4, etoGlyphIndex = 0x10,
+                            etoNoRect = 0x100, etoPdy = 0x2000;
+    const std::size_t unit = wide ? 2 : 1;
+    if (chars > r.size() / unit || !r.contains(offString, chars * unit)) {
+        return;
+    }
+    if ((options & etoGlyphIndex) != 0) {
+        return; // glyph numbers of a font we do not have cannot be turned back into text
+    }
+    std::vector<int> dx;
+    const std::size_t dxEach = (options & etoPdy) != 0 ? 8 : 4;
+    if (offDx != 0 && chars > 0 && chars <= r.size() / dxEach &&
+        r.contains(offDx, chars * dxEach)) {
+        dx.resize(chars);
+        for (std::size_t i = 0; i < chars; ++i) {
+            dx[i] = r.i32(offDx + i * dxEach);
+        }
+    }
+    std::vector<int> advances;
+    std::string utf8;
+    if (wide) {
+        utf8 = utf16ToUtf8(r.sub(offString, chars * 2), chars, dx, advances);
+    } else {
+        const auto* bytes = reinterpret_cast<const char*>(r.data() + offString);
+        utf8 = ansiToUtf8(std::string_view(bytes, chars));
+        advances = dx;
+    }
+    gdi::TextOutOptions to;
+    if ((options & etoNoRect) == 0) {
+        to.rect = rectAt(r, 56);
+        to.opaque = (options & etoOpaque) != 0 && !to.rect.isEmpty();
+        to.clipped = (options & etoClipped) != 0 && !to.rect.isEmpty();
+    }
+    if (utf8.empty() && !to.opaque) {
+        return;
+    }
+    to.advances = advances;
+    extTextOutUpright(s_, total(), origin, utf8, to);
+    appliedValid_ = false;
+}
+
+void EmfPlayer::createFont(const ByteView& r) {
+    if (r.size() < 104) {
+        return;
+    }
+    PictureObject o;
+    o.kind = PictureObject::Kind::Font;
+    gdi::LogFont& f = o.logFont;
+    f.height = r.i32(12);
+    f.width = r.i32(16);
+    f.escapement = r.i32(20);
+    f.weight = r.i32(28);
+    f.italic = r.u8(32) != 0;
+    f.underline = r.u8(33) != 0;
+    f.strikeOut = r.u8(34) != 0;
+    f.charSet = r.u8(35);
+    f.pitch = pitchFromPitchAndFamily(r.u8(39));
+    std::size_t length = 0;
+    while (length < 32 && r.u16(40 + 2 * length) != 0) {
+        ++length;
+    }
+    std::vector<int> none;
+    f.faceName = utf16ToUtf8(r.sub(40, 64), length, {}, none);
+    objects_.put(r.u32(8), std::move(o));
+}
+
+void EmfPlayer::createPen(const ByteView& r) {
+    if (r.size() < 28) {
+        return;
+    }
+    PictureObject o;
+    o.kind = PictureObject::Kind::Pen;
+    o.pen = penFromStyle(r.u32(12), std::clamp(r.i32(16), 0, 1 << 20), r.u32(24));
+    objects_.put(r.u32(8), std::move(o));
+}
+
+void EmfPlayer::createExtPen(const ByteView& r) {
+    if (r.size() < 52) {
+        return;
+    }
+    const std::uint32_t style = r.u32(28);
+    const bool geometric = (style & 0xF0000) == 0x10000;
+    PictureObject o;
+    o.kind = PictureObject::Kind::Pen;
+    o.pen = penFromStyle(style, geometric ? std::clamp(r.i32(32), 0, 1 << 20) : 0, r.u32(40));
+    if (r.u32(36) == 1) {
+        o.pen.style = gdi::psClear; // a pen painted with a hollow brush draws nothing
+    }
+    objects_.put(r.u32(8), std::move(o));
+}
+
+void EmfPlayer::createPatternBrush(const ByteView& r) {
+    if (r.size() < 32) {
+        return;
+    }
+    PictureObject o;
+    o.kind = PictureObject::Kind::Brush;
+    if (auto image = recordDib(r, r.u32(16), r.u32(20), r.u32(24), r.u32(28))) {
+        o.brush.pattern = std::make_shared<const gdi::Image32>(std::move(*image));
+    }
+    objects_.put(r.u32(8), std::move(o));
+}
+
+void EmfPlayer::select(std::uint32_t index) {
+    if ((index & StockObjectFlag) != 0) {
+        const std::uint32_t stock = index & ~StockObjectFlag;
+        if (stock < stock_.size()) {
+            selectPictureObject(s_, stock_[stock], state_.rop2);
+        }
+        return;
+    }
+    if (PictureObject* o = objects_.find(index)) {
+        applyTransform(); // fonts are realised for the transform they will be drawn with
+        selectPictureObject(s_, *o, state_.rop2);
+    }
+}
+
+void EmfPlayer::saveDc() {
+    if (saved_.size() >= MaxSavedLevels) {
+        ++ignoredSaves_;
+        return;
+    }
+    saved_.push_back(state_);
+    s_.save();
+}
+
+void EmfPlayer::restoreDc(std::int32_t level) {
+    std::int64_t back = level < 0 ? -std::int64_t{level} : std::int64_t(saved_.size()) - level + 1;
+    if (level < 0 && ignoredSaves_ > 0) {
+        const std::int64_t skipped = std::min<std::int64_t>(back, std::int64_t(ignoredSaves_));
+        ignoredSaves_ -= static_cast<std::size_t>(skipped);
+        back -= skipped;
+        if (back == 0) {
+            return;
+        }
+    }
+    if (back < 1 || back > std::int64_t(saved_.size())) {
+        return;
+    }
+    state_ = saved_[saved_.size() - static_cast<std::size_t>(back)];
+    saved_.resize(saved_.size() - static_cast<std::size_t>(back));
+    s_.restore(-static_cast<int>(back));
+    appliedValid_ = false;
+}
+
+void EmfPlayer::modifyWorld(const ByteView& r) {
+    if (r.size() < 36) {
+        return;
+    }
+    const gdi::Transform x = transformAt(r, 8);
+    switch (r.u32(32)) {
+    case 1:
+        state_.world = {};
+        break;
+    case 2:
+        state_.world = x * state_.world;
+        break;
+    case 3:
+        state_.world = state_.world * x;
+        break;
+    case 4:
+        state_.world = x;
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<gdi::Rect> EmfPlayer::regionRects(const ByteView& r, std::size_t at,
+                                              std::size_t size) const {
+    const ByteView data = r.sub(at, size);
+    const std::uint32_t headerSize = data.u32(0);
+    const std::uint32_t count = data.u32(8);
+    if (headerSize < 32 || headerSize > data.size() || count > (data.size() - headerSize) / 16) {
+        return {};
+    }
+    std::vector<gdi::Rect> rects;
+    rects.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        rects.push_back(deviceBounds(base_, rectAt(data, headerSize + 16 * std::size_t{i})));
+    }
+    return rects;
+}
+
+void EmfPlayer::selectClipRegion(const ByteView& r) {
+    if (r.size() < 16) {
+        return;
+    }
+    const std::uint32_t size = r.u32(8);
+    const gdi::ClipCombine combine = clipCombineFromRegionMode(r.u32(12));
+    if (combine == gdi::ClipCombine::Copy && size == 0) {
+        resetClip();
+        return;
+    }
+    if (!r.contains(16, size)) {
+        return;
+    }
+    const std::vector<gdi::Rect> rects = regionRects(r, 16, size);
+    if (combine == gdi::ClipCombine::Copy) {
+        resetClip();
+        s_.setClipRects(rects, gdi::ClipCombine::And);
+    } else {
+        s_.setClipRects(rects, combine);
+    }
+}
+
+void EmfPlayer::fillRegion(const ByteView& r, std::size_t dataAt, std::size_t sizeAt,
+                           const gdi::Brush* brush) {
+    const std::uint32_t size = r.u32(sizeAt);
+    if (!r.contains(dataAt, size)) {
+        return;
+    }
+    const std::vector<gdi::Rect> rects = regionRects(r, dataAt, size);
+    const gdi::Brush before = s_.brush();
+    if (brush != nullptr) {
+        s_.setBrush(*brush);
+    }
+    useTransform({});
+    for (const gdi::Rect& rect : rects) {
+        s_.fillRect(rect);
+    }
+    s_.setBrush(before);
+}
+
+void EmfPlayer::stretchDib(const ByteView& r) {
+    if (r.size() < 80) {
+        return;
+    }
+    const gdi::Rect dest{r.i32(24), r.i32(28), r.i32(24) + r.i32(72), r.i32(28) + r.i32(76)};
+    const std::uint32_t rop = r.u32(68);
+    applyTransform();
+    const auto image = recordDib(r, r.u32(48), r.u32(52), r.u32(56), r.u32(60));
+    if (!image) {
+        if (r.u32(52) == 0) {
+            s_.patBlt(dest, rop);
+        }
+        return;
+    }
+    const int xSrc = r.i32(32), ySrc = r.i32(36), cxSrc = r.i32(40), cySrc = r.i32(44);
+    const int top = dibIsBottomUp(r, r.u32(48)) ? image->height - ySrc - cySrc : ySrc;
+    s_.stretchBlt(dest, *image, {xSrc, top, xSrc + cxSrc, top + cySrc}, rop);
+}
+
+void EmfPlayer::dibitsToDevice(const ByteView& r) {
+    if (r.size() < 76) {
+        return;
+    }
+    const std::uint32_t offBmi = r.u32(48), cbBmi = r.u32(52);
+    if (cbBmi < 40 || !r.contains(offBmi, cbBmi)) {
+        return;
+    }
+    // The bits may hold only some scan lines: describe exactly those to the decoder.
+    std::vector<std::uint8_t> info(r.data() + offBmi, r.data() + offBmi + cbBmi);
+    const std::uint32_t scans = r.u32(72);
+    const std::int32_t height = r.i32(offBmi + 8);
+    if (r.u32(offBmi) >= 40 && scans > 0 && scans < static_cast<std::uint32_t>(std::abs(height))) {
+        const std::int32_t patched =
+            height < 0 ? -static_cast<std::int32_t>(scans) : static_cast<std::int32_t>(scans);
+        for (int i = 0; i < 4; ++i) {
+            info[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(patched >> (8 * i));
+        }
+    }
+    if (!r.contains(r.u32(56), r.u32(60))) {
+        return;
+    }
+    const QImage decoded = decodeDib(info, r.sub(r.u32(56), r.u32(60)).span());
+    if (decoded.isNull()) {
+        return;
+    }
+    const gdi::Image32 image = toImage32(decoded);
+    const int x = r.i32(24), y = r.i32(28), xSrc = r.i32(32), ySrc = r.i32(36);
+    const int cx = r.i32(40), cy = r.i32(44);
+    const int start = static_cast<int>(std::min<std::uint32_t>(r.u32(68), 1u << 30));
+    const int top = height > 0 ? image.height - (ySrc - start) - cy : ySrc - start;
+    applyTransform();
+    s_.stretchBlt({x, y, x + cx, y + cy}, image, {xSrc, top, xSrc + cx, top + cy}, gdi::SRCCOPY);
+}
+
+void EmfPlayer::blt(const ByteView& r, bool stretch) {
+    if (r.size() < (stretch ? 108u : 100u)) {
+        return;
+    }
+    const int x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
+    const gdi::Rect dest{x, y, x + cx, y + cy};
+    const std::uint32_t rop = r.u32(40);
+    applyTransform();
+    if (r.u32(88) == 0) {
+        s_.patBlt(dest, rop);
+        return;
+    }
+    const auto image = recordDib(r, r.u32(84), r.u32(88), r.u32(92), r.u32(96));
+    if (!image) {
+        return;
+    }
+    const int xSrc = r.i32(44), ySrc = r.i32(48);
+    const int cxSrc = stretch ? r.i32(100) : cx;
+    const int cySrc = stretch ? r.i32(104) : cy;
+    s_.stretchBlt(dest, *image, {xSrc, ySrc, xSrc + cxSrc, ySrc + cySrc}, rop);
+}
+
+void EmfPlayer::alphaBlend(const ByteView& r, bool transparent) {
+    if (r.size() < 108) {
+        return;
+    }
+    const int x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
+    const std::uint32_t blend = r.u32(40);
+    const bool sourceAlpha = !transparent && ((blend >> 24) & 1) != 0;
+    auto image = recordDib(r, r.u32(84), r.u32(88), r.u32(92), r.u32(96), sourceAlpha);
+    if (!image) {
+        return;
+    }
+    if (sourceAlpha) {
+        // The source is premultiplied; the surface blends straight colours.
+        for (gdi::Argb& p : image->pixels) {
+            const unsigned a = p >> 24;
+            if (a != 0 && a != 255) {
+                auto un = [a](unsigned c) {
+                    return std::min(255u, c * 255 / a);
+                };
+                p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) |
+                    un(p & 0xFF);
+            }
+        }
+    } else if (transparent) {
+        const gdi::Argb key = gdi::argbFromColor(blend & 0xFFFFFF);
+        for (gdi::Argb& p : image->pixels) {
+            p = (p | 0xFF000000u) == key ? 0u : (p | 0xFF000000u);
+        }
+    }
+    const int xSrc = r.i32(44), ySrc = r.i32(48), cxSrc = r.i32(100), cySrc = r.i32(104);
+    const int opacity = transparent ? 255 : static_cast<int>((blend >> 16) & 0xFF);
+    applyTransform();
+    s_.alphaBlend({x, y, x + cx, y + cy}, *image, {xSrc, ySrc, xSrc + cxSrc, ySrc + cySrc},
+                  opacity);
+}
+
+} // namespace
+
+EmfHeader::Box EmfHeader::frameInPixels() const {
+    Box box;
+    if (frame.right > frame.left && frame.bottom > frame.top && millimetres.cx > 0 &&
+        millimetres.cy > 0 && device.cx > 0 && device.cy > 0) {
+        const double kx = double(device.cx) / (millimetres.cx * 100.0);
+        const double ky = double(device.cy) / (millimetres.cy * 100.0);
+        box = {frame.left * kx, frame.top * ky, (double(frame.right) - frame.left) * kx,
+               (double(frame.bottom) - frame.top) * ky};
+    } else if (bounds.right > bounds.left && bounds.bottom > bounds.top) {
+        box = {double(bounds.left), double(bounds.top), double(bounds.right) - bounds.left,
+               double(bounds.bottom) - bounds.top};
+    }
+    return box;
+}
+
+gdi::Size EmfHeader::naturalSize() const {
+    // The frame's physical size on a 96-dpi screen; without a frame, the bounds in pixels of
+    // the reference device.
+    auto whole = [](double v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1e6)));
+    };
+    if (frame.right > frame.left && frame.bottom > frame.top) {
+        constexpr double pixelsPerHundredthMm = 96 / 2540.0;
+        return {whole((double(frame.right) - frame.left) * pixelsPerHundredthMm),
+                whole((double(frame.bottom) - frame.top) * pixelsPerHundredthMm)};
+    }
+    const Box box = frameInPixels();
+    return {whole(box.width), whole(box.height)};
+}
+
+std::optional<EmfHeader> readEmfHeader(const ByteView& file) {
+    constexpr std::uint32_t signature = 0x464D4520; // " EMF"
+    const std::uint32_t size = file.u32(4);
+    if (file.u32(0) != emrHeader || size < 88 || !file.contains(0, size) ||
+        file.u32(40) != signature) {
+        return std::nullopt;
+    }
+    EmfHeader h;
+    h.bounds = rectAt(file, 8);
+    h.frame = rectAt(file, 24);
+    h.handles = file.u16(56);
+    h.device = {file.i32(72), file.i32(76)};
+    h.millimetres = {file.i32(80), file.i32(84)};
+    h.headerSize = size;
+    return h;
+}
+
+void playEmf(gdi::Surface& surface, const ByteView& file, const EmfHeader& header,
+             const gdi::Rect& dest) {
+    EmfPlayer(surface, file, header, dest).play();
+}
+
+} // namespace platform

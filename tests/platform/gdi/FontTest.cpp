@@ -1,0 +1,117 @@
+// Font matching and the height rules of font requests.
+#include "platform/gdi/QtFont.h"
+#include "platform/gdi/RasterSurface.h"
+#include "tests/platform/gdi/SurfaceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace platform::gdi;
+
+LogFont face(const std::string& name, int height) {
+    LogFont lf;
+    lf.faceName = name;
+    lf.height = height;
+    return lf;
+}
+
+struct MatchCase {
+    const char* requested;
+    const char* found;
+    bool needsWineFonts;
+};
+
+class FontMatching : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(FontMatching, FindsTheMetricCompatibleFace) {
+    const MatchCase& c = GetParam();
+    if (c.needsWineFonts && !std::filesystem::exists("/usr/share/wine/fonts"))
+        GTEST_SKIP() << "the windows' own faces are not installed";
+    RasterSurface s(10, 10);
+    EXPECT_EQ(s.createFont(face(c.requested, -16))->actualFamily(), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FontMatching,
+                         ::testing::Values(MatchCase{"Arial", "Liberation Sans", false},
+                                           MatchCase{"Times New Roman", "Liberation Serif", false},
+                                           MatchCase{"Courier New", "Liberation Mono", false},
+                                           MatchCase{"MS Sans Serif", "MS Sans Serif", true},
+                                           MatchCase{"Tahoma", "Tahoma", true}));
+
+TEST(Fonts, ArialAdvancesEqualLiberationSans) {
+    RasterSurface s(10, 10);
+    const std::string text = "Quarterly claims summary 0123456789";
+    for (int height : {-13, -600}) {
+        s.selectFont(s.createFont(face("Arial", height)));
+        const Size arial = s.textExtent(text);
+        s.selectFont(s.createFont(face("Liberation Sans", height)));
+        EXPECT_EQ(arial, s.textExtent(text)) << height;
+    }
+}
+
+TEST(Fonts, NegativeHeightIsCharacterHeightPositiveIsCellHeight) {
+    RasterSurface s(10, 10);
+    for (int h : {10, 13, 40, 600}) {
+        s.selectFont(s.createFont(face("Arial", -h)));
+        const TextMetrics character = s.textMetrics();
+        EXPECT_EQ(character.height - character.internalLeading, h);
+        EXPECT_EQ(character.height, character.ascent + character.descent);
+        EXPECT_GT(character.internalLeading, 0) << "Arial's cell is taller than its em";
+
+        s.selectFont(s.createFont(face("Arial", h)));
+        EXPECT_NEAR(s.textMetrics().height, h, 1) << "cell height " << h;
+    }
+}
+
+TEST(Fonts, StyleAndWidthRequestsAreHonoured) {
+    RasterSurface s(10, 10);
+    LogFont lf = face("Arial", -20);
+    s.selectFont(s.createFont(lf));
+    const TextMetrics normal = s.textMetrics();
+    const int normalWidth = s.textExtent("abcdef").cx;
+
+    lf.weight = 700;
+    s.selectFont(s.createFont(lf));
+    EXPECT_EQ(s.textMetrics().weight, 700);
+    EXPECT_GT(s.textExtent("abcdef").cx, normalWidth);
+
+    lf.weight = 400;
+    lf.width = normal.aveCharWidth * 2;
+    s.selectFont(s.createFont(lf));
+    EXPECT_NEAR(s.textMetrics().aveCharWidth, normal.aveCharWidth * 2, 2);
+}
+
+TEST(Fonts, FixedPitchFacesReportIt) {
+    RasterSurface s(10, 10);
+    s.selectFont(s.createFont(face("Courier New", -20)));
+    EXPECT_TRUE(s.textMetrics().fixedPitch);
+    EXPECT_EQ(s.textExtent("iiii").cx, s.textExtent("WWWW").cx);
+}
+
+TEST(Fonts, SymbolFacesHaveTheSymbolCharacterSet) {
+    if (!std::filesystem::exists("/usr/share/wine/fonts/symbol.ttf"))
+        GTEST_SKIP() << "no symbol face installed";
+    RasterSurface s(10, 10);
+    EXPECT_EQ(s.faceCharSets("Symbol"), std::vector<std::uint8_t>{2});
+    EXPECT_EQ(s.faceCharSets("Arial"), std::vector<std::uint8_t>{0});
+}
+
+class ForeignFont final : public Font {
+public:
+    explicit ForeignFont(const LogFont& lf)
+        : Font(lf) {}
+    std::string actualFamily() const override { return "?"; }
+};
+
+TEST(Fonts, AFontFromAnotherKindOfSurfaceIsRealisedFromItsRequest) {
+    RasterSurface s(10, 10);
+    const FontPtr f = std::make_shared<ForeignFont>(face("Arial", -40));
+    s.selectFont(f);
+    EXPECT_EQ(s.font(), f);
+    EXPECT_EQ(s.textMetrics().height - s.textMetrics().internalLeading, 40);
+}
+
+} // namespace

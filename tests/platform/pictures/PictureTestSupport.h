@@ -1,0 +1,34 @@
+// Rendering helpers for the picture tests: a Qt application for fonts, a raster surface to
+// play onto, and pixel reading in the surface's colour format.
+#pragma once
+
+#include "platform/gdi/RasterSurface.h"
+#include "platform/pictures/Graphic.h"
+#include "tests/platform/pictures/PictureBuilders.h"
+
+#include <memory>
+
+namespace pictures_test {
+
+/// Makes sure a QGuiApplication exists (fonts and text need one).
+void ensureGuiApplication();
+
+/// Loads `bytes` into a new graphic of `kind` and draws it stretched into `dest` on a white
+/// surface of width × height pixels.
+std::unique_ptr<platform::gdi::RasterSurface> render(int kind, const Bytes& bytes, int width,
+                                                     int height, platform::gdi::Rect dest);
+/// The same with the destination the whole surface.
+std::unique_ptr<platform::gdi::RasterSurface> render(int kind, const Bytes& bytes, int width,
+                                                     int height);
+
+/// Counts the pixels of `color` inside `box`.
+int countPixels(const platform::gdi::Surface& surface, platform::gdi::Rect box,
+                platform::gdi::Color color);
+
+inline constexpr platform::gdi::Color red = platform::gdi::rgb(255, 0, 0);
+inline constexpr platform::gdi::Color green = platform::gdi::rgb(0, 255, 0);
+inline constexpr platform::gdi::Color blue = platform::gdi::rgb(0, 0, 255);
+inline constexpr platform::gdi::Color white = platform::gdi::rgb(255, 255, 255);
+inline constexpr platform::gdi::Color black = platform::gdi::rgb(0, 0, 0);
+
+} // namespace pictures_test

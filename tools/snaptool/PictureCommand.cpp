@@ -1,0 +1,154 @@
+#include "tools/snaptool/PictureCommand.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/Stream.h"
+#include "platform/gdi/RasterSurface.h"
+#include "platform/pictures/Graphic.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: snaptool picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]";
+
+struct Options {
+    std::string input;
+    std::string output;
+    std::optional<int> width;
+    std::optional<int> height;
+    platform::gdi::Color background = platform::gdi::clWhite;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+int parseSize(const std::string& text, const char* what) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 20000) {
+        throw UsageError(std::string("invalid ") + what + ": " + text +
+                         " (a whole number from 1 to 20000)");
+    }
+    return value;
+}
+
+platform::gdi::Color parseColour(const std::string& text) {
+    unsigned value = 0;
+    const bool ok =
+        text.size() == 7 && text[0] == '#' &&
+        std::from_chars(text.data() + 1, text.data() + 7, value, 16).ptr == text.data() + 7;
+    if (!ok) {
+        throw UsageError("invalid background colour: " + text + " (expected #RRGGBB)");
+    }
+    return platform::gdi::rgb(static_cast<std::uint8_t>(value >> 16),
+                              static_cast<std::uint8_t>(value >> 8),
+                              static_cast<std::uint8_t>(value));
+}
+
+Options parse(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) {
+                throw UsageError("missing value after " + a);
+            }
+            return args[++i];
+        };
+        if (a == "-o") {
+            o.output = value();
+        } else if (a == "--width") {
+            o.width = parseSize(value(), "width");
+        } else if (a == "--height") {
+            o.height = parseSize(value(), "height");
+        } else if (a == "--background") {
+            o.background = parseColour(value());
+        } else if (!a.empty() && a[0] == '-') {
+            throw UsageError("unknown option: " + a);
+        } else if (o.input.empty()) {
+            o.input = a;
+        } else {
+            throw UsageError("more than one input file: " + a);
+        }
+    }
+    if (o.input.empty() || o.output.empty()) {
+        throw UsageError(Usage);
+    }
+    return o;
+}
+
+/// The picture class from the file's first bytes: icons and bitmaps have a signature, the
+/// rest is left to the metafile reader to accept or refuse.
+int kindOf(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        return static_cast<int>(platform::TGraphicKind::gkBitmap);
+    }
+    if (bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0) {
+        return static_cast<int>(platform::TGraphicKind::gkIcon);
+    }
+    return static_cast<int>(platform::TGraphicKind::gkMetafile);
+}
+
+/// A Qt application for fonts while the command runs, unless the caller has one already.
+std::unique_ptr<QGuiApplication> guiApplicationIfNone() {
+    if (QGuiApplication::instance() != nullptr) {
+        return nullptr;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a command-line tool needs no display
+    }
+    static int argc = 1;
+    static char name[] = "snaptool";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
+int runPictureCommand(const std::vector<std::string>& args) {
+    try {
+        const Options o = parse(args);
+        platform::TMemoryStream stream;
+        stream.loadFromFile(o.input);
+        const std::vector<std::uint8_t>& bytes = stream.bytes();
+        const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
+        const std::unique_ptr<platform::TGraphic> graphic = platform::createGraphic(kindOf(bytes));
+        graphic->loadFromBytes(bytes);
+
+        int width = o.width.value_or(graphic->width());
+        int height = o.height.value_or(graphic->height());
+        if (o.width && !o.height && graphic->width() > 0) {
+            height =
+                static_cast<int>(std::lround(double(width) * graphic->height() / graphic->width()));
+        } else if (o.height && !o.width && graphic->height() > 0) {
+            width = static_cast<int>(
+                std::lround(double(height) * graphic->width() / graphic->height()));
+        }
+        if (width < 1 || height < 1 || width > 20000 || height > 20000) {
+            throw platform::EInvalidGraphic("the picture has no usable size (" +
+                                            std::to_string(width) + " x " + std::to_string(height) +
+                                            "); give --width and --height");
+        }
+        platform::gdi::RasterSurface surface(width, height, 96, 96, o.background);
+        graphic->stretchDraw(surface, {0, 0, width, height});
+        if (!surface.image().save(QString::fromStdString(o.output), "PNG")) {
+            throw platform::EFOpenError("cannot write " + o.output);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "snaptool picture: " << e.what() << '\n';
+        return 1;
+    }
+}
