@@ -1,0 +1,49 @@
+#include "snapshot/Macros.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace snapshot {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> DateTimePictures = {
+    "ddddd", "dddddd", "mm/dd/yy", "dd/mm/yy", "t", "tt", "hh:nn ampm", "hh:nn",
+};
+
+} // namespace
+
+std::string MacroText(int number, const TRunValues& run) {
+    if (number >= 0 && number < static_cast<int>(DateTimePictures.size())) {
+        return platform::formatDateTime(DateTimePictures[static_cast<std::size_t>(number)],
+                                        run.startTime, run.formatSettings);
+    }
+    switch (number) {
+    case 8:
+        return std::to_string(run.firstPage);
+    case 9:
+        return std::to_string(run.lastPage);
+    case 10:
+        return std::to_string(run.pageCount);
+    case 11:
+        return std::to_string(run.currentPage);
+    case 12:
+        return std::to_string(run.currentPage + run.pageNumberOffset);
+    case 13:
+        return run.deviceName;
+    case 14:
+        return run.deviceDriver;
+    case 15:
+        return run.devicePort;
+    default:
+        break;
+    }
+    if (number >= FirstListMacro && number < FirstListMacro + ListMacroCount) {
+        const auto line = static_cast<std::size_t>(number - FirstListMacro);
+        return line < run.macroTexts.size() ? run.macroTexts[line] : std::string();
+    }
+    return {};
+}
+
+} // namespace snapshot

@@ -1,0 +1,211 @@
+#include "snapshot/TokenExpansion.h"
+
+#include "platform/core/Errors.h"
+#include "platform/locale/AnsiCase.h"
+#include "snapshot/Macros.h"
+#include "snapshot/VariableTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using snapshot::ExpandTokens;
+using snapshot::MaxExpandedLength;
+using snapshot::MaxExpansionPasses;
+using snapshot::TRunValues;
+using snapshot::TVariableTable;
+
+std::string macro(const std::string& digits) {
+    return "\xFD$RPCM" + digits;
+}
+std::string variable(const std::string& name) {
+    return "\xFD$RPCV\xFC" + name + "\xFB";
+}
+
+TRunValues pageTwoOfSeven() {
+    TRunValues run;
+    run.startTime = {2024, 3, 5, 14, 7, 9, 0};
+    run.formatSettings = platform::enUsFormatSettings();
+    run.firstPage = 3;
+    run.lastPage = 6;
+    run.pageCount = 7;
+    run.currentPage = 2;
+    run.pageNumberOffset = 10;
+    run.macroTexts = {"Acme Claims", variable("Adjuster"), ""};
+    return run;
+}
+
+TEST(MacroText, EveryNumber) {
+    struct Case {
+        int number;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "3/5/2024"},
+        {1, "Tuesday, March 5, 2024"},
+        {2, "03/05/24"},
+        {3, "05/03/24"},
+        {4, "2:07 PM"},
+        {5, "2:07:09 PM"},
+        {6, "02:07 PM"},
+        {7, "14:07"},
+        {8, "3"},
+        {9, "6"},
+        {10, "7"},
+        {11, "2"},
+        {12, "12"},
+        {13, "Render"},
+        {14, "Render"},
+        {15, "Render"},
+        {16, "Acme Claims"},
+        {18, ""},
+        {19, ""},
+        {35, ""},
+        {36, ""},
+        {99, ""},
+        {100, ""},
+        {255, ""},
+    };
+    const TRunValues run = pageTwoOfSeven();
+    for (const Case& c : cases) {
+        EXPECT_EQ(snapshot::MacroText(c.number, run), c.expected) << c.number;
+    }
+}
+
+TEST(MacroText, DeviceNamesOfTheScreenPreview) {
+    TRunValues run;
+    run.useScreenPreviewDevice();
+    EXPECT_EQ(snapshot::MacroText(13, run), "Preview");
+    EXPECT_EQ(snapshot::MacroText(14, run), "Preview");
+    EXPECT_EQ(snapshot::MacroText(15, run), "Screen");
+}
+
+TEST(VariableTable, NamesIgnoreAnsiCase) {
+    TVariableTable table;
+    table.SetVariable("Claim", "1");
+    table.SetVariable("CLAIM", "2");
+    table.SetVariable("\xC4rger\x8A", "umlaut"); // Ärger + Š
+    table.SetVariable("\xD7", "times");          // × has no lower-case form
+    EXPECT_EQ(table.size(), 3U);
+    EXPECT_EQ(table.GetVariable("claim"), "2");
+    EXPECT_EQ(table.GetVariable("\xE4RGER\x9A"), "umlaut");
+    EXPECT_EQ(table.GetVariable("\xF7"), "") << "÷ is not the lower case of ×";
+    EXPECT_EQ(table.GetVariable("\xD7"), "times");
+    EXPECT_EQ(table.GetVariable("unknown"), "");
+    EXPECT_EQ(platform::foldAnsiCase("Z\xC0\xDE\xDF\x8C\x8E\x9F"), "z\xE0\xFE\xDF\x9C\x9E\xFF");
+}
+
+class ExpandTokensTest : public ::testing::Test {
+protected:
+    TVariableTable variables;
+    TRunValues run = pageTwoOfSeven();
+
+    std::string expand(const std::string& text) { return ExpandTokens(text, variables, run); }
+};
+
+TEST_F(ExpandTokensTest, ReplacesTokens) {
+    variables.SetVariable("Amount", "$120.00");
+    variables.SetVariable("Adjuster", "J. Doe");
+    variables.SetVariable("", "(no name)");
+    variables.SetVariable("First", "x" + variable("Second"));
+    variables.SetVariable("Second", "y" + variable("THIRD"));
+    variables.SetVariable("Third", "z");
+    variables.SetVariable("PageRef", macro("11"));
+    variables.SetVariable("HalfMarker", "\xFD$RP");
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Page " + macro("11") + " of " + macro("10"), "Page 2 of 7"},
+        {macro("11") + macro("11") + variable("amount") + variable("Amount"), "22$120.00$120.00"},
+        {"Total: " + variable("AMOUNT"), "Total: $120.00"},
+        // without its end byte the token takes the rest of the text as the name
+        {"Total: \xFD$RPCV\xFC"
+         "Amount",
+         "Total: $120.00"},
+        {"Total: \xFD$RPCV\xFC"
+         "Amount due",
+         "Total: "},
+        {variable("Nobody") + "!", "!"},
+        {variable("First"), "xyz"},
+        {variable("PageRef"), "2"},
+        {macro("17"), "J. Doe"},
+        // a token put together from a value and the text after it is expanded by a later pass
+        {variable("HalfMarker") + "CM10", "7"},
+        // a marker not followed by 0xFC loses itself and one byte, and stands for the empty name
+        {"a\xFD$RPCVqb", "a(no name)b"},
+        {"a\xFD$RPCV", "a(no name)"},
+        {"a\xFD$RPCV\xFC", "a(no name)"},
+        {"a" + variable("") + "b", "a(no name)b"},
+        // digits are read the way the platform reads a whole number
+        {macro(" 8"), "3"},
+        {macro("-1"), ""},
+        {"cut " + macro("9").substr(0, 7), "cut 6"},
+        {"\xFD$RPC"
+         "X \xFD"
+         "RPCM11 $RPCV",
+         "\xFD$RPC"
+         "X \xFD"
+         "RPCM11 $RPCV"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(expand(c.text), c.expected) << c.text;
+    }
+}
+
+TEST_F(ExpandTokensTest, MacroDigitsThatAreNoNumberFail) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Page " + macro("x1"), "'x1' is not a valid integer value"},
+        {macro("1 "), "'1 ' is not a valid integer value"},
+        {"at the end " + macro(""), "'' is not a valid integer value"},
+        {variable("Bad"), "'?!' is not a valid integer value"},
+    };
+    variables.SetVariable("Bad", macro("?!"));
+    for (const Case& c : cases) {
+        try {
+            expand(c.text);
+            ADD_FAILURE() << "no failure for " << c.text;
+        } catch (const platform::EConvertError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST_F(ExpandTokensTest, SelfReferenceStopsAtTheBound) {
+    // A value that is its own token changes nothing and would loop for ever.
+    variables.SetVariable("Loop", variable("loop"));
+    EXPECT_EQ(expand("<" + variable("Loop") + ">"), "<" + variable("loop") + ">");
+
+    // One that grows by a byte a pass runs out of passes.
+    variables.SetVariable("Grow", "a" + variable("Grow"));
+    EXPECT_EQ(expand(variable("Grow")), std::string(MaxExpansionPasses, 'a') + variable("Grow"));
+
+    // Two variables naming each other, each pass expands one of them.
+    variables.SetVariable("Ping", "1" + variable("Pong"));
+    variables.SetVariable("Pong", "0" + variable("Ping"));
+    const std::string pingPong = expand(variable("Ping"));
+    EXPECT_EQ(pingPong.substr(0, 6), "101010");
+    EXPECT_EQ(pingPong.size(), MaxExpansionPasses + variable("Ping").size());
+
+    // One that grows fast runs into the length bound first.
+    const std::string tail(100, 'b');
+    variables.SetVariable("Wide", variable("Wide") + tail);
+    const std::string wide = expand(variable("Wide"));
+    EXPECT_GT(wide.size(), MaxExpandedLength);
+    EXPECT_LE(wide.size(), MaxExpandedLength + tail.size());
+    EXPECT_EQ(wide.substr(0, variable("Wide").size()), variable("Wide"));
+
+    // A macro text holding its own token is bounded the same way.
+    run.macroTexts = {"m" + macro("16")};
+    EXPECT_EQ(expand(macro("16")), std::string(MaxExpansionPasses, 'm') + macro("16"));
+}
+
+} // namespace
