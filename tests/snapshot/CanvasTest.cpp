@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The midpoint of 0.8 and 0.75 is 77.5 pixels, rounded to the even 78.
         AnchorCase{"superscript", [](TCanvasReport& r) { r.SetFontSuperscript(true); }, "Top", 78},
         AnchorCase{"subscript", [](TCanvasReport& r) { r.SetFontSubscript(true); }, "Bottom", 106}),
-    [](const auto& info) { return info.param.name; });
+    [](const testing::TestParamInfo<AnchorCase>& p) { return p.param.name; });
 
 TEST_F(CanvasTest, AdvancesTheCurrentXByTheAlignment) {
     start();
