@@ -14,6 +14,10 @@ namespace {
 // a file cannot name and is passed over.
 constexpr std::int64_t copyRectPayload = 36;
 
+// A font that must lose more pixels than this to fit its sample was not the writer's font at
+// all; the bound keeps a damaged height (millions of pixels) from a step-by-step walk down.
+constexpr int maxFitSteps = 1000;
+
 int roundHalfEven(double value) {
     constexpr double limit = 1 << 22;
     if (!(value > -limit)) {
@@ -152,7 +156,7 @@ void TFilePrinter::FitFontToSample(double sampleWidth) {
         return TextWidthPixels(FontSampleText) / XDPI() * 100 / Zoom();
     };
     double width = measured();
-    while (width > sampleWidth) {
+    for (int step = 0; step < maxFitSteps && width > sampleWidth; ++step) {
         const double pixelsPerInch = YDPI() * Zoom() / 100;
         SetFontHeightAsDevice((Font().Height * pixelsPerInch - 1.1) / pixelsPerInch);
         const double narrower = measured();
