@@ -15,13 +15,7 @@ namespace {
 constexpr double maxDevicePixels = 1 << 22;
 
 int roundHalfEven(double value) {
-    if (!(value > -maxDevicePixels)) {
-        return static_cast<int>(-maxDevicePixels);
-    }
-    if (!(value < maxDevicePixels)) {
-        return static_cast<int>(maxDevicePixels);
-    }
-    return static_cast<int>(std::nearbyint(value));
+    return RoundToDevicePixels(value);
 }
 
 bool codeIsOn(const std::string& value) {
@@ -45,6 +39,16 @@ bool operator==(const TGraphicRef& a, const TGraphicRef& b) {
         return true;
     }
     return std::ranges::equal(a.data(), b.data());
+}
+
+int RoundToDevicePixels(double pixels) {
+    if (!(pixels > -maxDevicePixels)) {
+        return static_cast<int>(-maxDevicePixels);
+    }
+    if (!(pixels < maxDevicePixels)) {
+        return static_cast<int>(maxDevicePixels);
+    }
+    return static_cast<int>(std::nearbyint(pixels));
 }
 
 TDeviceRect FrameAdjustedBox(const TDeviceRect& ordered, int penWidth, TPenStyle penStyle,

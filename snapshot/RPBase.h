@@ -87,6 +87,10 @@ struct TDeviceRect {
 TDeviceRect FrameAdjustedBox(const TDeviceRect& ordered, int penWidth, TPenStyle penStyle,
                              TFrameMode frameMode);
 
+/// Device pixels from a value in pixels: nearest integer, halves to the even neighbour, held
+/// within a range far beyond any page (damaged input cannot overflow what is done with it).
+int RoundToDevicePixels(double pixels);
+
 /// The destination kinds a drawing operation may be carried out for.
 using TDestinationFilter = std::bitset<5>;
 

@@ -25,14 +25,9 @@ constexpr double maxFontPixels = 32767;
 // wider than any page, so the count is bounded for damaged widths.
 constexpr double maxGapSpaces = 1024;
 
-int roundToPixels(double value, double limit = 1 << 22) {
-    if (!(value > -limit)) {
-        return static_cast<int>(-limit);
-    }
-    if (!(value < limit)) {
-        return static_cast<int>(limit);
-    }
-    return static_cast<int>(std::nearbyint(value));
+int fontPixels(double value) {
+    return static_cast<int>(
+        std::clamp<double>(RoundToDevicePixels(value), -maxFontPixels, maxFontPixels));
 }
 
 gdi::FontPitch gdiPitch(TFontPitch pitch) {
@@ -164,6 +159,15 @@ gdi::Point TCanvasReport::devicePoint(double x, double y) const {
     return {UnitsToDeviceX(x), UnitsToDeviceY(y)};
 }
 
+std::vector<gdi::Point> TCanvasReport::devicePoints(std::span<const TPagePoint> points) const {
+    std::vector<gdi::Point> converted;
+    converted.reserve(points.size());
+    for (const TPagePoint& p : points) {
+        converted.push_back(devicePoint(p.x, p.y));
+    }
+    return converted;
+}
+
 gdi::Rect TCanvasReport::deviceRect(const TPageRect& rect) const {
     const TDeviceRect r = UnitsToDevice(rect);
     return {r.left, r.top, r.right, r.bottom};
@@ -195,8 +199,8 @@ bool TCanvasReport::RealiseFont(gdi::Surface& surface) {
         const bool smaller = font.Superscript || font.Subscript;
         const double height = smaller ? font.Height / SuperscriptDivisor : font.Height;
         gdi::LogFont request;
-        request.height = -roundToPixels(Zoom() / 100 * YDPI() * height, maxFontPixels);
-        request.width = roundToPixels(XDPI() * font.Width * Zoom() / 100, maxFontPixels);
+        request.height = -fontPixels(Zoom() / 100 * YDPI() * height);
+        request.width = fontPixels(XDPI() * font.Width * Zoom() / 100);
         request.escapement = font.Rotation * 10;
         request.weight = font.Bold ? 700 : 400;
         request.italic = font.Italic;
@@ -522,32 +526,22 @@ void TCanvasReport::RoundRect(double x1, double y1, double x2, double y2, double
         applyPenAndBrush(*surface);
         const double scale = Zoom() / 10000 / UnitsFactor();
         surface->roundRect(deviceBox(x1, y1, x2, y2),
-                           roundToPixels(cornerWidth * ScaleX() * scale * XDPI()),
-                           roundToPixels(cornerHeight * ScaleY() * scale * YDPI()));
+                           RoundToDevicePixels(cornerWidth * ScaleX() * scale * XDPI()),
+                           RoundToDevicePixels(cornerHeight * ScaleY() * scale * YDPI()));
     }
 }
 
 void TCanvasReport::Polygon(std::span<const TPagePoint> points) {
     if (gdi::Surface* surface = beginSurfaceDrawing()) {
         applyPenAndBrush(*surface);
-        std::vector<gdi::Point> converted;
-        converted.reserve(points.size());
-        for (const TPagePoint& p : points) {
-            converted.push_back(devicePoint(p.x, p.y));
-        }
-        surface->polygon(converted);
+        surface->polygon(devicePoints(points));
     }
 }
 
 void TCanvasReport::Polyline(std::span<const TPagePoint> points) {
     if (gdi::Surface* surface = beginSurfaceDrawing()) {
         applyPenAndBrush(*surface);
-        std::vector<gdi::Point> converted;
-        converted.reserve(points.size());
-        for (const TPagePoint& p : points) {
-            converted.push_back(devicePoint(p.x, p.y));
-        }
-        surface->polyline(converted);
+        surface->polyline(devicePoints(points));
     }
 }
 
@@ -623,8 +617,8 @@ void TCanvasReport::BitmapAtScale(const TGraphicRef& bitmap, double x, double y,
         const auto picture = loadBitmap(bitmap);
         // The factors give output pixels per bitmap pixel, whatever the zoom or resolution.
         const gdi::Point at = devicePoint(x, y);
-        const int width = roundToPixels(picture->width() * scaleX);
-        const int height = roundToPixels(picture->height() * scaleY);
+        const int width = RoundToDevicePixels(picture->width() * scaleX);
+        const int height = RoundToDevicePixels(picture->height() * scaleY);
         drawBitmapInBox(*surface, *picture, {at.x, at.y, at.x + width, at.y + height});
     }
 }

@@ -18,6 +18,7 @@
 #include <list>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class TBitmap;
@@ -113,6 +114,7 @@ private:
     platform::gdi::Surface* beginSurfaceDrawing();
     void applyPenAndBrush(platform::gdi::Surface& surface);
     platform::gdi::Point devicePoint(double x, double y) const;
+    std::vector<platform::gdi::Point> devicePoints(std::span<const TPagePoint> points) const;
     platform::gdi::Rect deviceRect(const TPageRect& rect) const;
     platform::gdi::Rect deviceBox(double x1, double y1, double x2, double y2) const;
     void notifyText(std::string_view text);

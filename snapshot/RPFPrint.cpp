@@ -18,17 +18,6 @@ constexpr std::int64_t copyRectPayload = 36;
 // all; the bound keeps a damaged height (millions of pixels) from a step-by-step walk down.
 constexpr int maxFitSteps = 1000;
 
-int roundHalfEven(double value) {
-    constexpr double limit = 1 << 22;
-    if (!(value > -limit)) {
-        return static_cast<int>(-limit);
-    }
-    if (!(value < limit)) {
-        return static_cast<int>(limit);
-    }
-    return static_cast<int>(std::nearbyint(value));
-}
-
 } // namespace
 
 TFilePrinter::TFilePrinter()
@@ -475,7 +464,7 @@ void TFilePrinter::playRecord(std::uint8_t code) {
         SetPenColor(in.readI32());
         SetPenMode(static_cast<TPenMode>(in.readU8()));
         SetPenStyle(static_cast<TPenStyle>(in.readU8()));
-        SetPenWidth(roundHalfEven(XDPI() * in.readF32() * Zoom() / 100));
+        SetPenWidth(RoundToDevicePixels(XDPI() * in.readF32() * Zoom() / 100));
         break;
     }
     case opPenColor:
@@ -488,7 +477,7 @@ void TFilePrinter::playRecord(std::uint8_t code) {
         SetPenStyle(static_cast<TPenStyle>(in.readU8()));
         break;
     case opPenWidth:
-        SetPenWidth(roundHalfEven(XDPI() * in.readF32() * Zoom() / 100));
+        SetPenWidth(RoundToDevicePixels(XDPI() * in.readF32() * Zoom() / 100));
         break;
     case opLineMetrics: {
         const double ascent = in.readF32();

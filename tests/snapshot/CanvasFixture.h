@@ -28,6 +28,22 @@ public:
     snapshot::TDestination DestinationKind() const override { return kind; }
 };
 
+/// The recorded calls starting with any of `prefixes`, in order.
+inline std::vector<std::string>
+callsStartingWithAny(const RecordingSurface& surface,
+                     std::initializer_list<std::string_view> prefixes) {
+    std::vector<std::string> out;
+    for (const std::string& call : surface.calls()) {
+        for (const std::string_view prefix : prefixes) {
+            if (call.starts_with(prefix)) {
+                out.push_back(call);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 class CanvasTest : public ::testing::Test {
 protected:
     explicit CanvasTest(int dpi = 100)
@@ -47,16 +63,7 @@ protected:
     }
     /// The calls that draw, without the state changes around them.
     std::vector<std::string> drawingCalls(std::initializer_list<std::string_view> prefixes) {
-        std::vector<std::string> out;
-        for (const std::string& call : surface.calls()) {
-            for (const std::string_view prefix : prefixes) {
-                if (call.starts_with(prefix)) {
-                    out.push_back(call);
-                    break;
-                }
-            }
-        }
-        return out;
+        return callsStartingWithAny(surface, prefixes);
     }
 
     RecordingSurface surface;

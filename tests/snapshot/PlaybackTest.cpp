@@ -53,16 +53,7 @@ public:
         });
     }
     Calls calls(std::initializer_list<std::string_view> prefixes) const {
-        Calls out;
-        for (const std::string& call : surface.calls()) {
-            for (const std::string_view prefix : prefixes) {
-                if (call.starts_with(prefix)) {
-                    out.push_back(call);
-                    break;
-                }
-            }
-        }
-        return out;
+        return testing_support::callsStartingWithAny(surface, prefixes);
     }
 
     platform::TMemoryStream stream;
