@@ -10,8 +10,12 @@ namespace snapshot {
 
 namespace {
 
+// Device pixels far beyond any page can only come from damaged input; they are held within a
+// range that no later arithmetic on them (frame adjustment, sizes) can overflow.
+constexpr double maxDevicePixels = 1 << 22;
+
 int roundHalfEven(double value) {
-    return static_cast<int>(std::nearbyint(value));
+    return RoundToDevicePixels(value);
 }
 
 bool codeIsOn(const std::string& value) {
@@ -35,6 +39,16 @@ bool operator==(const TGraphicRef& a, const TGraphicRef& b) {
         return true;
     }
     return std::ranges::equal(a.data(), b.data());
+}
+
+int RoundToDevicePixels(double pixels) {
+    if (!(pixels > -maxDevicePixels)) {
+        return static_cast<int>(-maxDevicePixels);
+    }
+    if (!(pixels < maxDevicePixels)) {
+        return static_cast<int>(maxDevicePixels);
+    }
+    return static_cast<int>(std::nearbyint(pixels));
 }
 
 TDeviceRect FrameAdjustedBox(const TDeviceRect& ordered, int penWidth, TPenStyle penStyle,
@@ -178,7 +192,7 @@ void TBaseReport::SetFontHeight(double inches) {
 }
 
 void TBaseReport::SetFontHeightAsDevice(double inches) {
-    const int pixels = roundHalfEven(inches * ydpi_ * zoom_ / 100);
+    const int pixels = std::max(1, roundHalfEven(inches * ydpi_ * zoom_ / 100));
     SetFontHeight(pixels * 100 / (ydpi_ * zoom_));
 }
 

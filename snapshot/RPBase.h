@@ -87,6 +87,10 @@ struct TDeviceRect {
 TDeviceRect FrameAdjustedBox(const TDeviceRect& ordered, int penWidth, TPenStyle penStyle,
                              TFrameMode frameMode);
 
+/// Device pixels from a value in pixels: nearest integer, halves to the even neighbour, held
+/// within a range far beyond any page (damaged input cannot overflow what is done with it).
+int RoundToDevicePixels(double pixels);
+
 /// The destination kinds a drawing operation may be carried out for.
 using TDestinationFilter = std::bitset<5>;
 
@@ -181,7 +185,8 @@ public:
     /// Inches, kept exactly (the writer records what it was given).
     void SetFontHeight(double inches);
     /// Inches, stored the way the platform font object holds a height: in whole device pixels
-    /// at the current resolution and zoom, the record's height and size taken back from them.
+    /// at the current resolution and zoom (at least one), the record's height and size taken
+    /// back from them.
     /// Playback sets heights read from a snapshot this way.
     void SetFontHeightAsDevice(double inches);
     /// Inches; 0 for the natural width.
@@ -347,6 +352,7 @@ protected:
     const std::map<std::string, std::string, std::less<>>& variables() const { return variables_; }
     /// Current position of MoveTo/LineTo in report units.
     TPagePoint penPosition() const { return penPosition_; }
+    void setPenPosition(TPagePoint position) { penPosition_ = position; }
 
 private:
     int measureRun(std::string_view text);

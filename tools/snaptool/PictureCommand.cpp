@@ -3,6 +3,7 @@
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/Graphic.h"
 #include "tools/snaptool/Commands.h"
+#include "tools/snaptool/Replay.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -100,20 +101,6 @@ int kindOf(const std::vector<std::uint8_t>& bytes) {
         return static_cast<int>(platform::TGraphicKind::gkIcon);
     }
     return static_cast<int>(platform::TGraphicKind::gkMetafile);
-}
-
-/// A Qt application for fonts while the command runs, unless the caller has one already.
-std::unique_ptr<QGuiApplication> guiApplicationIfNone() {
-    if (QGuiApplication::instance() != nullptr) {
-        return nullptr;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a command-line tool needs no display
-    }
-    static int argc = 1;
-    static char name[] = "snaptool";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 } // namespace

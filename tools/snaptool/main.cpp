@@ -23,6 +23,12 @@ constexpr Verb verbs[] = {
     {"picture", snaptool::runPictureCommand,
      "picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]\n"
      "                          render a BMP, ICO, EMF or WMF file to PNG"},
+    {"text", snaptool::runTextCommand,
+     "text FILE|--builtin [--page N]\n"
+     "                          the texts of each page as the preview draws them"},
+    {"render", snaptool::runRenderCommand,
+     "render FILE|--builtin [--page N] [--dpi D] [--zoom Z] -o OUT.png\n"
+     "                          a page as the preview's bitmap shows it"},
 };
 
 void printUsage(std::FILE* out) {
