@@ -49,9 +49,6 @@ public:
     virtual ~TPrintComponent() = default;
 
     TPrintRange Range;
-    /// True: the printer settings a snapshot header carries (bin, collation, duplex, copies)
-    /// are read and ignored, so the dialog's choices stay in force.
-    bool KeepDialogSettings = false;
 
     virtual int Copies() const = 0;
     /// Also writes the count into the printer's device settings.
@@ -68,7 +65,8 @@ public:
     virtual void PrepareRun() = 0;
     /// False when the input cannot be opened (the engine has shown why).
     virtual bool OpenInput() = 0;
-    /// Applies the header to the printer as KeepDialogSettings says.
+    /// Reads the header and applies its printer settings (all of them, or only the paper when
+    /// the dialog's choices are to be kept).
     virtual void ReadHeader() = 0;
     /// Current page 0, links set so that page 1 is one step forward.
     virtual void ResetPagePosition() = 0;
