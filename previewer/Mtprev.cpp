@@ -162,10 +162,10 @@ TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
     FilePreview1.SetScrollBox(ScrollBox1);
     FilePreview1.SetZoomFactor(100);
     FilePreview1.SetShadowDepth(0);
-    FilePreview1.OnZoomChange = [this] {
+    FilePreview1.OnZoomChange = [this](TFilePreview&) {
         FilePreview1ZoomChange();
     };
-    FilePreview1.OnPageChange = [this] {
+    FilePreview1.OnPageChange = [this](TFilePreview&) {
         FilePreview1PageChange();
     };
     FilePrinter1.SetStreamMode(snapshot::smTempFile);
@@ -343,7 +343,9 @@ void TForm_MTPrev::FormShow() {
     if (arguments_.isEmpty()) {
         FilePreview1.SetStreamMode(snapshot::smUser);
         FilePreview1.AttachStream(DefaultPrintout.get());
-        FilePreview1.BeginPreview();
+        if (!beginPreview()) {
+            return;
+        }
         DocumentShown = true;
         EnableControls();
         return;
@@ -358,7 +360,9 @@ void TForm_MTPrev::FormShow() {
         return;
     }
     releaseDefaultPrintout();
-    FilePreview1.BeginPreview();
+    if (!beginPreview()) {
+        return;
+    }
     Label_FileName->setText(path);
     DocumentShown = true;
     EnableControls();
@@ -384,6 +388,12 @@ bool TForm_MTPrev::nameDocument(const QString& path) {
         FilePreview1.SetFileName(path.toStdString());
     }
     return true;
+}
+
+bool TForm_MTPrev::beginPreview() {
+    FilePreview1.BeginPreview();
+    // A file that could not be opened has been reported already; the caller stops silently.
+    return FilePreview1.Previewing();
 }
 
 void TForm_MTPrev::releaseDefaultPrintout() {
@@ -416,10 +426,9 @@ void TForm_MTPrev::SpeedButton1Click() {
     }
     FilePreview1.SetStreamMode(snapshot::smFile);
     releaseDefaultPrintout();
-    if (!nameDocument(path)) {
+    if (!nameDocument(path) || !beginPreview()) {
         return;
     }
-    FilePreview1.BeginPreview();
     DocumentShown = true;
     EnableControls();
 }
@@ -440,8 +449,8 @@ void TForm_MTPrev::SBPrintClick() {
         dialog.ReportSystem = &ReportSystem1;
         dialog.FilePrinter = &FilePrinter1;
         dialog.RangeMode = true;
-        result = dialog.exec();
-        FilePrinter1.KeepDialogSettings = true;
+        result = dialog.ShowModal();
+        FilePrinter1.SetKeepDialogSettings(true);
     }
     if (result == QDialog::Accepted) {
         FilePrinter1.PrintAll();

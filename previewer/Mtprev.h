@@ -115,6 +115,8 @@ private:
     /// Names the snapshot `path` (a package is expanded first) as the preview's file. False
     /// when the package could not be expanded (its message has been shown).
     bool nameDocument(const QString& path);
+    /// BeginPreview; whether the preview runs afterwards.
+    bool beginPreview();
     void releaseDefaultPrintout();
 
     QStringList arguments_;

@@ -35,7 +35,7 @@ void TFilePreview::SetZoomFactor(double value) {
         zoom_ = std::clamp(value, 10.0, 200.0);
     }
     if (OnZoomChange) {
-        OnZoomChange();
+        OnZoomChange(*this);
     } else {
         RefreshPage();
     }
@@ -55,17 +55,16 @@ void TFilePreview::BeginPreview() {
         throw platform::EReportError("ScrollBox must be assigned for FilePreview component");
     }
     if (OnZoomChange) {
-        OnZoomChange();
+        OnZoomChange(*this);
     }
     if (picture_ == nullptr) {
         picture_ = new QLabel;
         picture_->setObjectName(QStringLiteral("FilePreviewPicture"));
         scrollBox_->setWidget(picture_);
     }
-    if (!input_.BeginRun()) {
-        throw platform::EAbort();
+    if (input_.BeginRun()) {
+        ShowPage(1);
     }
-    ShowPage(1);
 }
 
 void TFilePreview::EndPreview() {
@@ -88,7 +87,7 @@ void TFilePreview::ShowPage(std::uint16_t n) {
     }
     input_.GotoPage(n);
     if (OnPageChange) {
-        OnPageChange();
+        OnPageChange(*this);
     }
     QScrollBar* horizontal = scrollBox_->horizontalScrollBar();
     QScrollBar* vertical = scrollBox_->verticalScrollBar();

@@ -1,7 +1,7 @@
 // Stand-ins for the page preview control, the printer component and the Output Options dialog
 // while their own modules are being written. They keep the calls the window makes and the rules
-// the window relies on (zoom clamps and fit modes, page walking, notifications, the silent
-// failure of a preview that cannot open its input); the page itself is drawn as blank paper and
+// the window relies on (zoom clamps and fit modes, page walking, notifications, a preview that
+// stays idle when it cannot open its input); the page itself is drawn as blank paper and
 // printing reports that no printer is defined.
 #pragma once
 
@@ -34,14 +34,18 @@ public:
     void PrintPages(int first, int last, int copies);
     void PrintAll() { PrintPages(0, 0, 0); }
 
-    bool KeepDialogSettings = false;
+    bool KeepDialogSettings() const { return keepDialogSettings_; }
+    void SetKeepDialogSettings(bool on) { keepDialogSettings_ = on; }
 
 protected:
     snapshot::TSnapshotInput input_;
+    bool keepDialogSettings_ = false;
 };
 
 class TFilePreview : public TFilePrinter {
 public:
+    using TNotifyEvent = std::function<void(TFilePreview& sender)>;
+
     ~TFilePreview() override;
 
     void SetScrollBox(QScrollArea* box) { scrollBox_ = box; }
@@ -49,9 +53,10 @@ public:
     void SetZoomFactor(double value);
     void SetShadowDepth(int) {}
 
-    std::function<void()> OnZoomChange;
-    std::function<void()> OnPageChange;
+    TNotifyEvent OnZoomChange;
+    TNotifyEvent OnPageChange;
 
+    /// When the input cannot be opened the engine has shown why and the preview stays idle.
     void BeginPreview();
     void EndPreview();
     bool Previewing() const { return input_.Running(); }
@@ -82,6 +87,8 @@ public:
     TReportSystem* ReportSystem = nullptr;
     TFilePrinter* FilePrinter = nullptr;
     bool RangeMode = false;
+
+    int ShowModal() { return exec(); }
 };
 
 } // namespace previewer::seam

@@ -250,7 +250,7 @@ TEST_F(MainWindowTest, PrintOffersTheDocumentOnDisplay) {
     pressInDialog("CancelBB");
     QTest::mouseClick(form->SBPrint, Qt::LeftButton);
     EXPECT_EQ(form->FilePrinter1.StreamMode(), snapshot::smUser);
-    EXPECT_TRUE(form->FilePrinter1.KeepDialogSettings);
+    EXPECT_TRUE(form->FilePrinter1.KeepDialogSettings());
     EXPECT_TRUE(boxes.shown.empty());
 
     const QString file = snapshotFile("shown.VFP", 3);
