@@ -10,5 +10,7 @@ using Arguments = std::vector<std::string>;
 
 int runInfoCommand(const Arguments& args);
 int runExpandCommand(const Arguments& args);
+/// Renders a BMP, ICO, EMF or WMF file alone to PNG.
+int runPictureCommand(const Arguments& args);
 
 } // namespace snaptool

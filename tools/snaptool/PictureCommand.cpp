@@ -1,9 +1,8 @@
-#include "tools/snaptool/PictureCommand.h"
-
 #include "platform/core/Errors.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/Graphic.h"
+#include "tools/snaptool/Commands.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+namespace snaptool {
 
 namespace {
 
@@ -117,7 +118,7 @@ std::unique_ptr<QGuiApplication> guiApplicationIfNone() {
 
 } // namespace
 
-int runPictureCommand(const std::vector<std::string>& args) {
+int runPictureCommand(const Arguments& args) {
     try {
         const Options o = parse(args);
         platform::TMemoryStream stream;
@@ -152,3 +153,5 @@ int runPictureCommand(const std::vector<std::string>& args) {
         return 1;
     }
 }
+
+} // namespace snaptool

@@ -20,6 +20,9 @@ constexpr Verb verbs[] = {
      "info FILE | --builtin   header and pages of a snapshot as JSON"},
     {"expand", snaptool::runExpandCommand,
      "expand PACKAGE.VPZ      expand a package next to itself"},
+    {"picture", snaptool::runPictureCommand,
+     "picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]\n"
+     "                          render a BMP, ICO, EMF or WMF file to PNG"},
 };
 
 void printUsage(std::FILE* out) {
