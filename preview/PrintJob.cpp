@@ -4,6 +4,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/widgets/BusyCursor.h"
 #include "snapshot/PageSelection.h"
+#include "snapshot/SnapshotInput.h"
 
 namespace preview {
 
@@ -23,6 +24,17 @@ void endRun(TPrintComponent& component, TRPBaseDevice& device) {
 }
 
 } // namespace
+
+void TRPPrinterAccess::ApplyHeaderSettings(const snapshot::TSnapshotPrinterSettings& settings,
+                                           bool keepDialogSettings, int /*version*/) {
+    TRPBaseDevice& device = Device();
+    if (!keepDialogSettings) {
+        device.SetCollate(settings.collate);
+        device.SetDuplex(settings.duplex);
+        device.SetCopies(settings.copies);
+    }
+    device.SetPaperSize(settings.paperSize, settings.paperWidth, settings.paperLength);
+}
 
 bool IsPageSelected(const TPrintComponent& component, int n) {
     return selectionOf(component.Range).IsPageSelected(n);

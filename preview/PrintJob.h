@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+namespace snapshot {
+struct TSnapshotPrinterSettings;
+}
+
 namespace preview {
 
 inline constexpr std::string_view MsgNoPrintersDefined =
@@ -34,6 +38,11 @@ public:
     virtual bool PrinterSetup() = 0;
     /// The device the job runs on and whose collation, duplex and copies the dialog sets.
     virtual TRPBaseDevice& Device() = 0;
+    /// Puts the printer settings of a snapshot header on the device: bin, collation, duplex
+    /// and copies unless `keepDialogSettings`, the paper always. The base takes collation,
+    /// duplex, copies and paper through the device interface.
+    virtual void ApplyHeaderSettings(const snapshot::TSnapshotPrinterSettings& settings,
+                                     bool keepDialogSettings, int version);
 };
 
 /// Which pages a job outputs.

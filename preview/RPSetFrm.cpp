@@ -155,6 +155,32 @@ void TRPSetupForm::createControls() {
     DuplexCK = new QCheckBox(QStringLiteral("&Duplex"), GroupBox2);
     DuplexCK->move(115, 40);
 
+    // Object names as the designer gave them, for tests and style sheets.
+    const std::pair<QObject*, const char*> names[] = {
+        {bbtnOK, "bbtnOK"},
+        {CancelBB, "CancelBB"},
+        {SetupBB, "SetupBB"},
+        {GroupBox1, "GroupBox1"},
+        {PrinterLabel, "PrinterLabel"},
+        {GroupBox2, "GroupBox2"},
+        {CopiesLabel, "CopiesLabel"},
+        {CopiesED, "CopiesED"},
+        {CollateCK, "CollateCK"},
+        {DuplexCK, "DuplexCK"},
+        {RangeGB, "RangeGB"},
+        {AllRB, "AllRB"},
+        {SelectionRB, "SelectionRB"},
+        {PagesRB, "PagesRB"},
+        {SelectionLabel, "SelectionLabel"},
+        {SelectionED, "SelectionED"},
+        {FromLabel, "FromLabel"},
+        {FromED, "FromED"},
+        {ToLabel, "ToLabel"},
+        {ToED, "ToED"},
+    };
+    for (const auto& [object, name] : names)
+        object->setObjectName(QString::fromLatin1(name));
+
     const QString digits = QStringLiteral("0123456789");
     auto* digitFilter = new TypedCharFilter(digits, this);
     for (QLineEdit* edit : {CopiesED, FromED, ToED})

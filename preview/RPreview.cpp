@@ -144,6 +144,7 @@ void TFilePreview::replacePicture() {
         sheet_ = box.widget();
     }
     picture_ = new QLabel(sheet_);
+    picture_->setObjectName(QStringLiteral("FilePreviewPicture"));
     picture_->setGeometry(0, 0, 100, 100);
     picture_->show();
     sheet_->resize(100, 100);
@@ -168,7 +169,7 @@ void TFilePreview::BeginPreview() {
     try {
         if (!BeginRun()) {
             releasePreview();
-            return;
+            throw platform::EAbort();
         }
     } catch (...) {
         releasePreview();

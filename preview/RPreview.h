@@ -10,14 +10,14 @@
 #include "snapshot/RPFPrint.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-class QLabel;
-class QScrollArea;
 class QWidget;
 
 namespace preview {
@@ -74,8 +74,8 @@ public:
     // --- Operations ---------------------------------------------------------------------------
 
     /// Begins previewing the snapshot named by FileName or attached, and shows page 1. Does
-    /// nothing while a preview runs. When the input cannot be opened the engine has shown why
-    /// and the preview stays idle without a further failure.
+    /// nothing while a preview runs. When the input cannot be opened the engine has shown why;
+    /// the preview stays idle and the caller is stopped with the silent platform::EAbort.
     virtual void BeginPreview();
     virtual void EndPreview();
     bool Previewing() const { return previewing_; }
@@ -95,7 +95,8 @@ public:
 
     // --- What is shown ------------------------------------------------------------------------
 
-    /// The picture in the scroll box (stays after EndPreview until the next BeginPreview).
+    /// The picture in the scroll box (stays after EndPreview until the next BeginPreview);
+    /// its object name is "FilePreviewPicture".
     QLabel* Picture() const { return picture_; }
     /// The page bitmap as last drawn.
     const QImage& PageBitmap() const { return bitmap_; }

@@ -108,13 +108,7 @@ void TReportPrinter::SetPageSelection(std::string selection) {
 
 void TReportPrinter::ApplyHeaderPrinterSettings(const snapshot::TSnapshotPrinterSettings& settings,
                                                 bool keepDialogSettings) {
-    TRPBaseDevice& device = job_->printer().Device();
-    if (!keepDialogSettings) {
-        device.SetCollate(settings.collate);
-        device.SetDuplex(settings.duplex);
-        device.SetCopies(settings.copies);
-    }
-    device.SetPaperSize(settings.paperSize, settings.paperWidth, settings.paperLength);
+    job_->printer().ApplyHeaderSettings(settings, keepDialogSettings, SnapshotHeader().version);
 }
 
 int TReportPrinter::Copies() const {

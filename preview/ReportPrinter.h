@@ -40,8 +40,7 @@ public:
     bool IsPageSelected(int n);
 
 protected:
-    /// Unless the dialog's choices are kept: collation, duplex and copies from the header go to
-    /// the printer; the paper always does.
+    /// Hands the header's printer settings to the shared printer.
     void ApplyHeaderPrinterSettings(const snapshot::TSnapshotPrinterSettings& settings,
                                     bool keepDialogSettings) override;
 

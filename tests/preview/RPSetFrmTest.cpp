@@ -57,6 +57,8 @@ TEST_F(SetupForm, ControlsCaptionsAndLayout) {
     EXPECT_EQ(form.RangeGB->font().family(), "MS Sans Serif");
     EXPECT_EQ(form.bbtnOK->font().pixelSize(), 13);
     EXPECT_TRUE(form.bbtnOK->isDefault());
+    EXPECT_EQ(form.findChild<QPushButton*>("bbtnOK"), form.bbtnOK);
+    EXPECT_EQ(form.findChild<QLineEdit*>("SelectionED"), form.SelectionED);
 
     struct Place {
         QWidget* widget;

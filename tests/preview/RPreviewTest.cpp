@@ -217,7 +217,7 @@ TEST_F(FilePreview, MissingFileStopsSilentlyAfterTheEnginesBox) {
     missing.SetScrollBox(&box);
     missing.SetStreamMode(snapshot::smFile);
     missing.SetFileName("/nonexistent/A1.VFP");
-    EXPECT_NO_THROW(missing.BeginPreview());
+    EXPECT_THROW(missing.BeginPreview(), platform::EAbort);
     EXPECT_FALSE(missing.Previewing());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Error initializing input stream \"/nonexistent/A1.VFP\"");
