@@ -447,7 +447,8 @@ void TForm_MTPrev::SBPrintClick() {
     {
         TRPSetupForm dialog(this);
         dialog.ReportSystem = &ReportSystem1;
-        dialog.FilePrinter = &FilePrinter1;
+        dialog.FilePrinter = &FilePrinter1.Component();
+        dialog.Printer = FilePrinter1.Printer();
         dialog.RangeMode = true;
         result = dialog.ShowModal();
         FilePrinter1.SetKeepDialogSettings(true);

@@ -9,10 +9,16 @@
 // drive the handlers and read their effects back (tests run the window offscreen).
 #pragma once
 
+// RPreview.h holds QPointers to these and needs their full types.
 #include "platform/core/Stream.h"
-#include "previewer/PreviewSeam.h"
+#include "preview/RPSetFrm.h"
+#include "preview/RPreview.h"
+#include "preview/ReportPrinter.h"
+#include "preview/ReportSystem.h"
 
 #include <QFileDialog>
+#include <QLabel>
+#include <QScrollArea>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -28,10 +34,10 @@ class QToolButton;
 
 namespace previewer {
 
-using seam::TFilePreview;
-using seam::TFilePrinter;
-using seam::TReportSystem;
-using seam::TRPSetupForm;
+using preview::TFilePreview;
+using preview::TReportPrinter;
+using preview::TReportSystem;
+using preview::TRPSetupForm;
 
 /// The version shown in the caption.
 inline constexpr const char* VersionText = "3.0";
@@ -72,7 +78,7 @@ public:
 
     // Components without a place on screen.
     TFilePreview FilePreview1;
-    TFilePrinter FilePrinter1;
+    TReportPrinter FilePrinter1;
     TReportSystem ReportSystem1;
     QFileDialog* OpenDialog1 = nullptr;
     QTimer Timer_Exit;

@@ -72,12 +72,17 @@ protected:
         return *form;
     }
 
-    /// Runs `action` once the next modal window is up (the action closes it).
+    /// Runs `action` once the next modal window is up (the action closes it; a failing one
+    /// leaves it to be closed here, so that the test goes on).
     static void whenModal(std::function<void(QWidget&)> action) {
         QTimer::singleShot(0, [action = std::move(action)] {
             QWidget* modal = QApplication::activeModalWidget();
             ASSERT_NE(modal, nullptr);
             action(*modal);
+            if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog was still open";
+                dialog->reject();
+            }
         });
     }
 

@@ -239,24 +239,28 @@ TEST_F(MainWindowTest, OpenWorksAfterAMissingCommandLineFile) {
 }
 
 TEST_F(MainWindowTest, PrintOffersTheDocumentOnDisplay) {
-    const auto pressInDialog = [](const char* button) {
-        whenModal([button](QWidget& dialog) {
-            auto* pressed = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
-            ASSERT_NE(pressed, nullptr);
-            QTest::mouseClick(pressed, Qt::LeftButton);
+    // The dialog's last page number tells which document it was given.
+    QString lastPage;
+    const auto pressInDialog = [&lastPage](QPushButton* previewer::TRPSetupForm::*button) {
+        whenModal([&lastPage, button](QWidget& dialog) {
+            auto& options = static_cast<previewer::TRPSetupForm&>(dialog);
+            lastPage = options.ToED->text();
+            QTest::mouseClick(options.*button, Qt::LeftButton);
         });
     };
     start();
-    pressInDialog("CancelBB");
+    pressInDialog(&previewer::TRPSetupForm::CancelBB);
     QTest::mouseClick(form->SBPrint, Qt::LeftButton);
+    EXPECT_EQ(lastPage, "1");
     EXPECT_EQ(form->FilePrinter1.StreamMode(), snapshot::smUser);
     EXPECT_TRUE(form->FilePrinter1.KeepDialogSettings());
     EXPECT_TRUE(boxes.shown.empty());
 
     const QString file = snapshotFile("shown.VFP", 3);
     clickOpenChoosing(file);
-    pressInDialog("bbtnOK");
+    pressInDialog(&previewer::TRPSetupForm::bbtnOK);
     QTest::mouseClick(form->SBPrint, Qt::LeftButton);
+    EXPECT_EQ(lastPage, "3");
     EXPECT_EQ(form->FilePrinter1.StreamMode(), snapshot::smFile);
     EXPECT_EQ(form->FilePrinter1.FileName(), file.toStdString());
     EXPECT_EQ(shownTexts(),
