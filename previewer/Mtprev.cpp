@@ -1,6 +1,7 @@
 #include "previewer/Mtprev.h"
 
 #include "platform/widgets/EventHandler.h"
+#include "preview/RPPrinterDevice.h"
 #include "previewer/DefaultPrintout.h"
 #include "previewer/PackageExpander.h"
 #include "previewer/ToolPictures.h"
@@ -156,6 +157,8 @@ void scrollOn(QScrollBar& bar, int amount) {
 
 TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
     : QWidget(parent)
+    , Printer(preview::SharedPrinterDevice())
+    , FilePrinter1(&Printer)
     , arguments_(std::move(arguments)) {
     createControls();
     FilePreview1.SetStreamMode(snapshot::smFile);

@@ -15,6 +15,7 @@
 #include "preview/RPreview.h"
 #include "preview/ReportPrinter.h"
 #include "preview/ReportSystem.h"
+#include "preview/SharedPrinter.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -78,6 +79,8 @@ public:
 
     // Components without a place on screen.
     TFilePreview FilePreview1;
+    /// The program's one printer, as the dialog and the print job reach it.
+    preview::TRPSharedPrinter Printer;
     TReportPrinter FilePrinter1;
     TReportSystem ReportSystem1;
     QFileDialog* OpenDialog1 = nullptr;
