@@ -17,8 +17,7 @@ using testing_support::TempDir;
 
 using Entry = testing_support::ZipFixtureEntry;
 
-void writeArchive(const fs::path& path, const std::vector<Entry>& entries)
-{
+void writeArchive(const fs::path& path, const std::vector<Entry>& entries) {
     testing_support::writeZipArchive(path, entries);
 }
 

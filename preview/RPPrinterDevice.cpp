@@ -1,0 +1,593 @@
+#include "preview/RPPrinterDevice.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/TextCodec.h"
+#include "platform/gdi/Surface.h"
+#include "platform/printing/PrintContext.h"
+#include "platform/printing/PrintQueues.h"
+#include "platform/printing/PrintSetupDialog.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace preview {
+
+using platform::DeviceSettings;
+
+namespace {
+
+// Without a context the old platform's resolution query answers 0, which reads as 100.
+constexpr int fallbackResolution = 100;
+constexpr int unlimitedPaper = 32767;
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    std::ranges::transform(result, result.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return result;
+}
+
+bool containsNoCase(std::string_view haystack, std::string_view needle) {
+    return upper(haystack).find(upper(needle)) != std::string::npos;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return upper(a) == upper(b);
+}
+
+std::string longName(const TRPDeviceItem& item) {
+    return item.DeviceName + " on " + item.PortName;
+}
+
+// The three %n:s of the invalid-printer message.
+std::string invalidPrinterMessage(const std::string& device, const std::string& port,
+                                  const std::string& driver) {
+    std::string message(MsgInvalidPrinter);
+    const std::string* values[] = {&device, &port, &driver};
+    for (int i = 0; i < 3; ++i) {
+        const std::string marker = "%" + std::to_string(i) + ":s";
+        message.replace(message.find(marker), marker.size(), *values[i]);
+    }
+    return message;
+}
+
+template <typename Item>
+const Item* findByName(const std::vector<Item>& items, std::string_view name, bool exact) {
+    for (const Item& item : items) {
+        if (exact ? item.name == name : containsNoCase(item.name, name))
+            return &item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TRPPrinterDevice::TRPPrinterDevice() = default;
+
+TRPPrinterDevice::~TRPPrinterDevice() = default;
+
+// --- The printer -----------------------------------------------------------------------------
+
+std::vector<TRPDeviceItem> TRPPrinterDevice::Printers() {
+    if (!printers_) {
+        // Queues have names only (like network printers of the old platform): the driver and
+        // port of an entry stay empty.
+        std::vector<TRPDeviceItem> list;
+        for (std::string& name : platform::printQueueNames())
+            list.push_back({std::move(name), {}, {}});
+        printers_ = std::move(list);
+    }
+    return *printers_;
+}
+
+int TRPPrinterDevice::PrinterIndex() const {
+    if (printerIndex_ == NoPrinterIndex && !printing_)
+        selectDefaultPrinter();
+    return printerIndex_;
+}
+
+void TRPPrinterDevice::selectDefaultPrinter() const {
+    const std::vector<TRPDeviceItem> list = const_cast<TRPPrinterDevice*>(this)->Printers();
+    if (list.empty())
+        return;
+    const std::string wanted = platform::defaultPrintQueueName();
+    int index = static_cast<int>(list.size()) - 1;
+    if (!wanted.empty()) {
+        const auto hit = std::ranges::find_if(
+            list, [&](const TRPDeviceItem& item) { return equalNoCase(item.DeviceName, wanted); });
+        if (hit != list.end())
+            index = static_cast<int>(hit - list.begin());
+    }
+    selectPrinter(index);
+}
+
+void TRPPrinterDevice::SelectPrinter(int index) {
+    selectPrinter(index);
+}
+
+void TRPPrinterDevice::selectPrinter(int index) const {
+    if (index == printerIndex_)
+        return;
+    const std::vector<TRPDeviceItem> list = const_cast<TRPPrinterDevice*>(this)->Printers();
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return;
+    releasePrinter();
+    noPrinters_.reset();
+    const TRPDeviceItem& item = list[static_cast<std::size_t>(index)];
+    std::optional<platform::PrinterDriver> opened = platform::openPrintQueue(item.DeviceName);
+    if (!opened)
+        return;
+    deviceName_ = item.DeviceName;
+    driverName_ = item.DriverName;
+    portName_ = item.PortName;
+    driver_ = std::make_unique<platform::PrinterDriver>(std::move(*opened));
+    if (!settingsFromDialog_ || !settings_)
+        settings_ = driver_->defaults;
+    settingsFromDialog_ = false;
+    printerIndex_ = index;
+}
+
+void TRPPrinterDevice::releasePrinter() const {
+    SetContext(TRPContextKind::None);
+    if (!settingsFromDialog_)
+        settings_.reset();
+    driver_.reset();
+    fonts_.reset();
+    deviceName_.clear();
+    driverName_.clear();
+    portName_.clear();
+    printerIndex_ = NoPrinterIndex;
+}
+
+bool TRPPrinterDevice::SelectPrinterByName(std::string_view name, bool exact) {
+    requireIdle();
+    const std::vector<TRPDeviceItem> list = Printers();
+    const bool withPort = name.find(" on ") != std::string_view::npos;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const bool match = exact && !withPort ? list[i].DeviceName == name
+                                              : containsNoCase(longName(list[i]), name);
+        if (match) {
+            selectPrinter(static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TRPPrinterDevice::NoPrinters() const {
+    if (!noPrinters_) {
+        const bool none = const_cast<TRPPrinterDevice*>(this)->Printers().empty() ||
+                          PrinterIndex() < 0 || !driver_;
+        // Selecting a printer clears the answer; only now is it final.
+        noPrinters_ = none;
+    }
+    return *noPrinters_;
+}
+
+bool TRPPrinterDevice::PrinterSetupDialog() {
+    SetContext(TRPContextKind::Information);
+    bool confirmed = false;
+    if (const platform::PrinterDriver* current = driver()) {
+        const std::optional<platform::PrintSetupChoice> choice =
+            platform::showPrintSetupDialog(*current, *settings_);
+        if (choice) {
+            settings_ = choice->settings;
+            settingsFromDialog_ = true;
+            SelectPrinterByName(choice->printer, true);
+            confirmed = true;
+        }
+    }
+    MarkSettingsChanged();
+    return confirmed;
+}
+
+const std::string& TRPPrinterDevice::DeviceName() const {
+    PrinterIndex();
+    return deviceName_;
+}
+
+const std::string& TRPPrinterDevice::DriverName() const {
+    PrinterIndex();
+    return driverName_;
+}
+
+const std::string& TRPPrinterDevice::PortName() const {
+    PrinterIndex();
+    return portName_;
+}
+
+DeviceSettings* TRPPrinterDevice::DevMode() {
+    return settings();
+}
+
+const DeviceSettings* TRPPrinterDevice::DevMode() const {
+    return settings();
+}
+
+DeviceSettings* TRPPrinterDevice::settings() const {
+    PrinterIndex();
+    return settings_ ? &*settings_ : nullptr;
+}
+
+const platform::PrinterDriver* TRPPrinterDevice::driver() const {
+    PrinterIndex();
+    return driver_.get();
+}
+
+// --- Contexts --------------------------------------------------------------------------------
+
+void TRPPrinterDevice::SetContext(TRPContextKind kind) const {
+    if (kind == TRPContextKind::Information && contextKind_ == TRPContextKind::Printing)
+        return;
+    if (kind == contextKind_ && (kind == TRPContextKind::None || context_))
+        return;
+    std::unique_ptr<platform::PrintContext> old = std::move(context_);
+    contextKind_ = TRPContextKind::None;
+    if (kind == TRPContextKind::None)
+        return;
+    const platform::PrinterDriver* current = driver();
+    if (!current)
+        return;
+    context_ = platform::PrintContext::create(*current, *settings_,
+                                              kind == TRPContextKind::Printing
+                                                  ? platform::PrintContext::Kind::Printing
+                                                  : platform::PrintContext::Kind::Information);
+    if (!context_)
+        throw platform::EReportError(invalidPrinterMessage(deviceName_, portName_, driverName_));
+    if (old)
+        context_->takeDrawingState(old->surface());
+    contextKind_ = kind;
+    // The new context was made from the current settings.
+    settingsChanged_ = false;
+}
+
+void TRPPrinterDevice::applyChangedSettings(bool force) const {
+    if (!settingsChanged_ || !context_)
+        return;
+    if (!force && contextKind_ != TRPContextKind::Information)
+        return;
+    context_->reset(*settings_);
+    settingsChanged_ = false;
+}
+
+platform::gdi::Surface* TRPPrinterDevice::Canvas() {
+    SetContext(TRPContextKind::Information);
+    return context_ ? &context_->surface() : nullptr;
+}
+
+int TRPPrinterDevice::XDPI() const {
+    SetContext(TRPContextKind::Information);
+    const int dpi = context_ ? context_->dpiX() : 0;
+    return dpi != 0 ? dpi : fallbackResolution;
+}
+
+int TRPPrinterDevice::YDPI() const {
+    SetContext(TRPContextKind::Information);
+    const int dpi = context_ ? context_->dpiY() : 0;
+    return dpi != 0 ? dpi : fallbackResolution;
+}
+
+TRPMargins TRPPrinterDevice::UnprintableMargins() const {
+    SetContext(TRPContextKind::Information);
+    if (!context_)
+        return {};
+    const platform::PrintPageGeometry g = context_->geometry();
+    return {g.offsetX, g.offsetY, g.physicalWidth - g.offsetX - g.printableWidth,
+            g.physicalHeight - g.offsetY - g.printableHeight};
+}
+
+int TRPPrinterDevice::PageHeight() const {
+    SetContext(TRPContextKind::Information);
+    applyChangedSettings(false);
+    return context_ ? context_->geometry().printableHeight : 0;
+}
+
+int TRPPrinterDevice::PageWidth() const {
+    SetContext(TRPContextKind::Information);
+    applyChangedSettings(false);
+    return context_ ? context_->geometry().printableWidth : 0;
+}
+
+int TRPPrinterDevice::TextWidth(std::string_view text, const TRPTextFont& font) const {
+    platform::gdi::Surface* canvas = const_cast<TRPPrinterDevice*>(this)->Canvas();
+    if (!canvas)
+        return 0;
+    platform::gdi::LogFont request;
+    request.height = -std::max(1, font.Height);
+    request.weight = font.Bold ? 700 : 400;
+    request.italic = font.Italic;
+    request.underline = font.Underline;
+    request.strikeOut = font.StrikeOut;
+    request.charSet = font.CharSet;
+    request.pitch = font.Pitch == 2   ? platform::gdi::FontPitch::Fixed
+                    : font.Pitch == 1 ? platform::gdi::FontPitch::Variable
+                                      : platform::gdi::FontPitch::Default;
+    request.faceName = font.Name;
+    const platform::gdi::FontPtr made = canvas->createFont(request);
+    if (!made)
+        return 0;
+    const platform::gdi::FontPtr previous = canvas->font();
+    canvas->selectFont(made);
+    const int width = canvas->textExtent(platform::ansiToUtf8(text)).cx;
+    canvas->selectFont(previous);
+    return width;
+}
+
+// --- What the device offers ------------------------------------------------------------------
+
+std::vector<TRPNamedCode> TRPPrinterDevice::Bins() {
+    std::vector<TRPNamedCode> bins;
+    if (const platform::PrinterDriver* current = driver()) {
+        for (const platform::PrinterBin& bin : current->bins)
+            bins.push_back({bin.name, bin.code});
+    }
+    return bins;
+}
+
+std::vector<TRPNamedCode> TRPPrinterDevice::Papers() {
+    std::vector<TRPNamedCode> papers;
+    if (const platform::PrinterDriver* current = driver()) {
+        for (const platform::PrinterPaper& paper : current->papers)
+            papers.push_back({paper.name, paper.code});
+    }
+    return papers;
+}
+
+std::vector<std::string> TRPPrinterDevice::Fonts() {
+    SetContext(TRPContextKind::Information);
+    if (!context_)
+        return {};
+    if (!fonts_)
+        fonts_ = platform::printerFontFamilies();
+    return *fonts_;
+}
+
+// --- Settings --------------------------------------------------------------------------------
+
+void TRPPrinterDevice::requireIdle() const {
+    if (printing_)
+        throw platform::EReportError(std::string(MsgDeviceAlreadyPrinting));
+}
+
+void TRPPrinterDevice::requirePrinting() const {
+    if (!printing_)
+        throw platform::EReportError(std::string(MsgDeviceNotPrinting));
+}
+
+int TRPPrinterDevice::GetOrientation() const {
+    const DeviceSettings* s = settings();
+    return s ? s->orientation - 1 : 0;
+}
+
+void TRPPrinterDevice::SetOrientation(int orientation) {
+    DeviceSettings* s = settings();
+    if (!s || orientation == 2)
+        return;
+    s->orientation = orientation + 1;
+    s->fields |= platform::dmOrientation;
+    MarkSettingsChanged();
+}
+
+int TRPPrinterDevice::MaxCopies() const {
+    if (NoPrinters())
+        return 1;
+    return driver_->maxCopies;
+}
+
+void TRPPrinterDevice::SetCopies(int copies) {
+    requireIdle();
+    DeviceSettings* s = settings();
+    if (!s || copies <= 0 || copies >= MaxCopies())
+        return;
+    s->copies = copies;
+    s->fields |= platform::dmCopies;
+    MarkSettingsChanged();
+}
+
+int TRPPrinterDevice::GetCopies() const {
+    const DeviceSettings* s = settings();
+    return s && s->copies != 0 ? s->copies : 1;
+}
+
+void TRPPrinterDevice::SetDuplex(int duplex) {
+    requireIdle();
+    DeviceSettings* s = settings();
+    if (!s || !s->has(platform::dmDuplex))
+        return;
+    s->duplex = duplex + 1;
+    MarkSettingsChanged();
+}
+
+int TRPPrinterDevice::GetDuplex() const {
+    const DeviceSettings* s = settings();
+    return s && s->duplex >= 1 && s->duplex <= 3 ? s->duplex - 1 : 0;
+}
+
+void TRPPrinterDevice::SetCollate(bool collate) {
+    requireIdle();
+    DeviceSettings* s = settings();
+    if (!s || !s->has(platform::dmCollate))
+        return;
+    s->collate = collate ? 1 : 0;
+    MarkSettingsChanged();
+}
+
+bool TRPPrinterDevice::GetCollate() const {
+    const DeviceSettings* s = settings();
+    return s && s->collate == 1;
+}
+
+// --- Jobs ------------------------------------------------------------------------------------
+
+void TRPPrinterDevice::RawOut(std::span<const std::uint8_t> /*data*/) {}
+
+void TRPPrinterDevice::BeginDocAndPage() {
+    BeginDoc();
+    startPage();
+}
+
+void TRPPrinterDevice::BeginDoc() {
+    requireIdle();
+    applyChangedSettings(false);
+    SetContext(TRPContextKind::Printing);
+    printing_ = true;
+    aborted_ = false;
+    if (context_)
+        context_->startDocument(title_);
+    pageOpen_ = false;
+}
+
+void TRPPrinterDevice::EndDoc() {
+    requirePrinting();
+    endPage();
+    if (context_ && !aborted_)
+        context_->endDocument();
+    SetContext(TRPContextKind::None);
+    printing_ = false;
+    aborted_ = false;
+}
+
+void TRPPrinterDevice::AbortDoc() {
+    requirePrinting();
+    if (context_)
+        context_->abortDocument();
+    aborted_ = true;
+    EndDoc();
+}
+
+void TRPPrinterDevice::NewPage() {
+    requirePrinting();
+    endPage();
+    applyChangedSettings(true);
+    startPage();
+}
+
+void TRPPrinterDevice::NextSheet(bool start) {
+    requirePrinting();
+    if (pageOpen_)
+        endPage();
+    applyChangedSettings(true);
+    if (start)
+        startPage();
+}
+
+void TRPPrinterDevice::startPage() {
+    if (context_)
+        context_->startPage();
+    pageOpen_ = true;
+}
+
+void TRPPrinterDevice::endPage() {
+    if (context_)
+        context_->endPage();
+    pageOpen_ = false;
+}
+
+// --- Paper -----------------------------------------------------------------------------------
+
+bool TRPPrinterDevice::SelectBinByName(std::string_view name, bool exact) {
+    DeviceSettings* s = settings();
+    if (!s)
+        return false;
+    const platform::PrinterBin* bin = findByName(driver_->bins, name, exact);
+    if (bin && s->defaultSource != bin->code) {
+        s->defaultSource = bin->code;
+        s->fields |= platform::dmDefaultSource;
+        MarkSettingsChanged();
+    }
+    return bin != nullptr;
+}
+
+bool TRPPrinterDevice::SelectPaperByName(std::string_view name, bool exact) {
+    requireIdle();
+    DeviceSettings* s = settings();
+    if (!s)
+        return false;
+    const platform::PrinterPaper* paper = findByName(driver_->papers, name, exact);
+    if (paper && s->paperSize != paper->code) {
+        s->paperSize = paper->code;
+        s->fields |= platform::dmPaperSize;
+        MarkSettingsChanged();
+    }
+    return paper != nullptr;
+}
+
+void TRPPrinterDevice::GetCustomPaperLimits(TRPPaperLimits& limits) const {
+    const platform::PrinterDriver* current = driver();
+    if (!current || !current->customPaper) {
+        limits = {1, unlimitedPaper, 1, unlimitedPaper};
+        return;
+    }
+    const platform::PrinterPaperLimits& c = *current->customPaper;
+    limits.minWidth = c.minWidth;
+    limits.maxWidth = c.maxWidth;
+    limits.minLength = c.minLength != 0 ? c.minLength : c.minWidth;
+    limits.maxLength = c.maxLength != 0 ? c.maxLength : c.maxWidth;
+}
+
+bool TRPPrinterDevice::SetPaperSize(int code, int width, int length) {
+    requireIdle();
+    DeviceSettings* s = settings();
+    if (!s)
+        return false;
+    if (width != 0 && length != 0) {
+        if (s->paperSize == platform::dmPaperUser && s->paperWidth == width &&
+            s->paperLength == length)
+            return false;
+        TRPPaperLimits limits;
+        GetCustomPaperLimits(limits);
+        if (width < limits.minWidth || width > limits.maxWidth || length < limits.minLength ||
+            length > limits.maxLength)
+            return false;
+        s->paperSize = platform::dmPaperUser;
+        s->paperWidth = width;
+        s->paperLength = length;
+    } else {
+        if (!IsPaperAvailable(code))
+            return false;
+        if (s->paperSize == code && s->paperWidth == 0 && s->paperLength == 0)
+            return false;
+        s->paperSize = code;
+        s->paperWidth = 0;
+        s->paperLength = 0;
+    }
+    s->fields |= platform::dmPaperSize | platform::dmPaperLength | platform::dmPaperWidth;
+    MarkSettingsChanged();
+    return true;
+}
+
+bool TRPPrinterDevice::IsBinAvailable(int bin) const {
+    const DeviceSettings* s = settings();
+    return s && s->has(platform::dmDefaultSource) &&
+           std::ranges::any_of(driver_->bins,
+                               [&](const platform::PrinterBin& b) { return b.code == bin; });
+}
+
+bool TRPPrinterDevice::IsPaperAvailable(int code) const {
+    const DeviceSettings* s = settings();
+    return s && s->has(platform::dmPaperSize) &&
+           std::ranges::any_of(driver_->papers,
+                               [&](const platform::PrinterPaper& p) { return p.code == code; });
+}
+
+bool TRPPrinterDevice::OrientationSupported() const {
+    const DeviceSettings* s = settings();
+    return s && s->has(platform::dmOrientation);
+}
+
+bool TRPPrinterDevice::DuplexSupported() const {
+    const DeviceSettings* s = settings();
+    return s && s->has(platform::dmDuplex);
+}
+
+bool TRPPrinterDevice::CollateSupported() const {
+    const DeviceSettings* s = settings();
+    return s && s->has(platform::dmCollate);
+}
+
+TRPPrinterDevice& SharedPrinterDevice() {
+    static TRPPrinterDevice device;
+    return device;
+}
+
+} // namespace preview

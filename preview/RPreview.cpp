@@ -1,0 +1,292 @@
+#include "preview/RPreview.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/MessageBox.h"
+#include "platform/gdi/RasterSurface.h"
+#include "platform/widgets/BusyCursor.h"
+#include "preview/PageDecoration.h"
+#include "preview/RPRenderDevice.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace preview {
+
+namespace {
+
+/// The largest page bitmap side we make; page sizes come from the snapshot, and a bitmap
+/// beyond this would only exhaust memory.
+constexpr int MaxBitmapSide = 32767;
+
+platform::gdi::Color colorOf(const QColor& c) {
+    return platform::gdi::rgb(std::uint8_t(c.red()), std::uint8_t(c.green()),
+                              std::uint8_t(c.blue()));
+}
+
+bool usablePageSize(double inches) {
+    return std::isfinite(inches) && inches > 0;
+}
+
+} // namespace
+
+TFilePreview::TFilePreview() = default;
+
+TFilePreview::~TFilePreview() {
+    try {
+        EndPreview();
+    } catch (...) {
+        // Destruction ends the preview as far as it can.
+    }
+}
+
+void TFilePreview::SetZoomFactor(double zoom) {
+    zoomFactor_ = ResolveZoom(
+        zoom, [this] { return FitWidthZoom(); }, [this] { return FitPageZoom(); });
+    ZoomChanged();
+}
+
+void TFilePreview::SetMonochrome(bool on) {
+    if (on && shadowDepth_ > 0) {
+        platform::showMessage(std::string(MsgMonochromeWithShadows),
+                              platform::MessageKind::Information, platform::MessageButtons::Ok);
+        return;
+    }
+    monochrome_ = on;
+}
+
+void TFilePreview::SetShadowDepth(int depth) {
+    if (depth > 0 && monochrome_) {
+        platform::showMessage(std::string(MsgShadowsWithMonochrome),
+                              platform::MessageKind::Information, platform::MessageButtons::Ok);
+        return;
+    }
+    shadowDepth_ = depth;
+}
+
+void TFilePreview::PageChanged() {
+    if (OnPageChange)
+        OnPageChange(*this);
+}
+
+void TFilePreview::ZoomChanged() {
+    if (OnZoomChange)
+        OnZoomChange(*this);
+    else if (previewing_)
+        RefreshPage();
+}
+
+void TFilePreview::IncreaseZoom() {
+    SetZoomFactor(IncreasedZoom(zoomFactor_, ZoomInc));
+}
+
+void TFilePreview::DecreaseZoom() {
+    if (const auto zoom = DecreasedZoom(zoomFactor_, ZoomInc))
+        SetZoomFactor(*zoom);
+}
+
+TFitParams TFilePreview::fitParams() const {
+    if (!previewing_)
+        throw platform::EReportError(std::string(snapshot::MsgNotPrinting));
+    TFitParams p;
+    p.box = measure_;
+    if (scrollBox_) {
+        p.box.outerWidth = scrollBox_->width();
+        p.box.outerHeight = scrollBox_->height();
+    }
+    p.shadowDepth = shadowDepth_;
+    p.ruler = RulerType;
+    p.pagePixelsX = xdpi_ * SnapshotHeader().pageWidth;
+    p.pagePixelsY = ydpi_ * SnapshotHeader().pageHeight;
+    p.marginPercent = MarginPercent;
+    p.marginMethod = MarginMethod;
+    return p;
+}
+
+double TFilePreview::FitWidthZoom() const {
+    return preview::FitWidthZoom(fitParams());
+}
+
+double TFilePreview::FitPageZoom() const {
+    return preview::FitPageZoom(fitParams());
+}
+
+void TFilePreview::measureScrollBox() {
+    QScrollArea& box = *scrollBox_;
+    const auto hPolicy = box.horizontalScrollBarPolicy();
+    const auto vPolicy = box.verticalScrollBarPolicy();
+    box.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize client = box.viewport()->size();
+    // Each bar forced on in turn: what it takes from the client area is its size.
+    box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    measure_.vertBarWidth = client.width() - box.viewport()->width();
+    box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box.setHorizontalScrollBarPolicy(hPolicy);
+    box.setVerticalScrollBarPolicy(vPolicy);
+    measure_.outerWidth = box.width();
+    measure_.outerHeight = box.height();
+    measure_.frameWidth = box.width() - client.width();
+    measure_.frameHeight = box.height() - client.height();
+}
+
+void TFilePreview::replacePicture() {
+    QScrollArea& box = *scrollBox_;
+    delete picture_;
+    if (!sheet_ || box.widget() != sheet_) {
+        box.setWidgetResizable(false);
+        box.setWidget(new QWidget);
+        sheet_ = box.widget();
+    }
+    picture_ = new QLabel(sheet_);
+    picture_->setObjectName(QStringLiteral("FilePreviewPicture"));
+    picture_->setGeometry(0, 0, 100, 100);
+    picture_->show();
+    sheet_->resize(100, 100);
+}
+
+void TFilePreview::BeginPreview() {
+    if (previewing_)
+        return;
+    if (!scrollBox_)
+        throw platform::EReportError(std::string(MsgScrollBoxMissing));
+
+    device_ = std::make_unique<TRPRenderDevice>();
+    SetDevice(device_.get());
+    ZoomChanged();
+    measureScrollBox();
+    bitmap_ = QImage(1, 1, QImage::Format_RGB32);
+    replacePicture();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        xdpi_ = RoundEven(screen->logicalDotsPerInchX());
+        ydpi_ = RoundEven(screen->logicalDotsPerInchY());
+    }
+    try {
+        if (!BeginRun()) {
+            releasePreview();
+            throw platform::EAbort();
+        }
+    } catch (...) {
+        releasePreview();
+        throw;
+    }
+    previewing_ = true;
+    ShowPage(1);
+}
+
+void TFilePreview::releasePreview() {
+    bitmap_ = QImage();
+    SetDevice(nullptr);
+    device_.reset();
+}
+
+void TFilePreview::EndPreview() {
+    if (!previewing_)
+        return;
+    previewing_ = false;
+    EndRun();
+    releasePreview();
+}
+
+void TFilePreview::drawPage(std::uint16_t n, int width, int height) {
+    bitmap_ = QImage(width, height, QImage::Format_RGB32);
+    bitmap_.fill(Qt::white);
+    {
+        platform::gdi::RasterSurface surface(bitmap_, xdpi_, ydpi_);
+        device_->BindCanvas(&surface);
+        struct Unbind {
+            TRPRenderDevice& device;
+            ~Unbind() { device.BindCanvas(nullptr); }
+        } unbind{*device_};
+
+        TDecoration decoration;
+        decoration.width = width;
+        decoration.height = height;
+        decoration.shadowDepth = shadowDepth_;
+        decoration.ruler = RulerType;
+        const QWidget* viewport = scrollBox_ ? scrollBox_->viewport() : nullptr;
+        if (viewport)
+            decoration.background = colorOf(viewport->palette().color(viewport->backgroundRole()));
+        decoration.pageWidth = SnapshotHeader().pageWidth;
+        decoration.pageHeight = SnapshotHeader().pageHeight;
+        decoration.labelDpi = ydpi_;
+        DrawPageDecoration(surface, decoration);
+        DrawGrid(surface, decoration,
+                 TGrid{GridPen, GridHoriz, GridVert, double(xdpi_), double(ydpi_), zoomFactor_});
+
+        SetResolution(xdpi_, ydpi_);
+        SetZoom(zoomFactor_);
+        SetUnprintable(0, 0, 0, 0);
+        SetDeviceOrigin(LeftBand(RulerType), TopBand(RulerType));
+        PlayPage(n);
+    }
+    if (monochrome_)
+        bitmap_ = bitmap_.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                      .convertToFormat(QImage::Format_RGB32);
+}
+
+void TFilePreview::ShowPage(std::uint16_t n) {
+    if (!previewing_)
+        return;
+    if (monochrome_)
+        SetShadowDepth(0);
+    SetDeviceOrigin(LeftBand(RulerType), TopBand(RulerType));
+
+    const platform::TBusyCursor busy;
+    GotoPage(n);
+    PageChanged();
+    if (!previewing_)
+        return; // the page-change handler ended the preview
+
+    QScrollBar* hBar = scrollBox_ ? scrollBox_->horizontalScrollBar() : nullptr;
+    QScrollBar* vBar = scrollBox_ ? scrollBox_->verticalScrollBar() : nullptr;
+    const int hPos = hBar ? hBar->value() : 0;
+    const int vPos = vBar ? vBar->value() : 0;
+    if (hBar)
+        hBar->setValue(0);
+    if (vBar)
+        vBar->setValue(0);
+
+    const double pageWidth = SnapshotHeader().pageWidth;
+    const double pageHeight = SnapshotHeader().pageHeight;
+    const double px = xdpi_ * pageWidth;
+    const double py = ydpi_ * pageHeight;
+    if (!usablePageSize(pageWidth) || !usablePageSize(pageHeight) ||
+        px * zoomFactor_ / 100 > MaxBitmapSide || py * zoomFactor_ / 100 > MaxBitmapSide)
+        throw platform::EReportError("Page size out of range.");
+
+    const int m = MarginPixels(MarginMethod, px, MarginPercent, zoomFactor_);
+    const TBitmapSize size = PageBitmapSize(px, py, zoomFactor_, shadowDepth_, RulerType);
+    drawPage(n, size.width, size.height);
+
+    if (sheet_ && picture_) {
+        picture_->setGeometry(m, m, size.width, size.height);
+        picture_->setPixmap(QPixmap::fromImage(bitmap_));
+        sheet_->resize(size.width + 2 * m, size.height + 2 * m);
+    }
+    if (hBar)
+        hBar->setValue(hPos);
+    if (vBar)
+        vBar->setValue(vPos);
+}
+
+void TFilePreview::RefreshPage() {
+    ShowPage(PagePosition().pageNumber);
+}
+
+void TFilePreview::ShowNextPage() {
+    if (previewing_ && PagePosition().next > 0)
+        ShowPage(std::uint16_t(PagePosition().pageNumber + PageInc));
+}
+
+void TFilePreview::ShowPreviousPage() {
+    if (previewing_ && PagePosition().previous > 0)
+        ShowPage(std::uint16_t(PagePosition().pageNumber - PageInc));
+}
+
+} // namespace preview

@@ -1,0 +1,139 @@
+// Snapview's one window: a tool bar, an information bar with the file name, zoom and page
+// fields, and the scroll box in which the preview control shows a page of the snapshot.
+//
+// The window picks the document (the command line, the Open button or the built-in printout),
+// keeps the zoom and page fields in step with the preview, scrolls the page from the keyboard,
+// prints through the Output Options dialog, and with "-P" prints at once and closes.
+//
+// The components are public, under the names the window's layout gives them, so that tests can
+// drive the handlers and read their effects back (tests run the window offscreen).
+#pragma once
+
+// RPreview.h holds QPointers to these and needs their full types.
+#include "platform/core/Stream.h"
+#include "preview/RPSetFrm.h"
+#include "preview/RPreview.h"
+#include "preview/ReportPrinter.h"
+#include "preview/ReportSystem.h"
+#include "preview/SharedPrinter.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+
+namespace previewer {
+
+using preview::TFilePreview;
+using preview::TReportPrinter;
+using preview::TReportSystem;
+using preview::TRPSetupForm;
+
+/// The version shown in the caption.
+inline constexpr const char* VersionText = "3.0";
+/// The caption before the window is shown; at show time the version is added.
+inline constexpr const char* BaseCaption = "VALMOR File Previewer";
+inline constexpr const char* OpenFilter = "Valmor File Preview (*.VFP *.VPZ)";
+
+class TForm_MTPrev : public QWidget {
+public:
+    /// `arguments` are the command-line arguments after the program name. Runs FormCreate.
+    explicit TForm_MTPrev(QStringList arguments, QWidget* parent = nullptr);
+    ~TForm_MTPrev() override;
+    TForm_MTPrev(const TForm_MTPrev&) = delete;
+    TForm_MTPrev& operator=(const TForm_MTPrev&) = delete;
+
+    // Tool bar.
+    QFrame* Panel3 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SBZoomIn = nullptr;
+    QToolButton* SBZoomOut = nullptr;
+    QToolButton* SBZoomPageWidth = nullptr;
+    QToolButton* SBZoomPage = nullptr;
+    QToolButton* SBPrevPage = nullptr;
+    QToolButton* SBNextPage = nullptr;
+    QToolButton* SBPrint = nullptr;
+    QToolButton* SB_ALDone = nullptr;
+
+    // Information bar.
+    QFrame* Panel2 = nullptr;
+    QLabel* Label_FileName = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* ZoomEdit = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* PageEdit = nullptr;
+    QLabel* PageLabel = nullptr;
+
+    QScrollArea* ScrollBox1 = nullptr;
+
+    // Components without a place on screen.
+    TFilePreview FilePreview1;
+    /// The program's one printer, as the dialog and the print job reach it.
+    preview::TRPSharedPrinter Printer;
+    TReportPrinter FilePrinter1;
+    TReportSystem ReportSystem1;
+    QFileDialog* OpenDialog1 = nullptr;
+    QTimer Timer_Exit;
+
+    /// The built-in printout, while it may still be the document on display.
+    std::unique_ptr<platform::TMemoryStream> DefaultPrintout;
+    /// Whether a preview has been begun on a document.
+    bool DocumentShown = false;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    void SpeedButton1Click();
+    void SBPrintClick();
+    void SB_ALDoneClick();
+    void Timer_ExitTimer();
+
+    void ZoomEditExit();
+    void PageEditExit();
+    /// The scrolling keys of the window and both fields; gives whether the key was handled.
+    bool ZoomEditKeyDown(const QKeyEvent& key);
+
+    void FilePreview1ZoomChange();
+    void FilePreview1PageChange();
+
+    /// Enables the information bar and the seven buttons that need a document.
+    void EnableControls();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createToolBar();
+    void createInformationBar();
+    /// Names the snapshot `path` (a package is expanded first) as the preview's file. False
+    /// when the package could not be expanded (its message has been shown).
+    bool nameDocument(const QString& path);
+    /// BeginPreview; whether the preview runs afterwards.
+    bool beginPreview();
+    void releaseDefaultPrintout();
+
+    QStringList arguments_;
+    bool shownOnce_ = false;
+    bool closed_ = false;
+    /// Set when the window maximizes to page width before the window system has given it its
+    /// maximized size: the first resize that follows fits the page width again.
+    bool refitWidthOnResize_ = false;
+};
+
+} // namespace previewer

@@ -1,0 +1,165 @@
+#include "preview/PrintJob.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/MessageBox.h"
+#include "tests/platform/tray/QtApp.h"
+#include "tests/preview/PrintJobFakes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace preview;
+using preview_tests::FakeComponent;
+using preview_tests::FakePrinter;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+/// The job shows the busy cursor, which needs the application.
+class PrintJob : public tray_tests::QtTest {
+protected:
+    platform::RecordingMessageBoxService boxes;
+    platform::ScopedMessageBoxService scoped{boxes};
+    FakePrinter printer;
+    FakeComponent component{printer, 5};
+};
+
+TEST_F(PrintJob, PagesVisitedAndOutputByTheRange) {
+    struct Case {
+        const char* name;
+        TPrintRange range;
+        int first;
+        int last;
+        std::vector<std::string> played;
+    };
+    const Case cases[] = {
+        {"all", {}, 0, 0, {"1", "2", "3", "4", "5"}},
+        {"pages 2 to 3", {2, 3, ""}, 0, 0, {"(1)", "2", "3", "(4)", "(5)"}},
+        {"ODD", {1, 9999, "ODD"}, 0, 0, {"1", "(2)", "3", "(4)", "5"}},
+        {"1-5,R", {1, 9999, "1-5,R"}, 0, 0, {"5", "4", "3", "2", "1"}},
+        {"r in any case", {1, 9999, "2-3,r"}, 0, 0, {"(5)", "(4)", "3", "2", "(1)"}},
+        {"from 3 to 2", {3, 2, ""}, 0, 0, {"(1)", "(2)", "(3)", "(4)", "(5)"}},
+        {"1-", {1, 9999, "1-"}, 0, 0, {"1", "2", "3", "4", "5"}},
+        {"-2,5", {1, 9999, "-2,5"}, 0, 0, {"1", "2", "(3)", "(4)", "5"}},
+        {"first and last of the call", {}, 2, 4, {"2", "3", "4"}},
+        {"last not below the count", {}, 4, 5, {"4", "5"}},
+        {"last above the count", {}, 0, 17, {"1", "2", "3", "4", "5"}},
+    };
+    for (const Case& c : cases) {
+        FakePrinter p;
+        FakeComponent job(p, 5);
+        job.Range = c.range;
+        PrintPages(job, p, c.first, c.last, 0);
+        EXPECT_THAT(job.played, ElementsAreArray(c.played)) << c.name;
+        std::vector<std::string> sheets;
+        for (const std::string& page : c.played)
+            sheets.push_back(page.front() == '(' ? "NoSheet" : "Sheet");
+        std::vector<std::string> events{"BeginDoc(Claim 4711,copies=1,collate=0)"};
+        events.insert(events.end(), sheets.begin(), sheets.end());
+        events.push_back("EndDoc");
+        EXPECT_THAT(p.device.events, ElementsAreArray(events)) << c.name;
+        EXPECT_FALSE(job.running) << c.name;
+        EXPECT_EQ(job.releases, 1) << c.name;
+    }
+}
+
+TEST_F(PrintJob, CopiesAndCollationAreDeviceSettingsOfOneJob) {
+    printer.device.SetCollate(true);
+    PrintPages(component, printer, 0, 0, 3);
+    EXPECT_EQ(component.Copies(), 3);
+    EXPECT_THAT(printer.device.events,
+                ElementsAre("BeginDoc(Claim 4711,copies=3,collate=1)", "Sheet", "Sheet", "Sheet",
+                            "Sheet", "Sheet", "EndDoc"));
+    EXPECT_THAT(component.played, ElementsAre("1", "2", "3", "4", "5"));
+}
+
+TEST_F(PrintJob, CopiesZeroOrLessKeepTheCount) {
+    component.SetCopies(2);
+    PrintAll(component, printer);
+    EXPECT_EQ(component.Copies(), 2);
+    PrintPages(component, printer, 0, 0, -4);
+    EXPECT_EQ(component.Copies(), 2);
+    EXPECT_EQ(printer.device.GetCopies(), 2);
+}
+
+TEST_F(PrintJob, NoPrinterShowsTheBoxAndPrintsNothing) {
+    printer.noPrinters = true;
+    PrintAll(component, printer);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "No printers are defined, aborting print job.");
+    EXPECT_EQ(boxes.shown[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(boxes.shown[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(component.headerReads, 0);
+    EXPECT_TRUE(printer.device.events.empty());
+}
+
+TEST_F(PrintJob, ASecondJobOfTheComponentIsRefused) {
+    component.running = true;
+    try {
+        PrintAll(component, printer);
+        FAIL() << "no failure";
+    } catch (const platform::EReportError& e) {
+        EXPECT_STREQ(e.what(), "Invalid method call.  Vellumcrafter already printing.");
+    }
+    EXPECT_TRUE(printer.device.events.empty());
+    EXPECT_TRUE(component.running);
+}
+
+TEST_F(PrintJob, InputThatCannotBeOpenedStartsNoJob) {
+    component.opens = false;
+    PrintAll(component, printer);
+    EXPECT_EQ(component.headerReads, 0);
+    EXPECT_TRUE(printer.device.events.empty());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(PrintJob, BadSelectionItemEndsTheJobAtThatPage) {
+    component.Range.PageSelection = "1,X";
+    try {
+        PrintAll(component, printer);
+        FAIL() << "no failure";
+    } catch (const platform::EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'X' is not a valid integer value");
+    }
+    EXPECT_THAT(component.played, ElementsAre("1"));
+    EXPECT_THAT(printer.device.events,
+                ElementsAre("BeginDoc(Claim 4711,copies=1,collate=0)", "Sheet", "EndDoc"));
+    EXPECT_FALSE(component.running);
+    EXPECT_EQ(component.releases, 1);
+}
+
+TEST_F(PrintJob, FailingPageEndsTheJobAndReachesTheCaller) {
+    component.onPlay = [](int n) {
+        if (n == 2)
+            throw platform::EReadError("Stream read error");
+    };
+    EXPECT_THROW(PrintAll(component, printer), platform::EReadError);
+    EXPECT_EQ(printer.device.events.back(), "EndDoc");
+    EXPECT_FALSE(printer.device.Printing());
+    EXPECT_FALSE(component.running);
+}
+
+TEST_F(PrintJob, AbortedRunSkipsTheRemainingPages) {
+    component.onPlay = [this](int n) {
+        if (n == 2)
+            component.aborted = true;
+    };
+    PrintAll(component, printer);
+    EXPECT_THAT(component.played, ElementsAre("1", "2", "(3)", "(4)", "(5)"));
+}
+
+TEST(PageSelectionOfComponent, RangeOrSelectionText) {
+    FakePrinter printer;
+    FakeComponent component(printer);
+    component.Range = {2, 3, ""};
+    EXPECT_FALSE(IsPageSelected(component, 1));
+    EXPECT_TRUE(IsPageSelected(component, 3));
+    component.Range.PageSelection = "EVEN";
+    EXPECT_TRUE(IsPageSelected(component, 10000));
+    EXPECT_FALSE(IsPageSelected(component, 3));
+    component.Range = {};
+    EXPECT_FALSE(IsPageSelected(component, 10000));
+}
+
+} // namespace

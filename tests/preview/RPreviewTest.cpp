@@ -1,0 +1,248 @@
+#include "preview/RPreview.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Stream.h"
+#include "snapshot/RPFiler.h"
+#include "tests/platform/tray/QtApp.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace preview;
+using testing::ElementsAre;
+
+/// A snapshot of `pages` US Letter pages; page k has a black square from (k, 1) to (k + 1, 2)
+/// inches.
+std::vector<std::uint8_t> snapshotOf(int pages) {
+    platform::TMemoryStream stream;
+    snapshot::TReportFiler writer;
+    writer.SetStream(&stream);
+    writer.SetTitle("Claim 4711");
+    writer.BeginDoc();
+    for (int k = 1; k <= pages; ++k) {
+        if (k > 1)
+            writer.NewPage();
+        writer.SetBrushColor(0);
+        writer.Rectangle(k, 1, k + 1, 2);
+    }
+    writer.EndDoc();
+    return stream.bytes();
+}
+
+constexpr QRgb Black = 0xFF000000;
+constexpr QRgb White = 0xFFFFFFFF;
+
+class FilePreview : public tray_tests::QtTest {
+protected:
+    FilePreview()
+        : stream(snapshotOf(3)) {
+        box.resize(630, 315);
+        box.show();
+        preview.SetStreamMode(snapshot::smUser);
+        preview.AttachStream(&stream);
+        preview.SetScrollBox(&box);
+        preview.OnPageChange = [this](TFilePreview& p) {
+            pagesShown.push_back(p.PagePosition().pageNumber);
+        };
+        preview.OnZoomChange = [this](TFilePreview& p) {
+            ++zoomChanges;
+            if (redrawOnZoom)
+                p.RefreshPage();
+        };
+    }
+
+    QRgb pixel(int x, int y) const { return preview.PageBitmap().pixel(x, y); }
+
+    platform::RecordingMessageBoxService boxes;
+    platform::ScopedMessageBoxService scoped{boxes};
+    platform::TMemoryStream stream;
+    QScrollArea box;
+    TFilePreview preview;
+    std::vector<int> pagesShown;
+    int zoomChanges = 0;
+    bool redrawOnZoom = true;
+};
+
+TEST_F(FilePreview, BeginShowsPageOneAsAFramedWhitePage) {
+    preview.BeginPreview();
+    ASSERT_TRUE(preview.Previewing());
+    EXPECT_THAT(pagesShown, ElementsAre(1));
+    EXPECT_EQ(zoomChanges, 1);
+    const QImage& page = preview.PageBitmap();
+    ASSERT_EQ(page.size(), QSize(816, 1056));
+    EXPECT_EQ(pixel(0, 0), Black);
+    EXPECT_EQ(pixel(815, 1055), Black);
+    EXPECT_EQ(pixel(10, 10), White);
+    EXPECT_EQ(pixel(96 + 48, 96 + 48), Black); // the square of page 1
+    EXPECT_EQ(preview.Picture()->geometry(), QRect(0, 0, 816, 1056));
+    EXPECT_EQ(box.widget()->size(), QSize(816, 1056));
+}
+
+TEST_F(FilePreview, PagesOutsideTheDocumentShowTheNearestEnd) {
+    preview.BeginPreview();
+    preview.ShowPage(99);
+    preview.ShowPage(0);
+    preview.ShowPage(2);
+    EXPECT_THAT(pagesShown, ElementsAre(1, 3, 1, 2));
+    EXPECT_EQ(pixel(2 * 96 + 48, 96 + 48), Black);
+    EXPECT_EQ(pixel(96 + 48, 96 + 48), White);
+}
+
+TEST_F(FilePreview, SteppingStopsAtTheEnds) {
+    preview.BeginPreview();
+    preview.ShowPreviousPage();
+    preview.ShowNextPage();
+    preview.ShowNextPage();
+    preview.ShowNextPage();
+    preview.PageInc = 2;
+    preview.ShowPreviousPage();
+    EXPECT_THAT(pagesShown, ElementsAre(1, 2, 3, 1));
+}
+
+TEST_F(FilePreview, ZoomRedrawsThroughTheHandlerOrAtOnce) {
+    preview.BeginPreview();
+    redrawOnZoom = false;
+    preview.SetZoomFactor(50);
+    EXPECT_EQ(preview.PageBitmap().size(), QSize(816, 1056));
+    preview.RefreshPage();
+    EXPECT_EQ(preview.PageBitmap().size(), QSize(408, 528));
+
+    preview.OnZoomChange = nullptr;
+    preview.SetZoomFactor(250);
+    EXPECT_DOUBLE_EQ(preview.ZoomFactor(), 200);
+    EXPECT_EQ(preview.PageBitmap().size(), QSize(1632, 2112));
+    preview.DecreaseZoom();
+    EXPECT_DOUBLE_EQ(preview.ZoomFactor(), 190);
+}
+
+TEST_F(FilePreview, FitZoomsFromTheMeasuredScrollBox) {
+    preview.BeginPreview();
+    const TScrollBoxMeasure& m = preview.ScrollBoxMeasure();
+    EXPECT_EQ(m.outerWidth, 630);
+    EXPECT_EQ(m.outerHeight, 315);
+    EXPECT_EQ(m.frameWidth, box.width() - box.viewport()->width());
+    EXPECT_GT(m.vertBarWidth, 0);
+    EXPECT_EQ(m.vertBarWidth, box.verticalScrollBar()->sizeHint().width());
+    // A letter page never fits the minimum height at page width: the bar is allowed for.
+    EXPECT_DOUBLE_EQ(preview.FitWidthZoom(),
+                     (630.0 - m.frameWidth - m.vertBarWidth) / (96 * 8.5) * 100);
+    EXPECT_DOUBLE_EQ(preview.FitPageZoom(), std::min((630.0 - 4) / 816, (315.0 - 4) / 1056) * 100);
+    preview.SetZoomFactor(-1);
+    EXPECT_DOUBLE_EQ(preview.ZoomFactor(), preview.FitPageZoom());
+    preview.SetZoomFactor(-2);
+    EXPECT_DOUBLE_EQ(preview.ZoomFactor(), preview.FitWidthZoom());
+    EXPECT_EQ(preview.PageBitmap().width(), RoundEven(816 * preview.FitWidthZoom() / 100));
+}
+
+TEST_F(FilePreview, ShadowCornersTakeTheBoxColour) {
+    preview.SetShadowDepth(5);
+    preview.BeginPreview();
+    ASSERT_EQ(preview.PageBitmap().size(), QSize(821, 1061));
+    const QRgb background = box.viewport()->palette().color(box.viewport()->backgroundRole()).rgb();
+    EXPECT_EQ(pixel(818, 500), Black);
+    EXPECT_EQ(pixel(500, 1058), Black);
+    EXPECT_EQ(pixel(818, 2), background);
+    EXPECT_EQ(pixel(2, 1058), background);
+}
+
+TEST_F(FilePreview, ScrollingNeverRedrawsThePage) {
+    preview.SetZoomFactor(200);
+    preview.BeginPreview();
+    const qint64 shown = preview.Picture()->pixmap().cacheKey();
+    const std::size_t pages = pagesShown.size();
+    box.verticalScrollBar()->setValue(400);
+    box.horizontalScrollBar()->setValue(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview.Picture()->pixmap().cacheKey(), shown);
+    EXPECT_EQ(pagesShown.size(), pages);
+    // A redraw keeps where the user scrolled to.
+    preview.RefreshPage();
+    EXPECT_EQ(box.verticalScrollBar()->value(), 400);
+    EXPECT_EQ(box.horizontalScrollBar()->value(), 300);
+}
+
+TEST_F(FilePreview, SecondBeginDoesNothingAndEndKeepsThePicture) {
+    preview.BeginPreview();
+    preview.BeginPreview();
+    EXPECT_THAT(pagesShown, ElementsAre(1));
+    QLabel* picture = preview.Picture();
+    preview.EndPreview();
+    EXPECT_FALSE(preview.Previewing());
+    EXPECT_EQ(preview.Picture(), picture);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    preview.ShowPage(2);
+    EXPECT_THAT(pagesShown, ElementsAre(1));
+}
+
+TEST_F(FilePreview, FailuresOfBeginAndTheFits) {
+    TFilePreview idle;
+    const auto messageOf = [](auto&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(messageOf([&] { idle.BeginPreview(); }),
+              "ScrollBox must be assigned for FilePreview component");
+    EXPECT_EQ(messageOf([&] { (void)idle.FitWidthZoom(); }),
+              "Invalid method call.  Vellumcrafter is not printing.");
+    EXPECT_EQ(messageOf([&] { idle.SetZoomFactor(-1); }),
+              "Invalid method call.  Vellumcrafter is not printing.");
+
+    platform::TMemoryStream notASnapshot(std::vector<std::uint8_t>(64, 0x41));
+    TFilePreview bad;
+    bad.SetScrollBox(&box);
+    bad.SetStreamMode(snapshot::smUser);
+    bad.AttachStream(&notASnapshot);
+    EXPECT_EQ(messageOf([&] { bad.BeginPreview(); }),
+              "Unexpected header code found in report file.");
+    EXPECT_FALSE(bad.Previewing());
+}
+
+TEST_F(FilePreview, MissingFileStopsSilentlyAfterTheEnginesBox) {
+    TFilePreview missing;
+    missing.SetScrollBox(&box);
+    missing.SetStreamMode(snapshot::smFile);
+    missing.SetFileName("/nonexistent/A1.VFP");
+    EXPECT_THROW(missing.BeginPreview(), platform::EAbort);
+    EXPECT_FALSE(missing.Previewing());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Error initializing input stream \"/nonexistent/A1.VFP\"");
+}
+
+TEST_F(FilePreview, MonochromeAndShadowsExcludeEachOther) {
+    preview.SetShadowDepth(3);
+    preview.SetMonochrome(true);
+    EXPECT_FALSE(preview.Monochrome());
+    preview.SetShadowDepth(0);
+    preview.SetMonochrome(true);
+    preview.SetShadowDepth(4);
+    EXPECT_EQ(preview.ShadowDepth(), 0);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "Monochrome not allowed while shadows are in effect.\rChange ShadowDepth to 0 first");
+    EXPECT_EQ(boxes.shown[1].text,
+              "Shadows not allowed while monochrome in effect.\rChange Monochrome to false first");
+
+    preview.RulerType = rtBothIn;
+    preview.BeginPreview();
+    const QImage& page = preview.PageBitmap();
+    for (int y = 0; y < page.height(); y += 7)
+        for (int x = 0; x < page.width(); x += 7)
+            ASSERT_TRUE(pixel(x, y) == Black || pixel(x, y) == White) << x << "," << y;
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The window as a user meets it: its bars, the document the command line picks, and the
+// failures on the way there.
+#include "previewer/PackageExpander.h"
+#include "snapshot/RPDefine.h"
+#include "tests/previewer/MainWindowFixture.h"
+
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace previewer_tests {
+namespace {
+
+using platform::MessageBoxRequest;
+using platform::MessageButtons;
+using platform::MessageKind;
+
+MessageBoxRequest errorBox(std::string text) {
+    return {std::move(text), "ValMor File Previewer", MessageKind::Error, MessageButtons::Ok};
+}
+
+std::string inputStreamError(const QString& file) {
+    std::string text(snapshot::MsgInputStreamError);
+    return text.replace(text.find("%s"), 2, file.toStdString());
+}
+
+TEST_F(MainWindowTest, ToolBarButtonsStandWhereTheyBelongWithTheirCaptionsAndHints) {
+    // A missing file keeps the window as it was made: only Open and Done can be used.
+    start({QString::fromStdString((folder / "none.VFP").string())});
+    struct Case {
+        QToolButton* button;
+        const char* caption;
+        const char* hint;
+        bool enabled;
+        int left;
+    };
+    const Case cases[] = {
+        {form->SpeedButton1, "Open", "Open File", true, 6},
+        {form->SBZoomIn, "Zoom In", "Zoom In", false, 61},
+        {form->SBZoomOut, "Zoom Out", "Zoom Out", false, 117},
+        {form->SBZoomPageWidth, "Pg Width", "Zoom Page Width", false, 172},
+        {form->SBZoomPage, "Whole Pg", "Zoom Whole Page", false, 228},
+        {form->SBPrevPage, "Prev Pg", "Prev Page", false, 283},
+        {form->SBNextPage, "Next Pg", "Next Page", false, 339},
+        {form->SBPrint, "Print", "Print", false, 394},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(c.button->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(c.button->toolTip(), QString::fromLatin1(c.hint));
+        EXPECT_EQ(c.button->isEnabled(), c.enabled);
+        EXPECT_EQ(c.button->geometry(), QRect(c.left, 4, 53, 35));
+    }
+    EXPECT_EQ(form->SB_ALDone->text(), "Done");
+    EXPECT_EQ(form->SB_ALDone->toolTip(), "Accept Changes and Close");
+    EXPECT_TRUE(form->SB_ALDone->isEnabled());
+    EXPECT_EQ(form->Panel3->height(), 44);
+    EXPECT_EQ(form->Panel2->height(), 32);
+    EXPECT_FALSE(form->Panel2->isEnabled());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // Done keeps to the right end; the file label stretches; the fields keep to the right.
+    const int doneGap = form->Panel3->width() - form->SB_ALDone->geometry().right();
+    const int zoomGap = form->Panel2->width() - form->ZoomEdit->x();
+    const int labelWidth = form->Label_FileName->width();
+    form->resize(form->width() + 150, form->height() + 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Panel3->width() - form->SB_ALDone->geometry().right(), doneGap);
+    EXPECT_EQ(form->Panel2->width() - form->ZoomEdit->x(), zoomGap);
+    EXPECT_EQ(form->Label_FileName->width(), labelWidth + 150);
+    EXPECT_EQ(form->SBPrint->x(), 394);
+}
+
+TEST_F(MainWindowTest, InformationBarAtTheDefaultWidth) {
+    start();
+    struct Case {
+        QWidget* control;
+        int left;
+    };
+    const Case cases[] = {{form->Label_FileName, 10}, {form->Label1, 303},
+                          {form->ZoomEdit, 354},      {form->Label2, 420},
+                          {form->PageEdit, 466},      {form->PageLabel, 525}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        EXPECT_EQ(c.control->x(), c.left);
+    }
+    EXPECT_EQ(form->Label_FileName->width(), 287);
+    EXPECT_EQ(form->ZoomEdit->width(), 57);
+    EXPECT_EQ(form->PageEdit->width(), 49);
+    EXPECT_EQ(form->Label1->text(), "Zoom %");
+    EXPECT_EQ(form->Label2->text(), "Page #");
+    EXPECT_GE(form->ScrollBox1->width(), 630);
+    EXPECT_GE(form->ScrollBox1->height(), 315);
+
+    // Tab goes from the page field to the zoom field.
+    form->PageEdit->setFocus();
+    QTest::keyClick(form->PageEdit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->ZoomEdit);
+}
+
+TEST_F(MainWindowTest, WithoutArgumentsTheBuiltInPrintoutIsShownAtOneHundredPercent) {
+    start();
+    EXPECT_EQ(form->windowTitle(), "VALMOR File Previewer 3.0");
+    EXPECT_EQ(form->OpenDialog1->nameFilters(), QStringList{"Valmor File Preview (*.VFP *.VPZ)"});
+    EXPECT_TRUE(form->DocumentShown);
+    EXPECT_TRUE(controlsEnabled());
+    EXPECT_EQ(form->ZoomEdit->text(), "100.0");
+    EXPECT_EQ(form->PageEdit->text(), "1");
+    EXPECT_EQ(form->PageLabel->text(), "Page 1 of 1");
+    EXPECT_EQ(form->Label_FileName->text(), "File Name :");
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_NE(form->DefaultPrintout, nullptr);
+    EXPECT_EQ(form->FilePreview1.StreamMode(), snapshot::smUser);
+    EXPECT_TRUE(boxes.shown.empty()) << shownTexts().front();
+}
+
+TEST_F(MainWindowTest, ASnapshotOnTheCommandLineIsShownMaximizedAtPageWidth) {
+    const QString file = snapshotFile("report.vfp", 3);
+    start({file});
+    EXPECT_TRUE(form->DocumentShown);
+    EXPECT_TRUE(controlsEnabled());
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_EQ(form->Label_FileName->text(), file);
+    EXPECT_EQ(form->PageLabel->text(), "Page 1 of 3");
+    EXPECT_EQ(form->ZoomEdit->text(), zoomText(form->FilePreview1.FitWidthZoom()));
+    EXPECT_EQ(form->DefaultPrintout, nullptr);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MainWindowTest, APackageInLowerCaseIsExpandedAndItsSnapshotShown) {
+    const std::string bytes = asText(snapshotBytes(2));
+    const QString packagePath = package("a1.vpz", {{"a1.VFP", bytes}, {"notes.txt", "n"}});
+    start({packagePath});
+    const QString snapshotPath = QString::fromStdString((folder / "a1.VFP").string());
+    EXPECT_TRUE(QFileInfo::exists(snapshotPath));
+    EXPECT_EQ(QString::fromStdString(form->FilePreview1.FileName()), snapshotPath);
+    EXPECT_EQ(form->Label_FileName->text(), packagePath);
+    EXPECT_EQ(form->PageLabel->text(), "Page 1 of 2");
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MainWindowTest, DocumentsThatCannotBeShownLeaveTheWindowEmpty) {
+    const std::string bytes = asText(snapshotBytes(1));
+    struct Case {
+        const char* what;
+        std::function<QString()> make;
+        std::vector<MessageBoxRequest> expected;
+    };
+    const QString stalePackage = QString::fromStdString((folder / "old.vpz").string());
+    const QString staleSnapshot = QString::fromStdString((folder / "old.VFP").string());
+    const Case cases[] = {
+        {"missing file",
+         [&] { return QString::fromStdString((folder / "gone.VFP").string()); },
+         {}},
+        {"not a ZIP archive",
+         [&] { return QString::fromStdString(folder.write("bad.VPZ", "junk").string()); },
+         {errorBox(std::string(previewer::MsgExpandFailed))}},
+        {"package without its snapshot, a stale one beside it",
+         [&] {
+             folder.write("old.VFP", bytes);
+             package("old.vpz", {{"other.VFP", bytes}});
+             return stalePackage;
+         },
+         {errorBox(inputStreamError(staleSnapshot))}},
+        {"not a snapshot",
+         [&] { return QString::fromStdString(folder.write("text.VFP", "hello").string()); },
+         {errorBox(std::string(snapshot::MsgUnexpectedHeaderCode))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.shown.clear();
+        start({c.make()});
+        EXPECT_EQ(boxes.shown, c.expected);
+        EXPECT_TRUE(controlsDisabled());
+        EXPECT_FALSE(form->FilePreview1.Previewing());
+        EXPECT_FALSE(form->isMaximized());
+        EXPECT_TRUE(form->SpeedButton1->isEnabled());
+    }
+    EXPECT_FALSE(QFileInfo::exists(staleSnapshot));
+}
+
+TEST_F(MainWindowTest, DashPInAnyCasePrintsAndClosesTheWindow) {
+    // No print service is reachable in the tests, so printing reports that no printer is
+    // defined; the window still closes after it.
+    const QString file = snapshotFile("print.VFP", 3);
+    start({file, "-p"});
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(form->FilePrinter1.FileName(), file.toStdString());
+    EXPECT_EQ(shownTexts(),
+              std::vector<std::string>{"No printers are defined, aborting print job."});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_FALSE(form->FilePreview1.Previewing());
+}
+
+TEST_F(MainWindowTest, DoneAndTheCloseBoxEndThePreviewAndCloseTheWindow) {
+    const QString file = snapshotFile("close.VFP", 2);
+    for (const bool done : {true, false}) {
+        SCOPED_TRACE(done ? "Done" : "close box");
+        start({file});
+        ASSERT_TRUE(form->FilePreview1.Previewing());
+        if (done) {
+            QTest::mouseClick(form->SB_ALDone, Qt::LeftButton);
+        } else {
+            form->close();
+        }
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(form->FilePreview1.Previewing());
+    }
+    start();
+    form->close();
+    EXPECT_EQ(form->DefaultPrintout, nullptr);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+} // namespace
+} // namespace previewer_tests
