@@ -136,10 +136,17 @@ void QtSurface::setWorldTransform(const Transform& transform) {
 }
 
 void QtSurface::applyClip() {
-    if (state_.clip)
-        painter_->setClipRegion(*state_.clip);
-    else
+    if (!state_.clip) {
         painter_->setClipping(false);
+        return;
+    }
+    // Qt takes an empty region for no clip at all; a region off the device lets nothing through.
+    const QRegion region = state_.clip->isEmpty() ? QRegion(-2, -2, 1, 1) : *state_.clip;
+    // Once clipping was switched off, Qt's raster engine may reuse its clip data still marked
+    // off for the new region; switching clipping on first marks it on again. (Switching it on
+    // after setting the region does nothing: the painter then counts it as on already.)
+    painter_->setClipping(true);
+    painter_->setClipRegion(region);
 }
 
 void QtSurface::resetClip() {

@@ -307,6 +307,44 @@ TEST(RasterShapes, ClipRectanglesLimitDrawing) {
     EXPECT_EQ(s.clipBox(), (Rect{2, 2, 8, 8}));
 }
 
+TEST(RasterShapes, AClipSetAfterClippingWasSwitchedOffStillClips) {
+    const Rect two[] = {{1, 1, 3, 3}, {6, 6, 9, 9}};
+    struct Case {
+        const char* what;
+        void (*switchOff)(RasterSurface&);
+    };
+    const Case cases[] = {
+        {"restored to a level without a clip",
+         [](RasterSurface& s) {
+             s.save();
+             s.intersectClipRect({0, 0, 5, 5});
+             s.restore();
+         }},
+        {"reset",
+         [](RasterSurface& s) {
+             s.resetClip();
+         }},
+    };
+    for (const Case& c : cases) {
+        RasterSurface s(10, 10);
+        s.setBrush({bsSolid, clBlack, nullptr});
+        s.setClipRect({0, 0, 10, 10});
+        c.switchOff(s);
+        s.setClipRects(two, ClipCombine::Copy);
+        s.fillRect({0, 0, 10, 10});
+        EXPECT_EQ(inkBounds(s.image(), clWhite), (Rect{1, 1, 9, 9})) << c.what;
+        EXPECT_EQ(pixelColor(s.image(), 4, 4), clWhite) << c.what;
+
+        RasterSurface empty(10, 10);
+        empty.setBrush({bsSolid, clBlack, nullptr});
+        c.switchOff(empty);
+        empty.setClipRects({}, ClipCombine::Copy);
+        empty.fillRect({0, 0, 10, 10});
+        EXPECT_EQ(inkBounds(empty.image(), clWhite), (Rect{}))
+            << c.what << ": an empty clip shows nothing";
+    }
+}
+
 TEST(RasterShapes, PathIsFilledOnlyWhenAsked) {
     RasterSurface s(12, 12);
     s.setPen({psClear, pmCopy, 1, clBlack});
