@@ -5,6 +5,8 @@
 #include "platform/core/Errors.h"
 #include "platform/gdi/Surface.h"
 #include "platform/printing/PrintSetupDialog.h"
+#include "preview/RPDeviceHeaderSettings.h"
+#include "snapshot/SnapshotInput.h"
 #include "tests/preview/PrinterTestSupport.h"
 
 #include <QComboBox>
@@ -415,6 +417,49 @@ TEST(PrinterDeviceWithoutPrinters, AnswersNeutrallyAndIgnoresSetters) {
     EXPECT_FALSE(device.DuplexSupported());
     EXPECT_FALSE(device.IsPaperAvailable(9));
     EXPECT_FALSE(device.PrinterSetupDialog());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrinterDeviceTest, HeaderSettingsApplyUnlessTheDialogsAreKept) {
+    snapshot::TSnapshotPrinterSettings header;
+    header.bin = 2;
+    header.collate = true;
+    header.duplex = snapshot::dupHorizontal;
+    header.copies = 3;
+    header.paperSize = 256;
+    header.paperWidth = 1000;
+    header.paperLength = 2000;
+
+    struct Case {
+        bool keep;
+        int version;
+        int copies, duplex, source;
+        bool collate;
+    };
+    const Case cases[] = {
+        {false, 2017, 3, 2, 2, true},
+        {false, 1101, 3, 0, 2, false}, // bin, collate and duplex came with version 2000
+        {true, 2017, 1, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keep) + " " + std::to_string(c.version));
+        TRPPrinterDevice device;
+        ASSERT_TRUE(device.SelectPrinterByName("Beta", true));
+        device.PageHeight();
+        preview::ApplySnapshotPrinterSettings(device, header, c.keep, c.version);
+        EXPECT_EQ(device.GetCopies(), c.copies);
+        EXPECT_EQ(device.GetDuplex(), c.duplex);
+        EXPECT_EQ(device.GetCollate(), c.collate);
+        EXPECT_EQ(device.DevMode()->defaultSource, c.source);
+        // The paper always follows the snapshot.
+        EXPECT_EQ(device.DevMode()->paperSize, 256);
+        EXPECT_EQ(device.DevMode()->paperWidth, 1000);
+        EXPECT_TRUE(device.SettingsChanged());
+        EXPECT_NEAR(device.PageWidth(), 100 / 25.4 * device.XDPI(), device.XDPI() / 72.0);
+    }
 }
 
 } // namespace
