@@ -10,7 +10,17 @@ namespace snapshot {
 
 namespace {
 
+// Device pixels far beyond any page can only come from damaged input; they are held within a
+// range that no later arithmetic on them (frame adjustment, sizes) can overflow.
+constexpr double maxDevicePixels = 1 << 22;
+
 int roundHalfEven(double value) {
+    if (!(value > -maxDevicePixels)) {
+        return static_cast<int>(-maxDevicePixels);
+    }
+    if (!(value < maxDevicePixels)) {
+        return static_cast<int>(maxDevicePixels);
+    }
     return static_cast<int>(std::nearbyint(value));
 }
 
@@ -178,7 +188,7 @@ void TBaseReport::SetFontHeight(double inches) {
 }
 
 void TBaseReport::SetFontHeightAsDevice(double inches) {
-    const int pixels = roundHalfEven(inches * ydpi_ * zoom_ / 100);
+    const int pixels = std::max(1, roundHalfEven(inches * ydpi_ * zoom_ / 100));
     SetFontHeight(pixels * 100 / (ydpi_ * zoom_));
 }
 

@@ -181,7 +181,8 @@ public:
     /// Inches, kept exactly (the writer records what it was given).
     void SetFontHeight(double inches);
     /// Inches, stored the way the platform font object holds a height: in whole device pixels
-    /// at the current resolution and zoom, the record's height and size taken back from them.
+    /// at the current resolution and zoom (at least one), the record's height and size taken
+    /// back from them.
     /// Playback sets heights read from a snapshot this way.
     void SetFontHeightAsDevice(double inches);
     /// Inches; 0 for the natural width.
@@ -347,6 +348,7 @@ protected:
     const std::map<std::string, std::string, std::less<>>& variables() const { return variables_; }
     /// Current position of MoveTo/LineTo in report units.
     TPagePoint penPosition() const { return penPosition_; }
+    void setPenPosition(TPagePoint position) { penPosition_ = position; }
 
 private:
     int measureRun(std::string_view text);

@@ -10,5 +10,11 @@ using Arguments = std::vector<std::string>;
 
 int runInfoCommand(const Arguments& args);
 int runExpandCommand(const Arguments& args);
+/// Renders a BMP, ICO, EMF or WMF file alone to PNG.
+int runPictureCommand(const Arguments& args);
+/// Prints the texts of pages as the screen preview draws them.
+int runTextCommand(const Arguments& args);
+/// Renders a page to PNG as the preview's bitmap shows it.
+int runRenderCommand(const Arguments& args);
 
 } // namespace snaptool

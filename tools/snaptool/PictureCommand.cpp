@@ -1,9 +1,9 @@
-#include "tools/snaptool/PictureCommand.h"
-
 #include "platform/core/Errors.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/Graphic.h"
+#include "tools/snaptool/Commands.h"
+#include "tools/snaptool/Replay.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+namespace snaptool {
 
 namespace {
 
@@ -101,23 +103,9 @@ int kindOf(const std::vector<std::uint8_t>& bytes) {
     return static_cast<int>(platform::TGraphicKind::gkMetafile);
 }
 
-/// A Qt application for fonts while the command runs, unless the caller has one already.
-std::unique_ptr<QGuiApplication> guiApplicationIfNone() {
-    if (QGuiApplication::instance() != nullptr) {
-        return nullptr;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a command-line tool needs no display
-    }
-    static int argc = 1;
-    static char name[] = "snaptool";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 } // namespace
 
-int runPictureCommand(const std::vector<std::string>& args) {
+int runPictureCommand(const Arguments& args) {
     try {
         const Options o = parse(args);
         platform::TMemoryStream stream;
@@ -152,3 +140,5 @@ int runPictureCommand(const std::vector<std::string>& args) {
         return 1;
     }
 }
+
+} // namespace snaptool

@@ -20,6 +20,15 @@ constexpr Verb verbs[] = {
      "info FILE | --builtin   header and pages of a snapshot as JSON"},
     {"expand", snaptool::runExpandCommand,
      "expand PACKAGE.VPZ      expand a package next to itself"},
+    {"picture", snaptool::runPictureCommand,
+     "picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]\n"
+     "                          render a BMP, ICO, EMF or WMF file to PNG"},
+    {"text", snaptool::runTextCommand,
+     "text FILE|--builtin [--page N]\n"
+     "                          the texts of each page as the preview draws them"},
+    {"render", snaptool::runRenderCommand,
+     "render FILE|--builtin [--page N] [--dpi D] [--zoom Z] -o OUT.png\n"
+     "                          a page as the preview's bitmap shows it"},
 };
 
 void printUsage(std::FILE* out) {

@@ -1,0 +1,48 @@
+// Replays every page of arbitrary bytes onto a small raster page, as the screen preview does:
+// any input must end in a clear failure or a finished replay, never a crash, a hang or an
+// allocation sized by the input.
+#include "fuzz/platform/FuzzSupport.h"
+#include "platform/core/Errors.h"
+#include "platform/gdi/RasterSurface.h"
+#include "preview/RPRenderDevice.h"
+#include "snapshot/PagePlayer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The bitmap is this small whatever page size the input names.
+constexpr int bitmapWidth = 204;
+constexpr int bitmapHeight = 264;
+constexpr int dpi = 24;
+// Pages beyond this are not replayed; every page is read the same way.
+constexpr std::uint16_t maxPages = 16;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz_support::ensureGuiApplication();
+    platform::TMemoryStream stream(std::vector<std::uint8_t>(data, data + size));
+    platform::gdi::RasterSurface bitmap(bitmapWidth, bitmapHeight, dpi, dpi);
+    preview::TRPRenderDevice device;
+    device.BindCanvas(&bitmap);
+    snapshot::TPagePlayer player(snapshot::rdPreview);
+    player.SetDevice(&device);
+    player.SetStreamMode(snapshot::smUser);
+    player.AttachStream(&stream);
+    try {
+        if (!player.BeginRun()) {
+            return 0;
+        }
+        player.SetResolution(dpi, dpi);
+        const std::uint16_t count = std::min(player.PageCount(), maxPages);
+        for (std::uint16_t page = 1; page <= count; ++page) {
+            player.PlayPage(page);
+        }
+    } catch (const platform::Exception&) {
+    }
+    player.EndRun();
+    return 0;
+}

@@ -1,0 +1,21 @@
+// Character advances of a font as the platform's font matching realises it, for callers that
+// keep their own width tables and must not see the toolkit (the screen device's font manager).
+#pragma once
+
+#include "platform/gdi/GdiTypes.h"
+
+#include <array>
+
+namespace platform::gdi {
+
+/// What a font measures as: the advance of each of the 256 Windows-1252 codes in whole pixels
+/// at the request's character height, and whether the face found is fixed-pitch.
+struct AnsiAdvances {
+    std::array<int, 256> advances{};
+    bool fixedPitch = false;
+};
+
+/// Needs a QGuiApplication.
+AnsiAdvances measureAnsiAdvances(const LogFont& logFont);
+
+} // namespace platform::gdi

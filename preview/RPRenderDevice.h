@@ -1,0 +1,38 @@
+// TRPRenderDevice: the screen's output device. It draws on a surface the caller binds (the
+// preview's page bitmap) and measures text with the program's font manager, so that widths on
+// the screen do not depend on the bitmap's resolution or hinting.
+#pragma once
+
+#include "preview/RPDevice.h"
+
+#include <memory>
+
+namespace preview {
+
+/// The resolution the render device reports.
+inline constexpr int RenderDeviceDPI = 600;
+
+class TRPRenderDevice final : public TRPBaseDevice {
+public:
+    /// Counts as printing from its creation.
+    TRPRenderDevice();
+    ~TRPRenderDevice() override;
+
+    /// Draws on `surface` from now on (not owned; it must outlive the binding). nullptr goes
+    /// back to the device's own bitmap.
+    void BindCanvas(platform::gdi::Surface* surface);
+    bool Bound() const { return bound_ != nullptr; }
+
+    /// The bound surface, or the device's own small bitmap until one is bound.
+    platform::gdi::Surface* Canvas() override;
+    int XDPI() const override { return RenderDeviceDPI; }
+    int YDPI() const override { return RenderDeviceDPI; }
+    /// From the font manager's width tables.
+    int TextWidth(std::string_view text, const TRPTextFont& font) const override;
+
+private:
+    platform::gdi::Surface* bound_ = nullptr;
+    std::unique_ptr<platform::gdi::Surface> own_;
+};
+
+} // namespace preview

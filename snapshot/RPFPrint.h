@@ -1,0 +1,122 @@
+// TFilePrinter: the playback engine. It reads a snapshot and replays any one page through the
+// report canvas onto its output device.
+//
+// A run is one preview from its start to its end, or one print job:
+//   printer.SetDevice(&device);          // the output device (not owned)
+//   printer.SetFileName(...) / AttachStream(...);
+//   if (printer.BeginRun()) {            // input opened, header read, canvas active
+//       printer.SetZoom(...);            // output geometry, when it differs from the device's
+//       printer.PlayPage(1);
+//       printer.EndRun();
+//   }
+// Everything the records set (pen, brush, font, line metrics, frame mode, destination filter,
+// variables) carries over from page to page; nothing is reset at a page start.
+#pragma once
+
+#include "snapshot/RPCanvas.h"
+#include "snapshot/RunValues.h"
+#include "snapshot/SnapshotInput.h"
+#include "snapshot/VariableTable.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace snapshot {
+
+class TFilePrinter : public TCanvasReport {
+public:
+    TFilePrinter();
+    ~TFilePrinter() override;
+
+    TDestination DestinationKind() const override { return rdPrinter; }
+
+    // --- Input --------------------------------------------------------------------------------
+
+    TStreamMode StreamMode() const { return input_.StreamMode(); }
+    /// Refused while a run is active.
+    void SetStreamMode(TStreamMode mode) { input_.SetStreamMode(mode); }
+    const std::string& FileName() const { return input_.FileName(); }
+    void SetFileName(std::string fileName) { input_.SetFileName(std::move(fileName)); }
+    /// A caller-owned stream for smUser; rewound, never freed. Refused while a run is active.
+    void AttachStream(platform::TStream* stream) { input_.AttachStream(stream); }
+    bool OpenInput() { return input_.OpenInput(); }
+    bool ReadHeader() { return input_.ReadHeader(); }
+    const TSnapshotHeader& SnapshotHeader() const { return input_.SnapshotHeader(); }
+    const TPagePosition& PagePosition() const { return input_.PagePosition(); }
+    /// The header's page count, reading the header first when it has not been read.
+    std::uint16_t PageCount() { return input_.PageCount(); }
+
+    /// When on, the header's paper bin, collate, duplex and copies are not applied (the user
+    /// chose them in a dialog). Fixed during a run.
+    bool KeepDialogSettings() const { return keepDialogSettings_; }
+    void SetKeepDialogSettings(bool on);
+
+    // --- Run ----------------------------------------------------------------------------------
+
+    /// Opens the input, reads the header afresh, takes the start time and starts the canvas
+    /// on the device (resolution from the device, zoom 100). Gives false when the input cannot
+    /// be opened (the error box has been shown).
+    bool BeginRun();
+    /// Ends the run: the canvas's fonts released, the stream released unless the caller owns
+    /// it.
+    void EndRun();
+    /// Also ends the input's run (an aborted run ends this way).
+    void EndDoc() override;
+
+    /// Values behind the macros and the status line; filled in at BeginRun and kept up to date
+    /// while pages are replayed. A host may add its macro and status texts.
+    TRunValues& RunValues() { return run_; }
+    const TRunValues& RunValues() const { return run_; }
+
+    // --- Pages --------------------------------------------------------------------------------
+
+    /// Positions the input on the first record of page `n` by the page links.
+    void GotoPage(std::uint16_t n);
+    /// GotoPage(n), then replays the page's records onto the canvas.
+    virtual void PlayPage(std::uint16_t n);
+
+    /// 2 (none) or the orientation record 87 asked for during the current page.
+    TOrientation PendingOrientation() const { return pendingOrientation_; }
+
+    /// Called before each page with the status text, when set (no status label is attached
+    /// in this system; a host may show it).
+    std::function<void(std::string_view)> OnStatus;
+    std::string StatusFormat;
+
+    // --- Variables and tokens -----------------------------------------------------------------
+
+    void SetVariable(std::string_view name, std::string_view value) override;
+    std::string GetVariable(std::string_view name) const override;
+    const TVariableTable& VariableTable() const { return variables_; }
+    /// `text` with its macro and variable tokens replaced.
+    std::string ExpandTokens(std::string_view text) const;
+
+    /// Text sizes are fitted to the writer's sample widths the way record 54 asks.
+    void FitFontToSample(double sampleWidth);
+
+protected:
+    /// Header printer settings, read at the start of a run. Devices that take settings (the
+    /// printer) apply them here; `keepDialogSettings` says that bin, collate, duplex and copies
+    /// are to be left as the user chose them.
+    virtual void ApplyHeaderPrinterSettings(const TSnapshotPrinterSettings& settings,
+                                            bool keepDialogSettings);
+    /// Name, driver and port of the output device for the macros and the status line.
+    virtual void SetRunDeviceNames(TRunValues& run) const;
+
+private:
+    std::string readText();
+    void playRecord(std::uint8_t code);
+    std::vector<TPagePoint> readPointList();
+    TGraphicRef readGraphicRef();
+    void applyFilterRecord(std::uint8_t code);
+    void updateStatus();
+
+    TSnapshotInput input_;
+    TVariableTable variables_;
+    TRunValues run_;
+    TOrientation pendingOrientation_ = poDefault;
+    bool keepDialogSettings_ = false;
+};
+
+} // namespace snapshot
