@@ -215,7 +215,7 @@ Dib dibOf(const gdi::Image32& image, bool premultipliedAlpha) {
     put(dib.info, 32, 2);
     put(dib.info, 0, 4); // uncompressed
     put(dib.info, static_cast<std::uint32_t>(image.pixels.size() * 4), 4);
-    put(dib.info, 0, 16); // resolution and colour table sizes
+    dib.info.resize(dib.info.size() + 16, 0); // resolution and colour table sizes
     dib.bits.reserve(image.pixels.size() * 4);
     for (int y = image.height - 1; y >= 0; --y) {
         const gdi::Argb* row = image.row(y);
