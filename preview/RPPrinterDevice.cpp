@@ -290,8 +290,11 @@ int TRPPrinterDevice::PageWidth() const {
 
 int TRPPrinterDevice::TextWidth(std::string_view text, const TRPTextFont& font) const {
     platform::gdi::Surface* canvas = const_cast<TRPPrinterDevice*>(this)->Canvas();
-    if (!canvas)
-        return 0;
+    return canvas ? SurfaceTextWidth(*canvas, text, font) : 0;
+}
+
+int SurfaceTextWidth(platform::gdi::Surface& surface, std::string_view text,
+                     const TRPTextFont& font) {
     platform::gdi::LogFont request;
     request.height = -std::max(1, font.Height);
     request.weight = font.Bold ? 700 : 400;
@@ -303,13 +306,13 @@ int TRPPrinterDevice::TextWidth(std::string_view text, const TRPTextFont& font) 
                     : font.Pitch == 1 ? platform::gdi::FontPitch::Variable
                                       : platform::gdi::FontPitch::Default;
     request.faceName = font.Name;
-    const platform::gdi::FontPtr made = canvas->createFont(request);
+    const platform::gdi::FontPtr made = surface.createFont(request);
     if (!made)
         return 0;
-    const platform::gdi::FontPtr previous = canvas->font();
-    canvas->selectFont(made);
-    const int width = canvas->textExtent(platform::ansiToUtf8(text)).cx;
-    canvas->selectFont(previous);
+    const platform::gdi::FontPtr previous = surface.font();
+    surface.selectFont(made);
+    const int width = surface.textExtent(platform::ansiToUtf8(text)).cx;
+    surface.selectFont(previous);
     return width;
 }
 

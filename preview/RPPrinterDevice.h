@@ -163,6 +163,11 @@ private:
     bool pageOpen_ = false;
 };
 
+/// Width of `text` (Windows-1252) in `font` measured on `surface`, in its pixels; the font's
+/// height is at least one pixel. The surface's own font is left as it was.
+int SurfaceTextWidth(platform::gdi::Surface& surface, std::string_view text,
+                     const TRPTextFont& font);
+
 /// The program's printer, made on first use and destroyed when the program ends.
 TRPPrinterDevice& SharedPrinterDevice();
 

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/QtFont.h"
 #include "platform/gdi/RasterSurface.h"
+#include "platform/pictures/EmfRecords.h"
 #include "platform/pictures/PlayerSupport.h"
 
 #include <QRegion>
@@ -17,57 +18,6 @@ namespace platform {
 
 namespace {
 
-enum Emr : std::uint32_t {
-    emrHeader = 1,
-    emrPolyBezier = 2,
-    emrPolygon = 3,
-    emrPolyline = 4,
-    emrPolyBezierTo = 5,
-    emrPolylineTo = 6,
-    emrPolyPolyline = 7,
-    emrPolyPolygon = 8,
-    emrEof = 14,
-    emrSetBkMode = 18,
-    emrSetPolyFillMode = 19,
-    emrSetRop2 = 20,
-    emrSetStretchBltMode = 21,
-    emrSetTextAlign = 22,
-    emrSetTextColor = 24,
-    emrSetBkColor = 25,
-    emrMoveToEx = 27,
-    emrSaveDc = 33,
-    emrRestoreDc = 34,
-    emrSetWorldTransform = 35,
-    emrSelectObject = 37,
-    emrCreatePen = 38,
-    emrCreateBrushIndirect = 39,
-    emrDeleteObject = 40,
-    emrEllipse = 42,
-    emrRectangle = 43,
-    emrRoundRect = 44,
-    emrArc = 45,
-    emrChord = 46,
-    emrPie = 47,
-    emrLineTo = 54,
-    emrSetArcDirection = 57,
-    emrBeginPath = 59,
-    emrEndPath = 60,
-    emrCloseFigure = 61,
-    emrFillPath = 62,
-    emrStrokeAndFillPath = 63,
-    emrStrokePath = 64,
-    emrSelectClipPath = 67,
-    emrAbortPath = 68,
-    emrPaintRgn = 74,
-    emrExtSelectClipRgn = 75,
-    emrBitBlt = 76,
-    emrStretchDiBits = 81,
-    emrExtCreateFontIndirectW = 82,
-    emrExtTextOutW = 84,
-    emrCreateDibPatternBrushPt = 94,
-    emrAlphaBlend = 114,
-};
-
 /// Offset of the 32-bit point records' 16-bit twins (POLYGON -> POLYGON16, ...).
 constexpr std::uint32_t SmallPointsOffset = 83;
 constexpr std::uint32_t HeaderSize = 108;
@@ -76,12 +26,14 @@ constexpr std::uint32_t StockObject = 0x80000000u;
 constexpr std::uint32_t StockNullBrush = 5;
 constexpr std::uint32_t StockNullPen = 8;
 
-/// Appends one record; its size is patched (and the record padded to 4 bytes) when it ends.
+/// Appends one record and counts it; its size is patched (and the record padded to 4 bytes)
+/// when it ends.
 class RecordWriter {
 public:
-    RecordWriter(std::vector<std::uint8_t>& out, std::uint32_t type)
+    RecordWriter(std::vector<std::uint8_t>& out, std::uint32_t& count, std::uint32_t type)
         : out_(out)
         , start_(out.size()) {
+        ++count;
         u32(type);
         u32(0);
     }
@@ -215,7 +167,7 @@ Dib dibOf(const gdi::Image32& image, bool premultipliedAlpha) {
     put(dib.info, 32, 2);
     put(dib.info, 0, 4); // uncompressed
     put(dib.info, static_cast<std::uint32_t>(image.pixels.size() * 4), 4);
-    put(dib.info, 0, 16); // resolution and colour table sizes
+    dib.info.resize(dib.info.size() + 16, 0); // resolution and colour table sizes
     dib.bits.reserve(image.pixels.size() * 4);
     for (int y = image.height - 1; y >= 0; --y) {
         const gdi::Argb* row = image.row(y);
@@ -279,6 +231,7 @@ EmfRecorder::~EmfRecorder() = default;
 
 std::vector<std::uint8_t> EmfRecorder::metafile() const {
     std::vector<std::uint8_t> file;
+    std::uint32_t uncounted = 0; // header and end are in the record count already
     // The bounds cover the whole picture, and whatever was drawn beyond it: readers that
     // place a picture by its bounds rather than its frame then put it where it belongs.
     const gdi::Rect bounds = unite(bounds_, {0, 0, size_.cx, size_.cy});
@@ -286,7 +239,7 @@ std::vector<std::uint8_t> EmfRecorder::metafile() const {
     const ReferenceAxis y = referenceAxis(size_.cy, dpiY_);
     constexpr std::uint32_t EofSize = 20;
     {
-        RecordWriter w(file, emrHeader);
+        RecordWriter w(file, uncounted, emrHeader);
         w.bounds(bounds);
         // The frame's far edges are the picture's size, so frame width maps to the whole
         // destination when it is played.
@@ -313,7 +266,7 @@ std::vector<std::uint8_t> EmfRecorder::metafile() const {
     }
     file.insert(file.end(), records_.begin(), records_.end());
     {
-        RecordWriter w(file, emrEof);
+        RecordWriter w(file, uncounted, emrEof);
         w.u32(0);  // no palette entries
         w.u32(16); // where they would be
         w.u32(EofSize);
@@ -380,8 +333,7 @@ gdi::StretchMode EmfRecorder::stretchMode() const {
 
 void EmfRecorder::moveTo(gdi::Point p) {
     prepare(0);
-    RecordWriter w(records_, emrMoveToEx);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrMoveToEx);
     w.point(p);
     state_.position = p;
 }
@@ -400,8 +352,7 @@ gdi::Transform EmfRecorder::worldTransform() const {
 
 void EmfRecorder::clipRecord(std::span<const gdi::Rect> rects, std::uint32_t mode,
                              bool withRegion) {
-    RecordWriter w(records_, emrExtSelectClipRgn);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrExtSelectClipRgn);
     const auto count = static_cast<std::uint32_t>(rects.size());
     w.u32(withRegion ? 32 + 16 * count : 0);
     w.u32(mode);
@@ -484,8 +435,7 @@ gdi::Rect EmfRecorder::clipBox() const {
 }
 
 int EmfRecorder::save() {
-    RecordWriter w(records_, emrSaveDc);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrSaveDc);
     saved_.emplace_back(state_, dc_);
     return static_cast<int>(saved_.size());
 }
@@ -497,8 +447,7 @@ void EmfRecorder::restore(int level) {
         return;
     }
     {
-        RecordWriter w(records_, emrRestoreDc);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrRestoreDc);
         w.i32(-(depth - target + 1));
     }
     std::vector<std::uint32_t> dropped{dc_.penHandle, dc_.brushHandle, dc_.fontHandle};
@@ -541,8 +490,7 @@ void EmfRecorder::releaseHandle(std::uint32_t handle) {
                                  [&](const auto& level) { return uses(level.second); })) {
         return;
     }
-    RecordWriter w(records_, emrDeleteObject);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrDeleteObject);
     w.u32(handle);
     handlesInUse_[handle] = false;
 }
@@ -550,8 +498,7 @@ void EmfRecorder::releaseHandle(std::uint32_t handle) {
 void EmfRecorder::preparePen() {
     const gdi::Pen& pen = state_.pen;
     if (dc_.rop2 != pen.mode) {
-        RecordWriter w(records_, emrSetRop2);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrSetRop2);
         w.u32(rop2Of(pen.mode));
         dc_.rop2 = pen.mode;
     }
@@ -561,8 +508,7 @@ void EmfRecorder::preparePen() {
     // Other readers know "no pen" better as the stock object than as a created null pen.
     const std::uint32_t handle = pen.style == gdi::psClear ? 0 : newHandle();
     if (handle != 0) {
-        RecordWriter w(records_, emrCreatePen);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrCreatePen);
         w.u32(handle);
         w.u32(pen.style);
         w.i32(pen.width);
@@ -570,8 +516,7 @@ void EmfRecorder::preparePen() {
         w.u32(pen.color & 0xFFFFFF);
     }
     {
-        RecordWriter w(records_, emrSelectObject);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrSelectObject);
         w.u32(handle != 0 ? handle : StockObject | StockNullPen);
     }
     const std::uint32_t old = dc_.penHandle;
@@ -594,8 +539,7 @@ void EmfRecorder::prepareBrush() {
         const Dib dib = dibOf(*brush.pattern, false);
         constexpr std::uint32_t Fixed = 32;
         const auto layout = dibLayout(Fixed, dib);
-        RecordWriter w(records_, emrCreateDibPatternBrushPt);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrCreateDibPatternBrushPt);
         w.u32(handle);
         w.u32(0); // colours are RGB values
         for (const std::uint32_t v : layout) {
@@ -603,8 +547,7 @@ void EmfRecorder::prepareBrush() {
         }
         writeDib(w, dib);
     } else {
-        RecordWriter w(records_, emrCreateBrushIndirect);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrCreateBrushIndirect);
         w.u32(handle);
         const bool hatched = brush.style >= gdi::bsHorizontal;
         w.u32(hatched ? 2u : 0u);
@@ -612,8 +555,7 @@ void EmfRecorder::prepareBrush() {
         w.u32(hatched ? static_cast<std::uint32_t>(brush.style - gdi::bsHorizontal) : 0u);
     }
     {
-        RecordWriter w(records_, emrSelectObject);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrSelectObject);
         w.u32(handle != 0 ? handle : StockObject | StockNullBrush);
     }
     const std::uint32_t old = dc_.brushHandle;
@@ -631,8 +573,7 @@ void EmfRecorder::prepareFont() {
     }
     const std::uint32_t handle = newHandle();
     {
-        RecordWriter w(records_, emrExtCreateFontIndirectW);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrExtCreateFontIndirectW);
         w.u32(handle);
         w.i32(f.height);
         w.i32(f.width);
@@ -654,8 +595,7 @@ void EmfRecorder::prepareFont() {
         }
     }
     {
-        RecordWriter w(records_, emrSelectObject);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrSelectObject);
         w.u32(handle);
     }
     const std::uint32_t old = dc_.fontHandle;
@@ -666,13 +606,11 @@ void EmfRecorder::prepareFont() {
 
 void EmfRecorder::prepare(unsigned needs) {
     auto mode = [this](std::uint32_t type, std::uint32_t value) {
-        RecordWriter w(records_, type);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, type);
         w.u32(value);
     };
     if (!(dc_.world == state_.world)) {
-        RecordWriter w(records_, emrSetWorldTransform);
-        ++recordCount_;
+        RecordWriter w(records_, recordCount_, emrSetWorldTransform);
         const gdi::Transform& t = state_.world;
         for (const double v : {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy}) {
             w.f32(static_cast<float>(v));
@@ -780,8 +718,7 @@ void EmfRecorder::lineTo(gdi::Point p) {
     const gdi::Point from = state_.position;
     const gdi::Point ends[] = {from, p};
     notePoints(ends);
-    RecordWriter w(records_, emrLineTo);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrLineTo);
     w.point(p);
     state_.position = p;
 }
@@ -789,8 +726,7 @@ void EmfRecorder::lineTo(gdi::Point p) {
 void EmfRecorder::boxRecord(std::uint32_t type, const gdi::Rect& box) {
     prepare(NeedPen | NeedBrush);
     noteBounds(box, penMargin());
-    RecordWriter w(records_, type);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, type);
     w.rect(box);
 }
 
@@ -805,8 +741,7 @@ void EmfRecorder::ellipse(const gdi::Rect& box) {
 void EmfRecorder::roundRect(const gdi::Rect& box, int cornerWidth, int cornerHeight) {
     prepare(NeedPen | NeedBrush);
     noteBounds(box, penMargin());
-    RecordWriter w(records_, emrRoundRect);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrRoundRect);
     w.rect(box);
     w.i32(cornerWidth);
     w.i32(cornerHeight);
@@ -816,8 +751,7 @@ void EmfRecorder::radialRecord(std::uint32_t type, const gdi::Rect& box, gdi::Po
                                gdi::Point end) {
     prepare(type == emrArc ? NeedPen : NeedPen | NeedBrush);
     noteBounds(box, penMargin());
-    RecordWriter w(records_, type);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, type);
     w.rect(box);
     w.point(start);
     w.point(end);
@@ -843,8 +777,7 @@ void EmfRecorder::polyRecord(std::uint32_t type, std::span<const gdi::Point> poi
     prepare(needs);
     const bool small = fitsInSixteenBits(points);
     const gdi::Rect box = notePoints(points);
-    RecordWriter w(records_, small ? type + SmallPointsOffset : type);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, small ? type + SmallPointsOffset : type);
     w.bounds(box);
     w.u32(static_cast<std::uint32_t>(points.size()));
     writePoints(w, points, small);
@@ -891,8 +824,7 @@ void EmfRecorder::polyPolyRecord(std::uint32_t type, std::span<const gdi::Point>
     prepare(needs);
     const bool small = fitsInSixteenBits(points);
     const gdi::Rect box = notePoints(points);
-    RecordWriter w(records_, small ? type + SmallPointsOffset : type);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, small ? type + SmallPointsOffset : type);
     w.bounds(box);
     w.u32(static_cast<std::uint32_t>(counts.size()));
     w.u32(static_cast<std::uint32_t>(points.size()));
@@ -914,28 +846,24 @@ void EmfRecorder::polyPolyline(std::span<const gdi::Point> points, std::span<con
 
 void EmfRecorder::beginPath() {
     prepare(0);
-    RecordWriter w(records_, emrBeginPath);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrBeginPath);
     inPath_ = true;
     pathBounds_.reset();
 }
 
 void EmfRecorder::endPath() {
-    RecordWriter w(records_, emrEndPath);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrEndPath);
     inPath_ = false;
 }
 
 void EmfRecorder::abortPath() {
-    RecordWriter w(records_, emrAbortPath);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrAbortPath);
     inPath_ = false;
     pathBounds_.reset();
 }
 
 void EmfRecorder::closeFigure() {
-    RecordWriter w(records_, emrCloseFigure);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrCloseFigure);
 }
 
 void EmfRecorder::pathDrawRecord(std::uint32_t type, unsigned needs) {
@@ -945,8 +873,7 @@ void EmfRecorder::pathDrawRecord(std::uint32_t type, unsigned needs) {
         bounds_ = unite(bounds_, box);
     }
     pathBounds_.reset();
-    RecordWriter w(records_, type);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, type);
     w.bounds(box);
 }
 
@@ -965,8 +892,7 @@ void EmfRecorder::strokeAndFillPath() {
 void EmfRecorder::selectClipPath(gdi::ClipCombine combine) {
     prepare(0);
     pathBounds_.reset();
-    RecordWriter w(records_, emrSelectClipPath);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrSelectClipPath);
     w.u32(regionMode(combine));
 }
 
@@ -984,8 +910,7 @@ void EmfRecorder::paintRects(std::span<const gdi::Rect> deviceRects) {
     }
     bounds_ = unite(bounds_, *all);
     const auto count = static_cast<std::uint32_t>(deviceRects.size());
-    RecordWriter w(records_, emrPaintRgn);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrPaintRgn);
     w.bounds(*all);
     w.u32(32 + 16 * count);
     w.u32(32);
@@ -1027,8 +952,7 @@ void EmfRecorder::frameRect(const gdi::Rect& rect) {
 void EmfRecorder::patBlt(const gdi::Rect& rect, gdi::Rop3 rop) {
     prepare(NeedBrush);
     const gdi::Rect box = noteBounds(rect, 0);
-    RecordWriter w(records_, emrBitBlt);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrBitBlt);
     w.bounds(box);
     w.i32(rect.left);
     w.i32(rect.top);
@@ -1136,8 +1060,7 @@ void EmfRecorder::extTextOut(gdi::Point origin, std::string_view utf8,
     const auto count = static_cast<std::uint32_t>(units.size());
     const std::uint32_t stringBytes = (2 * count + 3) / 4 * 4;
     constexpr std::uint32_t etoOpaque = 0x2, etoClipped = 0x4;
-    RecordWriter w(records_, emrExtTextOutW);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrExtTextOutW);
     w.bounds(box);
     w.u32(1);                                  // the compatible graphics mode
     w.f32(static_cast<float>(2540.0 / dpiX_)); // hundredths of a millimetre per unit
@@ -1169,8 +1092,7 @@ void EmfRecorder::stretchBlt(const gdi::Rect& dest, const gdi::Image32& image,
     const Dib dib = dibOf(image, false);
     constexpr std::uint32_t Fixed = 80;
     const auto layout = dibLayout(Fixed, dib);
-    RecordWriter w(records_, emrStretchDiBits);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrStretchDiBits);
     w.bounds(box);
     w.i32(dest.left);
     w.i32(dest.top);
@@ -1200,8 +1122,7 @@ void EmfRecorder::alphaBlend(const gdi::Rect& dest, const gdi::Image32& image,
     constexpr std::uint32_t Fixed = 108;
     const auto layout = dibLayout(Fixed, dib);
     constexpr std::uint32_t SourceAlpha = 1u << 24;
-    RecordWriter w(records_, emrAlphaBlend);
-    ++recordCount_;
+    RecordWriter w(records_, recordCount_, emrAlphaBlend);
     w.bounds(box);
     w.i32(dest.left);
     w.i32(dest.top);

@@ -4,9 +4,15 @@
 #include "platform/gdi/VectorSurface.h"
 #include "platform/printing/QtPrinterSettings.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
+#include <optional>
 
 namespace platform {
 
@@ -26,17 +32,66 @@ void copyDrawingState(const gdi::Surface& from, gdi::Surface& to) {
     to.selectFont(from.font());
 }
 
+// The job's options: what the spooler carries out for the whole job.
+class JobOptions {
+public:
+    JobOptions(const PrinterDriver& driver, const DeviceSettings& s, const QPageLayout& layout) {
+        const QPageSize size = layout.pageSize();
+        const QSizeF mm = size.size(QPageSize::Millimeter);
+        add("media", size.id() != QPageSize::Custom
+                         ? size.key().toStdString()
+                         : "Custom." + QString::number(mm.width(), 'f', 1).toStdString() + "x" +
+                               QString::number(mm.height(), 'f', 1).toStdString() + "mm");
+        if (layout.orientation() == QPageLayout::Landscape)
+            add("orientation-requested", "4");
+        if (s.has(dmCopies) && s.copies > 1)
+            add("copies", std::to_string(s.copies));
+        if (s.has(dmCollate))
+            add("Collate", s.collate == 1 ? "True" : "False");
+        if (s.has(dmDuplex)) {
+            add("sides", s.duplex == dmDuplexVertical     ? "two-sided-long-edge"
+                         : s.duplex == dmDuplexHorizontal ? "two-sided-short-edge"
+                                                          : "one-sided");
+        }
+        if (s.has(dmDefaultSource)) {
+            for (const PrinterBin& bin : driver.bins) {
+                if (bin.code == s.defaultSource)
+                    add("media-source", bin.keyword);
+            }
+        }
+    }
+    ~JobOptions() { cupsFreeOptions(count_, options_); }
+    JobOptions(const JobOptions&) = delete;
+    JobOptions& operator=(const JobOptions&) = delete;
+
+    int count() const { return count_; }
+    cups_option_t* options() const { return options_; }
+
+private:
+    void add(const char* name, const std::string& value) {
+        count_ = cupsAddOption(name, value.c_str(), count_, &options_);
+    }
+
+    int count_ = 0;
+    cups_option_t* options_ = nullptr;
+};
+
 } // namespace
 
 struct PrintContext::Impl {
     Kind kind = Kind::Information;
     PrinterDriver driver;
+    DeviceSettings settings;
+    // The queue's own printer: resolution, paper and printable area.
     QPrinter printer{QPrinter::HighResolution};
+    // A job is drawn into a PDF of the queue's geometry and handed to the spooler as a whole
+    // when it ends, so that an aborted job never reaches the queue.
+    std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<QPrinter> job;
     QPainter painter;
     std::string title;
     bool documentOpen = false;
     bool pageOpen = false;
-    bool aborted = false;
     // Measures while no page is open; the page surface draws on the job's painter.
     std::unique_ptr<gdi::Surface> measuring;
     std::unique_ptr<gdi::Surface> page;
@@ -53,7 +108,43 @@ struct PrintContext::Impl {
     }
 
     void apply(const DeviceSettings& s) {
-        applyDeviceSettings(printer, driver, s, painter.isActive());
+        if (!painter.isActive())
+            settings = s;
+        applyDeviceSettings(printer, driver, s, false);
+        // Between pages QPrinter refuses a new layout; its engine takes it for the next page.
+        if (painter.isActive())
+            job->printEngine()->setProperty(QPrintEngine::PPK_QPageLayout,
+                                            QVariant::fromValue(printer.pageLayout()));
+    }
+
+    bool beginJob() {
+        file = std::make_unique<QTemporaryFile>();
+        if (!file->open())
+            return false;
+        file->close();
+        job = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        job->setOutputFormat(QPrinter::PdfFormat);
+        job->setOutputFileName(file->fileName());
+        job->setResolution(printer.resolution());
+        job->setFullPage(false);
+        job->setPageLayout(printer.pageLayout());
+        job->setDocName(QString::fromStdString(title));
+        return painter.begin(job.get());
+    }
+
+    void finishJob(bool submit) {
+        makeMeasuringSurface();
+        const QPageLayout firstLayout = job->pageLayout();
+        painter.end();
+        if (submit) {
+            const JobOptions options(driver, settings, firstLayout);
+            const QByteArray path = QFile::encodeName(file->fileName());
+            // The spooler's answer is not checked, as a job runs to its end without one.
+            cupsPrintFile2(CUPS_HTTP_DEFAULT, driver.name.c_str(), path.constData(), title.c_str(),
+                           options.count(), options.options());
+        }
+        job.reset();
+        file.reset();
     }
 };
 
@@ -61,11 +152,8 @@ PrintContext::PrintContext(std::unique_ptr<Impl> impl)
     : impl_(std::move(impl)) {}
 
 PrintContext::~PrintContext() {
-    if (impl_->painter.isActive()) {
-        impl_->page.reset();
-        impl_->printer.abort();
-        impl_->painter.end();
-    }
+    if (impl_->painter.isActive())
+        impl_->finishJob(false);
 }
 
 std::unique_ptr<PrintContext> PrintContext::create(const PrinterDriver& driver,
@@ -119,9 +207,7 @@ void PrintContext::takeDrawingState(const gdi::Surface& from) {
 
 void PrintContext::startDocument(const std::string& title) {
     impl_->title = title;
-    impl_->printer.setDocName(QString::fromStdString(title));
     impl_->documentOpen = true;
-    impl_->aborted = false;
 }
 
 void PrintContext::startPage() {
@@ -129,11 +215,10 @@ void PrintContext::startPage() {
         return;
     impl_->pageOpen = true;
     if (impl_->painter.isActive()) {
-        impl_->printer.newPage();
+        impl_->job->newPage();
         return;
     }
-    // The spooler's answers are not checked: a queue that refuses the job draws into nowhere.
-    if (!impl_->painter.begin(&impl_->printer))
+    if (!impl_->beginJob())
         return;
     auto surface = std::make_unique<gdi::VectorSurface>(impl_->painter);
     copyDrawingState(impl_->current(), *surface);
@@ -145,20 +230,15 @@ void PrintContext::endPage() {
 }
 
 void PrintContext::endDocument() {
-    if (impl_->painter.isActive()) {
-        impl_->makeMeasuringSurface();
-        impl_->painter.end();
-    }
+    if (impl_->painter.isActive())
+        impl_->finishJob(true);
     impl_->documentOpen = false;
     impl_->pageOpen = false;
 }
 
 void PrintContext::abortDocument() {
-    if (impl_->painter.isActive()) {
-        impl_->makeMeasuringSurface();
-        impl_->printer.abort();
-        impl_->painter.end();
-    }
+    if (impl_->painter.isActive())
+        impl_->finishJob(false);
     impl_->documentOpen = false;
     impl_->pageOpen = false;
 }

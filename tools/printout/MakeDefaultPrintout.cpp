@@ -1,131 +1,116 @@
 // Writes the built-in printout resource: the mode word 2 (stored, not compressed), then a
-// one-page US Letter snapshot, padded to a multiple of 4 bytes.
+// one-page US Letter snapshot, then padding to a multiple of 4 bytes.
 //
-// The page begins with the full drawing state a writer dumps at every page start, so that it
-// replays alone: a white clear brush, Arial 10 points, a black pen of 1/600 inch.
+// The page is what a report made with the snapshot writer looks like: the writer's state dump
+// (a white clear brush, Arial 10 points, a black pen of 1/600 inch, as a 600-dpi printer makes
+// them), then one enhanced metafile stretched over the whole page. The metafile is drawn with
+// the metafile recorder, so the sample page is real drawing and not a hand-made byte image.
 #include "platform/core/Stream.h"
-#include "snapshot/RPDefine.h"
-#include "snapshot/SnapshotWriter.h"
+#include "platform/core/TextCodec.h"
+#include "platform/gdi/RasterSurface.h"
+#include "platform/pictures/EmfRecorder.h"
+#include "preview/RPDevice.h"
+#include "snapshot/RPFiler.h"
+
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 
 namespace {
 
-using namespace snapshot;
+namespace gdi = platform::gdi;
 
-constexpr std::int32_t Black = 0x000000;
-constexpr std::int32_t White = 0xFFFFFF;
-constexpr float PageWidth = 8.5F;
-constexpr float PageHeight = 11.0F;
-// Width of the font sample in Arial 10 points as a 600-dpi device measures it.
-constexpr float ArialTenPointSampleWidth = 4.95F;
+constexpr int Dpi = 600;
+constexpr double LetterWidth = 8.5;
+constexpr double LetterHeight = 11;
 
-void writeHeader(TSnapshotWriter& out) {
-    out.writeU8(SignatureVersioned);
-    out.writeI16(CurrentVersion);
-    out.writeString(DefaultTitle);
-    out.writeI16(1);    // page count
-    out.writeI16(1);    // first page
-    out.writeI16(9999); // last page
-    out.writeF32(PageWidth);
-    out.writeF32(PageHeight);
-    for (int edge = 0; edge < 4; ++edge) {
-        out.writeF32(0); // no printer: no unprintable edges
+int pixels(double inches) {
+    return static_cast<int>(inches * Dpi + 0.5);
+}
+
+/// A 600-dpi device that measures text with the platform's fonts, so that the pen width and
+/// the font's sample width come out as a printer gives them.
+class PrinterLikeDevice final : public preview::TRPBaseDevice {
+public:
+    PrinterLikeDevice() { setPageSizeInches(LetterWidth, LetterHeight); }
+    int XDPI() const override { return Dpi; }
+    int YDPI() const override { return Dpi; }
+    int TextWidth(std::string_view text, const preview::TRPTextFont& font) const override {
+        gdi::LogFont f;
+        f.faceName = font.Name;
+        f.height = -font.Height;
+        f.weight = font.Bold ? 700 : 400;
+        f.italic = font.Italic;
+        f.underline = font.Underline;
+        f.strikeOut = font.StrikeOut;
+        f.charSet = font.CharSet;
+        measure_.selectFont(measure_.createFont(f));
+        return measure_.textExtent(platform::ansiToUtf8(text)).cx;
     }
-    out.writeU8(poPortrait);
-    out.writeI16(265); // no printer settings
-    out.writeU8(0);    // collate
-    out.writeU8(dupSimplex);
-    out.writeI16(1); // copies
-    out.writeI16(1); // paper size
-    out.writeI16(0); // paper width
-    out.writeI16(0); // paper length
-    out.writeString("");
+
+private:
+    mutable gdi::RasterSurface measure_{1, 1, Dpi, Dpi};
+};
+
+gdi::FontPtr arial(gdi::Surface& s, double points, bool bold) {
+    gdi::LogFont f;
+    f.faceName = "Arial";
+    f.height = -pixels(points / 72);
+    f.weight = bold ? 700 : 400;
+    f.pitch = gdi::FontPitch::Variable;
+    return s.createFont(f);
 }
 
-void writeStateDump(TSnapshotWriter& out) {
-    out.writeU8(opBrushColor);
-    out.writeI32(White);
-    out.writeU8(opBrushStyle);
-    out.writeU8(bsClear);
-    out.writeU8(opBrushBitmap);
-    out.writeU8(0);
+/// The sample page: a title over a rule, the hint where the real output is, and the form
+/// number at the foot.
+std::vector<std::uint8_t> samplePage() {
+    platform::EmfRecorder page({pixels(LetterWidth), pixels(LetterHeight)}, Dpi, Dpi);
+    page.setBkMode(gdi::BkMode::Transparent);
+    page.setTextColor(gdi::clBlack);
+    page.setTextAlign({gdi::HorizontalAlign::Center, gdi::VerticalAlign::Baseline});
+    page.selectFont(arial(page, 36, true));
+    page.textOut({pixels(LetterWidth / 2), pixels(4.5)}, " SAMPLE REPORT");
 
-    out.writeU8(opFontName);
-    out.writeString("Arial");
-    out.writeU8(opFontColor);
-    out.writeI32(Black);
-    out.writeU8(opFontPitch);
-    out.writeU8(fpDefault);
-    out.writeU8(opFontCharset);
-    out.writeU8(1);
-    for (const auto code : {opFontBold, opFontItalic, opFontUnderline, opFontStrikeOut,
-                            opFontSuperscript, opFontSubscript}) {
-        out.writeU8(code);
-        out.writeU8(0);
-    }
-    out.writeU8(opFontRotation);
-    out.writeI16(0);
-    out.writeU8(opFontAlign);
-    out.writeU8(faBaseline);
-    out.writeU8(opFontSize);
-    out.writeF32(10.0F / 72.0F);
-    out.writeF32(ArialTenPointSampleWidth);
+    page.setPen({gdi::psSolid, gdi::pmCopy, pixels(1.0 / 48), gdi::clBlack});
+    page.moveTo({pixels(1.5), pixels(4.75)});
+    page.lineTo({pixels(LetterWidth - 1.5), pixels(4.75)});
 
-    out.writeU8(opPenColor);
-    out.writeI32(Black);
-    out.writeU8(opPenMode);
-    out.writeU8(pmCopy);
-    out.writeU8(opPenStyle);
-    out.writeU8(psSolid);
-    out.writeU8(opPenWidth);
-    out.writeF32(1.0F / 600.0F);
+    page.selectFont(arial(page, 14, false));
+    page.textOut({pixels(LetterWidth / 2), pixels(5.4)},
+                 "Click the OPEN button to open the desired output.");
 
-    out.writeU8(opScaleX);
-    out.writeF32(100);
-    out.writeU8(opScaleY);
-    out.writeF32(100);
-    out.writeU8(opTextBkMode);
-    out.writeU8(bkTransparent);
-    out.writeU8(opBkColor);
-    out.writeI32(White);
+    page.setTextAlign({gdi::HorizontalAlign::Left, gdi::VerticalAlign::Baseline});
+    page.selectFont(arial(page, 8, false));
+    page.textOut({pixels(0.5), pixels(LetterHeight - 0.5)}, "Form VLM-100  (Rev. 1/2017)");
+    return page.metafile();
 }
 
-void writeText(TSnapshotWriter& out, TRecordCode code, float y, std::string_view text, float x) {
-    out.writeU8(code);
-    out.writeF32(y);
-    out.writeString(text);
-    out.writeF32(x);
-}
+void writeSnapshot(platform::TMemoryStream& out) {
+    PrinterLikeDevice device;
+    snapshot::TReportFiler filer;
+    filer.SetDevice(&device);
+    filer.SetStream(&out);
+    filer.SetTitle(std::string(snapshot::DefaultTitle));
+    filer.SetPageSize(LetterWidth, LetterHeight);
+    filer.SetOrientation(snapshot::poPortrait);
+    filer.SetBrushColor(0xFFFFFF);
+    filer.SetBrushStyle(snapshot::bsClear);
+    filer.SetFontName("Arial");
+    filer.SetFontSize(10);
+    filer.SetPenColor(0);
+    filer.SetPenWidth(1); // one pixel of the 600-dpi device
 
-void writePage(TSnapshotWriter& out) {
-    out.writeU8(opPageStart);
-    out.writeI32(0); // previous page
-    out.writeI32(0); // next page: none
-    out.writeI16(1);
-    out.writeF32(PageWidth);
-    out.writeF32(PageHeight);
-    writeStateDump(out);
+    filer.BeginDoc();
+    filer.StretchDraw({{0, 0}, {LetterWidth, LetterHeight}},
+                      snapshot::TGraphicRef(snapshot::gkMetafile, samplePage()));
+    filer.EndDoc();
 
-    out.writeU8(opFontSize);
-    out.writeF32(24.0F / 72.0F);
-    out.writeF32(11.9F);
-    out.writeU8(opFontBold);
-    out.writeU8(1);
-    writeText(out, opTextCenter, 4.5F, " SAMPLE REPORT", PageWidth / 2);
-    out.writeU8(opFontBold);
-    out.writeU8(0);
-    out.writeU8(opFontSize);
-    out.writeF32(12.0F / 72.0F);
-    out.writeF32(5.94F);
-    writeText(out, opTextCenter, 5.25F, "Click the OPEN button to open the desired output.",
-              PageWidth / 2);
-    out.writeU8(opFontSize);
-    out.writeF32(8.0F / 72.0F);
-    out.writeF32(3.96F);
-    writeText(out, opTextLeft, 10.5F, "Form VFP-1 (sample)", 0.5F);
-    out.writeU8(opPageEnd);
+    // Bytes after the last page are never read; the printout has always carried twelve.
+    out.seek(out.size());
+    const std::uint8_t trailer[12] = {};
+    out.write(trailer, sizeof trailer);
 }
 
 } // namespace
@@ -135,19 +120,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_default_printout OUTPUT\n");
         return 2;
     }
-    platform::TMemoryStream resource;
-    TSnapshotWriter out(resource);
-    out.writeI32(2); // mode word: stored
-    writeHeader(out);
-    writePage(out);
-    for (int i = 0; i < 12; ++i) {
-        out.writeU8(0); // trailing bytes after the last page, never read
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // fonts only, no display
     }
-    while (resource.size() % 4 != 0) {
-        out.writeU8(0);
-    }
+    QGuiApplication application(argc, argv);
+    try {
+        platform::TMemoryStream snapshotBytes;
+        writeSnapshot(snapshotBytes);
 
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(resource.bytes().data()), resource.size());
-    return file ? 0 : 1;
+        std::vector<std::uint8_t> resource = {2, 0, 0, 0}; // mode word: stored
+        const auto& bytes = snapshotBytes.bytes();
+        resource.insert(resource.end(), bytes.begin(), bytes.end());
+        resource.resize((resource.size() + 3) / 4 * 4, 0);
+
+        std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(resource.data()),
+                   static_cast<std::streamsize>(resource.size()));
+        return file ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_default_printout: %s\n", e.what());
+        return 1;
+    }
 }

@@ -16,5 +16,7 @@ int runPictureCommand(const Arguments& args);
 int runTextCommand(const Arguments& args);
 /// Renders a page to PNG as the preview's bitmap shows it.
 int runRenderCommand(const Arguments& args);
+/// Plays the selected pages as a printer gets them into a PDF.
+int runPdfCommand(const Arguments& args);
 
 } // namespace snaptool

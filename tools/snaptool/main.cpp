@@ -29,6 +29,9 @@ constexpr Verb verbs[] = {
     {"render", snaptool::runRenderCommand,
      "render FILE|--builtin [--page N] [--dpi D] [--zoom Z] -o OUT.png\n"
      "                          a page as the preview's bitmap shows it"},
+    {"pdf", snaptool::runPdfCommand,
+     "pdf FILE|--builtin -o OUT.pdf [--pages SELECTION]\n"
+     "                          the selected pages as a printer gets them, as PDF"},
 };
 
 void printUsage(std::FILE* out) {

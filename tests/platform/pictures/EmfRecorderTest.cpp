@@ -64,28 +64,6 @@ int differingPixels(const QImage& a, const QImage& b) {
     return count;
 }
 
-/// Pixels of `ours` with no pixel within `reach` in the 3 × 3 neighbourhood of `reference`.
-double unmatchedShare(const QImage& ours, const QImage& reference, int reach) {
-    auto near = [reach](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) <= reach && std::abs(qGreen(a) - qGreen(b)) <= reach &&
-               std::abs(qBlue(a) - qBlue(b)) <= reach;
-    };
-    int bad = 0;
-    for (int y = 0; y < ours.height(); ++y) {
-        for (int x = 0; x < ours.width(); ++x) {
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy) {
-                for (int dx = -1; dx <= 1 && !found; ++dx) {
-                    found = reference.valid(x + dx, y + dy) &&
-                            near(ours.pixel(x, y), reference.pixel(x + dx, y + dy));
-                }
-            }
-            bad += found ? 0 : 1;
-        }
-    }
-    return double(bad) / (ours.width() * ours.height());
-}
-
 int darkPixels(const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {

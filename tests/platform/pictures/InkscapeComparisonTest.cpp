@@ -22,29 +22,6 @@ namespace {
 
 using namespace pictures_test;
 
-bool near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) <= 64 && std::abs(qGreen(a) - qGreen(b)) <= 64 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 64;
-}
-
-double mismatch(const QImage& ours, const QImage& reference) {
-    int bad = 0;
-    for (int y = 0; y < ours.height(); ++y) {
-        for (int x = 0; x < ours.width(); ++x) {
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy) {
-                for (int dx = -1; dx <= 1 && !found; ++dx) {
-                    const int rx = x + dx, ry = y + dy;
-                    found =
-                        reference.valid(rx, ry) && near(ours.pixel(x, y), reference.pixel(rx, ry));
-                }
-            }
-            bad += found ? 0 : 1;
-        }
-    }
-    return double(bad) / (ours.width() * ours.height());
-}
-
 TEST(InkscapeComparison, OurRenderingMatchesInkscapesOwn) {
     ensureGuiApplication();
     const auto folder = testing_support::sourceDir() / "tests" / "fixtures" / "pictures";
@@ -66,7 +43,7 @@ TEST(InkscapeComparison, OurRenderingMatchesInkscapesOwn) {
         platform::gdi::RasterSurface surface(reference.width(), reference.height());
         metafile.stretchDraw(surface, {0, 0, reference.width(), reference.height()});
         const double share =
-            mismatch(surface.image().convertToFormat(QImage::Format_RGB32), reference);
+            unmatchedShare(surface.image().convertToFormat(QImage::Format_RGB32), reference);
         RecordProperty(std::string(name), std::to_string(share));
         EXPECT_LT(share, 0.005);
     }

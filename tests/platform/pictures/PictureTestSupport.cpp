@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace pictures_test {
 
 namespace {
@@ -44,6 +46,27 @@ std::unique_ptr<platform::gdi::RasterSurface> render(int kind, const Bytes& byte
 std::unique_ptr<platform::gdi::RasterSurface> render(int kind, const Bytes& bytes, int width,
                                                      int height) {
     return render(kind, bytes, width, height, {0, 0, width, height});
+}
+
+double unmatchedShare(const QImage& ours, const QImage& reference, int reach) {
+    auto near = [reach](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= reach && std::abs(qGreen(a) - qGreen(b)) <= reach &&
+               std::abs(qBlue(a) - qBlue(b)) <= reach;
+    };
+    int bad = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x) {
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    found = reference.valid(x + dx, y + dy) &&
+                            near(ours.pixel(x, y), reference.pixel(x + dx, y + dy));
+                }
+            }
+            bad += found ? 0 : 1;
+        }
+    }
+    return double(bad) / (ours.width() * ours.height());
 }
 
 int countPixels(const platform::gdi::Surface& surface, platform::gdi::Rect box,

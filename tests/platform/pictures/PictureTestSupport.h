@@ -6,6 +6,8 @@
 #include "platform/pictures/Graphic.h"
 #include "tests/platform/pictures/PictureBuilders.h"
 
+#include <QImage>
+
 #include <memory>
 
 namespace pictures_test {
@@ -20,6 +22,11 @@ std::unique_ptr<platform::gdi::RasterSurface> render(int kind, const Bytes& byte
 /// The same with the destination the whole surface.
 std::unique_ptr<platform::gdi::RasterSurface> render(int kind, const Bytes& bytes, int width,
                                                      int height);
+
+/// The share of the pixels of `ours` that differ by more than `reach` in some channel from
+/// each of the 3 × 3 pixels around the same place in `reference`: a comparison that forgives
+/// smoothed edges and glyphs a pixel away, not missing or misplaced shapes.
+double unmatchedShare(const QImage& ours, const QImage& reference, int reach = 64);
 
 /// Counts the pixels of `color` inside `box`.
 int countPixels(const platform::gdi::Surface& surface, platform::gdi::Rect box,

@@ -1,0 +1,119 @@
+// snaptool pdf: pages as a printer gets them, checked with poppler's pdfinfo and pdftotext.
+#include "platform/core/Stream.h"
+#include "snapshot/RPFiler.h"
+#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::ProgramResult;
+using testing_support::runProgram;
+
+class SnaptoolPdf : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (testing_support::FindProgram("pdfinfo").empty() ||
+            testing_support::FindProgram("pdftotext").empty())
+            GTEST_SKIP() << "poppler-utils is not installed";
+        // Page 1 letter, page 2 landscape letter, page 3 A5; a printer-only text on page 1.
+        testing_support::MeasuringDevice device(96);
+        platform::TMemoryStream out;
+        snapshot::TReportFiler filer;
+        filer.SetDevice(&device);
+        filer.SetStream(&out);
+        filer.SetTitle("Claim 4711 summary");
+        filer.SetPageSize(8.5, 11);
+        filer.BeginDoc();
+        const struct { double width, height; } next[] = {{11, 8.5}, {5.8268, 8.2677}, {0, 0}};
+        for (int page = 1; page <= 3; ++page) {
+            filer.SetLineY(1);
+            filer.TextFromLeft("Sheet number " + std::to_string(page), 1);
+            filer.Rectangle(0.5, 0.5, 3, 2);
+            if (page == 1) {
+                filer.OnlyPrinter();
+                filer.SetLineY(4);
+                filer.TextFromLeft("Printer copy", 1);
+                filer.AnyDestination();
+            }
+            if (page < 3) {
+                filer.SetPageSize(next[page - 1].width, next[page - 1].height);
+                filer.NewPage();
+            }
+        }
+        filer.EndDoc();
+        file_ = dir_.write("claim.vfp",
+                           std::vector<unsigned char>(out.bytes().begin(), out.bytes().end()));
+    }
+
+    ProgramResult pdf(const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"pdf", file_.string(), "-o", output().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runProgram(SNAPTOOL_PATH, args);
+    }
+    std::filesystem::path output() const { return dir_ / "out.pdf"; }
+    std::string text() const {
+        return runProgram(testing_support::FindProgram("pdftotext"), {output().string(), "-"}).out;
+    }
+
+    testing_support::TempDir dir_;
+    std::filesystem::path file_;
+};
+
+TEST_F(SnaptoolPdf, EveryPageInItsOwnSizeWithSearchableTextAndTheTitle) {
+    const ProgramResult result = pdf({});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto sizes = testing_support::PdfPageSizes(output());
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_NEAR(sizes[0].width, 612, 1);
+    EXPECT_NEAR(sizes[0].height, 792, 1);
+    EXPECT_NEAR(sizes[1].width, 792, 1);
+    EXPECT_NEAR(sizes[1].height, 612, 1);
+    EXPECT_NEAR(sizes[2].width, 419.5, 1);
+    EXPECT_NEAR(sizes[2].height, 595.3, 1);
+    // Pages are separated by form feeds.
+    EXPECT_EQ(text(), "Sheet number 1\n\nPrinter copy\n\n\fSheet number 2\n\n\f"
+                      "Sheet number 3\n\n\f");
+    const ProgramResult info =
+        runProgram(testing_support::FindProgram("pdfinfo"), {output().string()});
+    EXPECT_THAT(info.out, ::testing::ContainsRegex("Title: +Claim 4711 summary"));
+}
+
+TEST_F(SnaptoolPdf, PagesFollowTheSelectionAndItsOrder) {
+    const struct {
+        std::string selection;
+        std::vector<int> sheets;
+    } cases[] = {
+        {"2", {2}},
+        {"3,1", {1, 3}},
+        {"1-3,R", {3, 2, 1}},
+        {"EVEN", {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selection);
+        const ProgramResult result = pdf({"--pages", c.selection});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string texts = text();
+        std::vector<int> sheets;
+        for (std::size_t at = texts.find("Sheet number "); at != std::string::npos;
+             at = texts.find("Sheet number ", at + 1))
+            sheets.push_back(texts[at + 13] - '0');
+        EXPECT_EQ(sheets, c.sheets);
+        EXPECT_EQ(testing_support::PdfPageCount(output()), static_cast<int>(c.sheets.size()));
+    }
+}
+
+TEST_F(SnaptoolPdf, RefusesBadSelectionsAndEmptyOutput) {
+    EXPECT_EQ(pdf({"--pages", "1,x"}).firstErrorLine(), "'X' is not a valid integer value");
+    const ProgramResult none = pdf({"--pages", "7"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.firstErrorLine(), "No page is selected.");
+    EXPECT_FALSE(std::filesystem::exists(output()));
+    EXPECT_EQ(runProgram(SNAPTOOL_PATH, {"pdf", file_.string()}).exitCode, 2);
+}
+
+} // namespace
