@@ -16,10 +16,13 @@ add_library(Valmor::BuildFlags ALIAS valmor_build_flags)
 target_compile_options(valmor_build_flags INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     -Wcast-qual -Wformat=2 -Wimplicit-fallthrough)
-# GCC 12 reports false overlaps and overflows inside inlined libstdc++ string and vector code
-# at -O2 (GCC bugs 105329 and 106199); they are no findings about our code.
+# GCC 12 reports false overlaps, overflows, bounds and uninitialised members inside inlined libstdc++
+# string, vector and <regex> code at -O2 (GCC bugs 105329, 106199 and 107919); they are no
+# findings about our code. Plain -Wuninitialized stays on.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(valmor_build_flags INTERFACE -Wno-restrict -Wno-stringop-overflow)
+    target_compile_options(valmor_build_flags INTERFACE
+        -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-maybe-uninitialized
+        -Wno-array-bounds)
 endif()
 if(VALMOR_WERROR)
     target_compile_options(valmor_build_flags INTERFACE -Werror)
@@ -31,11 +34,6 @@ if(VALMOR_SANITIZE)
         -fno-omit-frame-pointer)
     add_compile_options(${valmor_sanitizers})
     add_link_options(${valmor_sanitizers})
-    # The sanitizers' instrumentation makes GCC's flow analysis report uninitialised values in
-    # libstdc++'s <regex> and <functional> that are not there; the other builds keep the check.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(valmor_build_flags INTERFACE -Wno-maybe-uninitialized)
-    endif()
 endif()
 
 if(VALMOR_FUZZ)

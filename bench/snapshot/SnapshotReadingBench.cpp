@@ -13,8 +13,7 @@ namespace {
 
 constexpr int PageCount = 10000;
 
-const std::vector<std::uint8_t>& tenThousandPages()
-{
+const std::vector<std::uint8_t>& tenThousandPages() {
     static const std::vector<std::uint8_t> bytes = [] {
         testing_support::SnapshotFileBuilder file;
         for (int i = 0; i < PageCount; ++i) {
@@ -28,20 +27,19 @@ const std::vector<std::uint8_t>& tenThousandPages()
     return bytes;
 }
 
-const std::string& tenThousandPagesFile()
-{
+const std::string& tenThousandPagesFile() {
     static const std::string path = [] {
         const auto file = std::filesystem::temp_directory_path() / "valmor-bench-10000.VFP";
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         const auto& bytes = tenThousandPages();
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return file.string();
     }();
     return path;
 }
 
-void BM_ReadHeader(benchmark::State& state)
-{
+void BM_ReadHeader(benchmark::State& state) {
     platform::TMemoryStream stream(tenThousandPages());
     snapshot::TSnapshotInput input;
     input.SetStreamMode(snapshot::smUser);
@@ -54,8 +52,7 @@ void BM_ReadHeader(benchmark::State& state)
 }
 BENCHMARK(BM_ReadHeader);
 
-void BM_GotoLastPageInMemory(benchmark::State& state)
-{
+void BM_GotoLastPageInMemory(benchmark::State& state) {
     platform::TMemoryStream stream(tenThousandPages());
     snapshot::TSnapshotInput input;
     input.SetStreamMode(snapshot::smUser);
@@ -70,8 +67,7 @@ void BM_GotoLastPageInMemory(benchmark::State& state)
 }
 BENCHMARK(BM_GotoLastPageInMemory)->Unit(benchmark::kMicrosecond);
 
-void BM_GotoLastPageFromFile(benchmark::State& state)
-{
+void BM_GotoLastPageFromFile(benchmark::State& state) {
     snapshot::TSnapshotInput input;
     input.SetStreamMode(snapshot::smFile);
     input.SetFileName(tenThousandPagesFile());
