@@ -135,15 +135,15 @@ std::shared_ptr<const gdi::Image32> TCanvasReport::brushPattern() {
 
 void TCanvasReport::applyPenAndBrush(gdi::Surface& surface) {
     gdi::Pen pen;
-    pen.style = static_cast<gdi::TPenStyle>(Pen().Style);
-    pen.mode = static_cast<gdi::TPenMode>(Pen().Mode);
+    pen.style = Pen().Style;
+    pen.mode = Pen().Mode;
     pen.width = Pen().Width;
     pen.color = ResolveColor(Pen().Color);
     if (!(surface.pen() == pen)) {
         surface.setPen(pen);
     }
     gdi::Brush brush;
-    brush.style = static_cast<gdi::TBrushStyle>(Brush().Style);
+    brush.style = Brush().Style;
     brush.color = ResolveColor(Brush().Color);
     brush.pattern = brushPattern();
     if (!(surface.brush() == brush)) {

@@ -5,6 +5,8 @@
 // playback engine, so none of them may change.
 #pragma once
 
+#include "platform/gdi/GdiTypes.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -135,45 +137,14 @@ enum TDuplex : std::uint8_t { dupSimplex, dupVertical, dupHorizontal };
 
 enum TBKMode : std::uint8_t { bkTransparent, bkOpaque };
 
-enum TBrushStyle : std::uint8_t {
-    bsSolid,
-    bsClear,
-    bsHorizontal,
-    bsVertical,
-    bsFDiagonal,
-    bsBDiagonal,
-    bsCross,
-    bsDiagCross,
-};
-
-enum TPenMode : std::uint8_t {
-    pmBlack,
-    pmWhite,
-    pmNop,
-    pmNot,
-    pmCopy,
-    pmNotCopy,
-    pmMergePenNot,
-    pmMaskPenNot,
-    pmMergeNotPen,
-    pmMaskNotPen,
-    pmMerge,
-    pmNotMerge,
-    pmMask,
-    pmNotMask,
-    pmXor,
-    pmNotXor,
-};
-
-enum TPenStyle : std::uint8_t {
-    psSolid,
-    psDash,
-    psDot,
-    psDashDot,
-    psDashDotDot,
-    psClear,
-    psInsideFrame,
-};
+// Brush styles, raster modes and pen styles are the drawing surface's own, in the order the
+// records number them.
+using platform::gdi::TBrushStyle;
+using platform::gdi::TPenMode;
+using platform::gdi::TPenStyle;
+using enum platform::gdi::TBrushStyle;
+using enum platform::gdi::TPenMode;
+using enum platform::gdi::TPenStyle;
 
 enum TFontPitch : std::uint8_t { fpDefault, fpVariable, fpFixed };
 
