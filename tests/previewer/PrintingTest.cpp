@@ -1,0 +1,243 @@
+// Snapview printing into a private CUPS scheduler: "Office" (the default queue) and "Twosided"
+// (with a duplex option). Every job comes out as a PDF; the bar on each page tells which
+// snapshot page a sheet is.
+#include "preview/RPPrinterDevice.h"
+#include "tests/previewer/MainWindowFixture.h"
+#include "tests/previewer/MarkedPages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using preview::TRPSetupForm;
+using previewer_tests::markedPages;
+using ::testing::ElementsAreArray;
+using testing_support::CupsJob;
+using testing_support::CupsServer;
+
+const std::string Title = "Claim 2024-117 photos";
+
+class PrintingTest : public previewer_tests::MainWindowTest {
+protected:
+    static void SetUpTestSuite() {
+        if (!CupsServer::Installed() || testing_support::FindProgram("pdftoppm").empty())
+            return;
+        server_ = std::make_unique<CupsServer>();
+        const bool ready = server_->Running() && server_->AddQueue("Office") &&
+                           server_->AddQueue("Twosided", {.duplex = true}) &&
+                           server_->SetDefault("Office");
+        if (!ready) {
+            startError_ = server_->Error();
+            server_.reset();
+            return;
+        }
+        // Before the program's printer first asks for the queues.
+        server_->Use();
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(startError_.empty()) << startError_;
+        if (!server_)
+            GTEST_SKIP() << "CUPS (cupsd, gs, pdfinfo, pdftoppm, cups-pdf) is not installed";
+        ASSERT_TRUE(server_->WaitForJobs()) << server_->Log();
+        jobsBefore_ = server_->Jobs().size();
+        // The program's one printer outlives each window: every test starts on the default.
+        ASSERT_TRUE(preview::SharedPrinterDevice().SelectPrinterByName("Office", true));
+    }
+
+    /// A marked snapshot of `pages` pages in the test's folder.
+    QString markedFile(const std::string& name, int pages) const {
+        const std::filesystem::path path = folder / name;
+        previewer_tests::writeMarkedSnapshot(path, Title, pages);
+        return QString::fromStdString(path.string());
+    }
+
+    /// The jobs printed since the test began, once the scheduler has finished them.
+    std::vector<CupsJob> newJobs() const {
+        EXPECT_TRUE(server_->WaitForJobs()) << server_->Log();
+        std::vector<CupsJob> jobs = server_->Jobs();
+        jobs.erase(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(jobsBefore_));
+        return jobs;
+    }
+
+    /// The queue the scheduler put `job` on.
+    static std::string queueOf(const CupsJob& job) {
+        const std::regex queued("\\[Job " + std::to_string(job.id) + "\\] Queued on \"([^\"]+)\"");
+        const std::string log = server_->Log();
+        std::smatch m;
+        return std::regex_search(log, m, queued) ? m[1].str() : std::string();
+    }
+
+    static std::unique_ptr<CupsServer> server_;
+    static std::string startError_;
+    std::size_t jobsBefore_ = 0;
+};
+
+std::unique_ptr<CupsServer> PrintingTest::server_;
+std::string PrintingTest::startError_;
+
+/// Types `text` into `field` in place of what it holds, key by key.
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+/// Clicks a radio button or check box on its indicator, as a user does: the rest of a wide
+/// button's area is no part of it.
+void tick(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    EXPECT_TRUE(button->isChecked()) << button->objectName().toStdString();
+}
+
+/// Pastes `text` into `field` in place of what it holds (keywords cannot be typed there).
+void pasteInto(QLineEdit* field, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    field->setFocus();
+    field->selectAll();
+    // With the text X11 gives the key: the control character, which the field's filter of
+    // typed characters lets through.
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_V, QStringLiteral("\x16"),
+                        Qt::ControlModifier);
+}
+
+TEST_F(PrintingTest, DashPPrintsEveryPageOnceOnTheDefaultQueueAndEnds) {
+    const QString file = markedFile("three.VFP", 3);
+    // The program as a user starts it; its window has to close by itself.
+    const testing_support::ProgramResult run = testing_support::runProgram(
+        testing_support::FindProgram("timeout"), {"60", SNAPVIEW_PATH, file.toStdString(), "-P"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+
+    const std::vector<CupsJob> jobs = newJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, Title);
+    EXPECT_EQ(jobs[0].copies, 1);
+    EXPECT_EQ(queueOf(jobs[0]), "Office");
+    EXPECT_THAT(markedPages(jobs[0].pdf), ElementsAreArray({1, 2, 3}));
+}
+
+TEST_F(PrintingTest, DashPInTheWindowPrintsAndTheExitTimerClosesIt) {
+    const QString file = markedFile("window.VFP", 3);
+    start({file, "-P"});
+    // Printing has returned; the window is still up until the timer's tick.
+    EXPECT_TRUE(form->Timer_Exit.isActive());
+    EXPECT_EQ(form->Timer_Exit.interval(), 10);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_FALSE(form->FilePreview1.Previewing());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    const std::vector<CupsJob> jobs = newJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, Title);
+    EXPECT_THAT(markedPages(jobs[0].pdf), ElementsAreArray({1, 2, 3}));
+}
+
+TEST_F(PrintingTest, OutputOptionsChoicesReachTheQueue) {
+    struct Case {
+        const char* name;
+        int pages;
+        const char* queue;
+        std::function<void(TRPSetupForm&)> choose;
+        std::vector<int> sheets;
+        int copies;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"pages 2 to 3",
+         3,
+         "Office",
+         [](TRPSetupForm& d) {
+             tick(d.PagesRB);
+             typeInto(d.FromED, "2");
+             typeInto(d.ToED, "3");
+         },
+         {2, 3},
+         1,
+         {}},
+        {"odd pages",
+         5,
+         "Office",
+         [](TRPSetupForm& d) {
+             tick(d.SelectionRB);
+             pasteInto(d.SelectionED, "ODD");
+         },
+         {1, 3, 5},
+         1,
+         {}},
+        {"reversed",
+         5,
+         "Office",
+         [](TRPSetupForm& d) {
+             tick(d.SelectionRB);
+             pasteInto(d.SelectionED, "1-5,R");
+         },
+         {5, 4, 3, 2, 1},
+         1,
+         {}},
+        // The spooler makes the copies, each a whole set.
+        {"three collated copies",
+         2,
+         "Office",
+         [](TRPSetupForm& d) {
+             typeInto(d.CopiesED, "3");
+             tick(d.CollateCK);
+         },
+         {1, 2, 1, 2, 1, 2},
+         3,
+         {"Collate"}},
+        {"duplex",
+         3,
+         "Twosided",
+         [](TRPSetupForm& d) { tick(d.DuplexCK); },
+         {1, 2, 3},
+         1,
+         {"sides=two-sided-long-edge"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobsBefore_ = server_->Jobs().size();
+        ASSERT_TRUE(preview::SharedPrinterDevice().SelectPrinterByName(c.queue, true));
+        start({markedFile(std::string(c.name) + ".VFP", c.pages)});
+
+        bool dialogSeen = false;
+        whenModal([&](QWidget& modal) {
+            auto* dialog = dynamic_cast<TRPSetupForm*>(&modal);
+            ASSERT_NE(dialog, nullptr);
+            dialogSeen = true;
+            EXPECT_EQ(dialog->PrinterLabel->text().toStdString(), c.queue);
+            EXPECT_EQ(dialog->ToED->text(), QString::number(c.pages));
+            c.choose(*dialog);
+            QTest::mouseClick(dialog->bbtnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(form->SBPrint, Qt::LeftButton);
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+
+        const std::vector<CupsJob> jobs = newJobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].title, Title);
+        EXPECT_EQ(jobs[0].copies, c.copies);
+        EXPECT_EQ(queueOf(jobs[0]), c.queue);
+        EXPECT_THAT(markedPages(jobs[0].pdf), ElementsAreArray(c.sheets));
+        for (const std::string& option : c.options)
+            EXPECT_THAT(jobs[0].options, ::testing::ContainsRegex("(^| )" + option + "( |$)"));
+        form->close();
+    }
+}
+
+} // namespace
