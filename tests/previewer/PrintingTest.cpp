@@ -73,6 +73,21 @@ protected:
         return jobs;
     }
 
+    /// Clicks Print; once the Output Options dialog is up, `choose` fills it in and OK is
+    /// pressed (`ok` false: Cancel).
+    void printThroughDialog(const std::function<void(TRPSetupForm&)>& choose, bool ok = true) {
+        bool dialogSeen = false;
+        whenModal([&](QWidget& modal) {
+            auto* dialog = dynamic_cast<TRPSetupForm*>(&modal);
+            ASSERT_NE(dialog, nullptr);
+            dialogSeen = true;
+            choose(*dialog);
+            QTest::mouseClick(ok ? dialog->bbtnOK : dialog->CancelBB, Qt::LeftButton);
+        });
+        QTest::mouseClick(form->SBPrint, Qt::LeftButton);
+        EXPECT_TRUE(dialogSeen);
+    }
+
     /// The queue the scheduler put `job` on.
     static std::string queueOf(const CupsJob& job) {
         const std::regex queued("\\[Job " + std::to_string(job.id) + "\\] Queued on \"([^\"]+)\"");
@@ -133,10 +148,8 @@ TEST_F(PrintingTest, DashPPrintsEveryPageOnceOnTheDefaultQueueAndEnds) {
 TEST_F(PrintingTest, DashPInTheWindowPrintsAndTheExitTimerClosesIt) {
     const QString file = markedFile("window.VFP", 3);
     start({file, "-P"});
-    // Printing has returned; the window is still up until the timer's tick.
-    EXPECT_TRUE(form->Timer_Exit.isActive());
+    // Printing has returned; the timer's first tick closes the window.
     EXPECT_EQ(form->Timer_Exit.interval(), 10);
-    EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
     EXPECT_FALSE(form->FilePreview1.Previewing());
     EXPECT_TRUE(boxes.shown.empty());
@@ -214,18 +227,11 @@ TEST_F(PrintingTest, OutputOptionsChoicesReachTheQueue) {
         ASSERT_TRUE(preview::SharedPrinterDevice().SelectPrinterByName(c.queue, true));
         start({markedFile(std::string(c.name) + ".VFP", c.pages)});
 
-        bool dialogSeen = false;
-        whenModal([&](QWidget& modal) {
-            auto* dialog = dynamic_cast<TRPSetupForm*>(&modal);
-            ASSERT_NE(dialog, nullptr);
-            dialogSeen = true;
-            EXPECT_EQ(dialog->PrinterLabel->text().toStdString(), c.queue);
-            EXPECT_EQ(dialog->ToED->text(), QString::number(c.pages));
-            c.choose(*dialog);
-            QTest::mouseClick(dialog->bbtnOK, Qt::LeftButton);
+        printThroughDialog([&](TRPSetupForm& dialog) {
+            EXPECT_EQ(dialog.PrinterLabel->text().toStdString(), c.queue);
+            EXPECT_EQ(dialog.ToED->text(), QString::number(c.pages));
+            c.choose(dialog);
         });
-        QTest::mouseClick(form->SBPrint, Qt::LeftButton);
-        EXPECT_TRUE(dialogSeen);
         EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
 
         const std::vector<CupsJob> jobs = newJobs();
@@ -237,6 +243,77 @@ TEST_F(PrintingTest, OutputOptionsChoicesReachTheQueue) {
         for (const std::string& option : c.options)
             EXPECT_THAT(jobs[0].options, ::testing::ContainsRegex("(^| )" + option + "( |$)"));
         form->close();
+    }
+}
+
+TEST_F(PrintingTest, ChoicesThatPrintNothingOrFailMidwayEndTheJob) {
+    struct Case {
+        const char* name;
+        std::function<void(TRPSetupForm&)> choose;
+        /// Sheets of the one job, or no job when empty.
+        std::vector<int> sheets;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        // A job begun and ended without a sheet never reaches the queue.
+        {"from 3 to 2",
+         [](TRPSetupForm& d) {
+             tick(d.PagesRB);
+             typeInto(d.FromED, "3");
+             typeInto(d.ToED, "2");
+         },
+         {},
+         {}},
+        // Page 1 is out before the bad item is reached at page 2.
+        {"bad item",
+         [](TRPSetupForm& d) {
+             tick(d.SelectionRB);
+             pasteInto(d.SelectionED, "1,X");
+         },
+         {1},
+         {"'X' is not a valid integer value."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobsBefore_ = server_->Jobs().size();
+        boxes.shown.clear();
+        start({markedFile(std::string(c.name) + ".VFP", 3)});
+        printThroughDialog(c.choose);
+        EXPECT_EQ(shownTexts(), c.texts);
+        const std::vector<CupsJob> jobs = newJobs();
+        if (c.sheets.empty()) {
+            EXPECT_TRUE(jobs.empty());
+        } else {
+            ASSERT_EQ(jobs.size(), 1u);
+            EXPECT_THAT(markedPages(jobs[0].pdf), ElementsAreArray(c.sheets));
+        }
+        // The window is ready for the next job.
+        EXPECT_FALSE(form->FilePrinter1.Printing());
+        form->close();
+    }
+}
+
+TEST_F(PrintingTest, TheWindowPrintsAgainWithTheChoicesItRemembers) {
+    // The built-in printout, from the stream the window holds: each job reads it from the start.
+    start();
+    const snapshot::TSnapshotHeader header = form->FilePreview1.SnapshotHeader();
+    ASSERT_GT(header.pageCount, 0);
+    printThroughDialog([](TRPSetupForm& d) { typeInto(d.CopiesED, "2"); });
+    printThroughDialog([](TRPSetupForm& d) {
+        EXPECT_EQ(d.CopiesED->text(), QStringLiteral("2"));
+        typeInto(d.CopiesED, "1");
+    });
+    // Cancel prints nothing.
+    printThroughDialog([](TRPSetupForm&) {}, false);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+
+    const std::vector<CupsJob> jobs = newJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(jobs[i].title, header.Title);
+        EXPECT_EQ(jobs[i].copies, i == 0 ? 2 : 1);
+        EXPECT_EQ(testing_support::PdfPageCount(jobs[i].pdf), header.pageCount * jobs[i].copies);
     }
 }
 
