@@ -1,7 +1,6 @@
 // Snapview against a private CUPS scheduler that has no queue: nothing can be printed, and the
 // print job (not the dialog) says so in an error box.
-#include "tests/previewer/MainWindowFixture.h"
-#include "tests/previewer/MarkedPages.h"
+#include "tests/previewer/CupsWindowFixture.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -18,39 +17,16 @@ const platform::MessageBoxRequest NoPrintersBox{
     "No printers are defined, aborting print job.", "ValMor File Previewer",
     platform::MessageKind::Error, platform::MessageButtons::Ok};
 
-class NoPrintersTest : public previewer_tests::MainWindowTest {
+class NoPrintersTest : public previewer_tests::CupsWindowTest {
 protected:
     static void SetUpTestSuite() {
-        if (!CupsServer::Installed())
-            return;
-        server_ = std::make_unique<CupsServer>();
-        if (!server_->Running()) {
-            startError_ = server_->Error();
-            server_.reset();
-            return;
-        }
-        server_->Use();
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-
-    void SetUp() override {
-        ASSERT_TRUE(startError_.empty()) << startError_;
-        if (!server_)
-            GTEST_SKIP() << "CUPS (cupsd, gs, pdfinfo, cups-pdf) is not installed";
+        startServer([](CupsServer&) { return true; });
     }
 
     QString markedFile(const std::string& name, int pages) const {
-        const std::filesystem::path path = folder / name;
-        previewer_tests::writeMarkedSnapshot(path, "Unprinted", pages);
-        return QString::fromStdString(path.string());
+        return CupsWindowTest::markedFile(name, pages, "Unprinted");
     }
-
-    static std::unique_ptr<CupsServer> server_;
-    static std::string startError_;
 };
-
-std::unique_ptr<CupsServer> NoPrintersTest::server_;
-std::string NoPrintersTest::startError_;
 
 TEST_F(NoPrintersTest, DashPReportsThatNoPrinterIsDefinedAndStillCloses) {
     start({markedFile("none.VFP", 2), "-P"});

@@ -2,8 +2,7 @@
 // (with a duplex option). Every job comes out as a PDF; the bar on each page tells which
 // snapshot page a sheet is.
 #include "preview/RPPrinterDevice.h"
-#include "tests/previewer/MainWindowFixture.h"
-#include "tests/previewer/MarkedPages.h"
+#include "tests/previewer/CupsWindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,40 +28,27 @@ using testing_support::CupsServer;
 
 const std::string Title = "Claim 2024-117 photos";
 
-class PrintingTest : public previewer_tests::MainWindowTest {
+class PrintingTest : public previewer_tests::CupsWindowTest {
 protected:
     static void SetUpTestSuite() {
-        if (!CupsServer::Installed() || testing_support::FindProgram("pdftoppm").empty())
-            return;
-        server_ = std::make_unique<CupsServer>();
-        const bool ready = server_->Running() && server_->AddQueue("Office") &&
-                           server_->AddQueue("Twosided", {.duplex = true}) &&
-                           server_->SetDefault("Office");
-        if (!ready) {
-            startError_ = server_->Error();
-            server_.reset();
-            return;
-        }
-        // Before the program's printer first asks for the queues.
-        server_->Use();
+        startServer([](CupsServer& server) {
+            return server.AddQueue("Office") && server.AddQueue("Twosided", {.duplex = true}) &&
+                   server.SetDefault("Office");
+        });
     }
-    static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(startError_.empty()) << startError_;
-        if (!server_)
-            GTEST_SKIP() << "CUPS (cupsd, gs, pdfinfo, pdftoppm, cups-pdf) is not installed";
+        CupsWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(server_->WaitForJobs()) << server_->Log();
         jobsBefore_ = server_->Jobs().size();
         // The program's one printer outlives each window: every test starts on the default.
         ASSERT_TRUE(preview::SharedPrinterDevice().SelectPrinterByName("Office", true));
     }
 
-    /// A marked snapshot of `pages` pages in the test's folder.
     QString markedFile(const std::string& name, int pages) const {
-        const std::filesystem::path path = folder / name;
-        previewer_tests::writeMarkedSnapshot(path, Title, pages);
-        return QString::fromStdString(path.string());
+        return CupsWindowTest::markedFile(name, pages, Title);
     }
 
     /// The jobs printed since the test began, once the scheduler has finished them.
@@ -96,13 +82,8 @@ protected:
         return std::regex_search(log, m, queued) ? m[1].str() : std::string();
     }
 
-    static std::unique_ptr<CupsServer> server_;
-    static std::string startError_;
     std::size_t jobsBefore_ = 0;
 };
-
-std::unique_ptr<CupsServer> PrintingTest::server_;
-std::string PrintingTest::startError_;
 
 /// Types `text` into `field` in place of what it holds, key by key.
 void typeInto(QLineEdit* field, const QString& text) {
