@@ -27,12 +27,14 @@ inline constexpr double FirstMarkTop = 1.0;
 inline constexpr double MarkStep = 1.6;
 inline constexpr double MarkHeight = 0.8;
 
-/// Writes a snapshot of `pages` marked pages named `title` to `path`.
+/// Writes a snapshot of `pages` marked pages named `title` to `path`, with `printer` as the
+/// printer settings of its header.
 inline void writeMarkedSnapshot(const std::filesystem::path& path, const std::string& title,
-                                int pages) {
+                                int pages, const snapshot::TSnapshotPrinterSettings& printer = {}) {
     snapshot::TReportFiler writer;
     writer.SetFileName(path);
     writer.SetTitle(title);
+    writer.SetPrinterSettings(printer);
     writer.BeginDoc();
     writer.SetBrushColor(0x000000);
     for (int page = 1; page <= pages; ++page) {

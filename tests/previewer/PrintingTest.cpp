@@ -112,10 +112,14 @@ void pasteInto(QLineEdit* field, const QString& text) {
 }
 
 TEST_F(PrintingTest, DashPPrintsEveryPageOnceOnTheDefaultQueueAndEnds) {
-    const QString file = markedFile("three.VFP", 3);
+    // Copies asked for by the snapshot give way to the one copy of -P.
+    snapshot::TSnapshotPrinterSettings threeCopies;
+    threeCopies.copies = 3;
+    const std::filesystem::path file = folder / "three.VFP";
+    previewer_tests::writeMarkedSnapshot(file, Title, 3, threeCopies);
     // The program as a user starts it; its window has to close by itself.
     const testing_support::ProgramResult run = testing_support::runProgram(
-        testing_support::FindProgram("timeout"), {"60", SNAPVIEW_PATH, file.toStdString(), "-P"});
+        testing_support::FindProgram("timeout"), {"60", SNAPVIEW_PATH, file.string(), "-P"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
     const std::vector<CupsJob> jobs = newJobs();
