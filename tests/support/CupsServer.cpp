@@ -175,15 +175,20 @@ CupsServer::CupsServer() {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, logArg.c_str(), O_WRONLY | O_CREAT, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv{const_cast<char*>(cupsd.c_str()),
-                            const_cast<char*>("-f"),
-                            const_cast<char*>("-c"),
-                            const_cast<char*>(confArg.c_str()),
-                            const_cast<char*>("-s"),
-                            const_cast<char*>(filesArg.c_str()),
-                            nullptr};
+    // A test program that dies before its tear-down must not leave its scheduler behind:
+    // setpriv makes the scheduler end with the process that started it.
+    const std::string setpriv = FindProgram("setpriv");
+    std::vector<char*> argv;
+    if (!setpriv.empty()) {
+        argv = {const_cast<char*>(setpriv.c_str()), const_cast<char*>("--pdeathsig"),
+                const_cast<char*>("TERM")};
+    }
+    for (const char* arg : {cupsd.c_str(), "-f", "-c", confArg.c_str(), "-s", filesArg.c_str()}) {
+        argv.push_back(const_cast<char*>(arg));
+    }
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, cupsd.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         error_ = "cannot start cupsd";
