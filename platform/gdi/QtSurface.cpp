@@ -757,11 +757,14 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
             pieces.push_back(text.mid(i, n));
             i += n;
         }
+        // Advances come from pictures: add them up without overflowing.
+        qint64 total = 0;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const int a = i < options.advances.size() ? options.advances[i] : f.advance(pieces[i]);
             advances.push_back(a);
-            width += a;
+            total += a;
         }
+        width = int(std::clamp<qint64>(total, -(1 << 28), 1 << 28));
     } else if (align.horizontal != HorizontalAlign::Left || align.updateCurrentPosition ||
                state_.bkMode == BkMode::Opaque) {
         // Measuring costs as much as drawing; only placement and the background need it.
@@ -800,12 +803,36 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
                        toQColor(state_.bkColor));
         p.setFont(f.qfont());
         p.setPen(toQColor(state_.textColor));
+        // Qt renders glyphs into a cache and fails on glyphs of tens of thousands of pixels, or
+        // squeezed to under a pixel one way, both of which a picture's mapping can ask for;
+        // such text is filled as outlines instead.
+        const QTransform& mapping = p.worldTransform();
+        // The mapping's largest and smallest stretch (its singular values) bound the glyph.
+        const double a = mapping.m11(), b = mapping.m12(), c = mapping.m21(), d = mapping.m22();
+        const double squares = a * a + b * b + c * c + d * d;
+        const double det = a * d - b * c;
+        const double spread = std::sqrt(std::max(0.0, squares * squares - 4 * det * det));
+        const double stretchMost = std::sqrt((squares + spread) / 2);
+        const double stretchLeast = std::sqrt(std::max(0.0, (squares - spread) / 2));
+        const double em = f.qfont().pixelSize();
+        const double widen =
+            std::max(1.0, (f.qfont().stretch() > 0 ? f.qfont().stretch() : 100) / 100.0);
+        const bool asOutlines = stretchMost * widen * em > 4096 || stretchLeast * em < 1;
+        const auto draw = [&](QPointF textOrigin, const QString& piece) {
+            if (!asOutlines) {
+                p.drawText(textOrigin, piece);
+                return;
+            }
+            QPainterPath outline;
+            outline.addText(textOrigin, f.qfont(), piece);
+            p.fillPath(outline, toQColor(state_.textColor));
+        };
         if (pieces.empty()) {
-            p.drawText(QPointF(dx, baseline), text);
+            draw(QPointF(dx, baseline), text);
         } else {
             double x = dx;
             for (std::size_t i = 0; i < pieces.size(); ++i) {
-                p.drawText(QPointF(x, baseline), pieces[i]);
+                draw(QPointF(x, baseline), pieces[i]);
                 x += advances[i];
             }
         }

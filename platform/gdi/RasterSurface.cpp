@@ -146,8 +146,16 @@ void RasterSurface::transferImage(const QRect& dest, const QImage& source, Rop3 
         p.restore();
         return;
     }
+    const QRect visible = dest & deviceRect();
+    if (visible.isEmpty() || source.isNull())
+        return;
+    // A destination far larger than the surface (a picture may ask for one) is sampled pixel by
+    // pixel where it can be seen, instead of scaling the whole image up first.
+    const bool sampled = source.size() != dest.size() &&
+                         qint64(dest.width()) * dest.height() >
+                             4 * qint64(deviceRect().width()) * deviceRect().height();
     const QImage scaled =
-        (source.size() == dest.size()
+        (source.size() == dest.size() || sampled
              ? source
              : source.scaled(dest.size(), Qt::IgnoreAspectRatio,
                              smooth ? Qt::SmoothTransformation : Qt::FastTransformation))
@@ -156,14 +164,19 @@ void RasterSurface::transferImage(const QRect& dest, const QImage& source, Rop3 
     const bool pattern = rop3UsesPattern(rop);
     forEachVisiblePart(dest, [&](const QRect& part) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            const QRgb* from = reinterpret_cast<const QRgb*>(scaled.constScanLine(y - dest.top()));
+            const int sourceY = sampled
+                                    ? int(qint64(y - dest.top()) * scaled.height() / dest.height())
+                                    : y - dest.top();
+            const QRgb* from = reinterpret_cast<const QRgb*>(scaled.constScanLine(sourceY));
             const QRgb* dst = reinterpret_cast<const QRgb*>(image().constScanLine(y));
             QRgb* out = reinterpret_cast<QRgb*>(s.scanLine(y));
             for (int x = part.left(); x <= part.right(); ++x) {
+                const int sourceX =
+                    sampled ? int(qint64(x - dest.left()) * scaled.width() / dest.width())
+                            : x - dest.left();
                 const Color p = pattern ? patternColorAt(x, y) : 0;
-                out[x] =
-                    kOpaque | argbFromColor(applyRop3(rop, p, colorFromArgb(from[x - dest.left()]),
-                                                      colorFromArgb(dst[x])));
+                out[x] = kOpaque | argbFromColor(applyRop3(rop, p, colorFromArgb(from[sourceX]),
+                                                           colorFromArgb(dst[x])));
             }
         }
     });
