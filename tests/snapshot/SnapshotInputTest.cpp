@@ -60,30 +60,30 @@ TEST_F(SnapshotInputTest, ReadsTheHeaderOfEveryVersion) {
         {'Z', 2018, 2018, true, true},  {'Z', 1999, 1999, false, false},
     };
     for (const Case& c : cases) {
-        HeaderSpec spec;
-        spec.signature = c.signature;
-        spec.version = c.version;
-        spec.title = std::string(300, 'T');
+        HeaderSpec fields;
+        fields.signature = c.signature;
+        fields.version = c.version;
+        fields.title = std::string(300, 'T');
         if (c.expectedVersion < 2016) {
-            spec.title = "Claims";
+            fields.title = "Claims";
         }
-        spec.orientation = 1;
-        spec.bin = 7;
-        spec.collate = 1;
-        spec.duplex = 2;
-        spec.copies = 3;
-        spec.paperSize = 5;
-        spec.paperWidth = 2159;
-        spec.paperLength = 3556;
-        spec.outputFile = "out.prn";
-        SnapshotFileBuilder file(spec);
+        fields.orientation = 1;
+        fields.bin = 7;
+        fields.collate = 1;
+        fields.duplex = 2;
+        fields.copies = 3;
+        fields.paperSize = 5;
+        fields.paperWidth = 2159;
+        fields.paperLength = 3556;
+        fields.outputFile = "out.prn";
+        SnapshotFileBuilder file(fields);
         file.page(8.5F, 14.0F).endPage();
         start(file.finish());
 
         const auto& header = input.SnapshotHeader();
         SCOPED_TRACE(c.expectedVersion);
         EXPECT_EQ(header.version, c.expectedVersion);
-        EXPECT_EQ(header.Title, c.hasTitle ? spec.title : "Vellumcrafter Report");
+        EXPECT_EQ(header.Title, c.hasTitle ? fields.title : "Vellumcrafter Report");
         EXPECT_EQ(input.PageCount(), 1);
         EXPECT_EQ(header.orientation, 1);
         EXPECT_EQ(header.printer.bin, c.hasPrinterExtras ? 7 : 265);

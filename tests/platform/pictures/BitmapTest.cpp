@@ -18,7 +18,7 @@ constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, 
 
 struct DibCase {
     const char* name;
-    DibSpec spec;
+    DibSpec dib;
     std::vector<std::uint32_t> expected; // 0xRRGGBB, top row first, 3 × 2
 };
 
@@ -117,21 +117,21 @@ std::vector<std::uint32_t> pixelsOf(const QImage& image) {
 TEST(Dib, DecodesEveryDepthAndCodingFromFileAndPackedForm) {
     for (const DibCase& c : dibCases()) {
         SCOPED_TRACE(c.name);
-        const Bytes file = bmpFile(c.spec);
+        const Bytes file = bmpFile(c.dib);
         EXPECT_EQ(pixelsOf(platform::decodeBmpFile(file)), c.expected);
-        EXPECT_EQ(pixelsOf(platform::decodePackedDib(packedDib(c.spec))), c.expected);
+        EXPECT_EQ(pixelsOf(platform::decodePackedDib(packedDib(c.dib))), c.expected);
     }
 }
 
 TEST(Dib, ShortColourTableLeavesMissingEntriesBlack) {
-    DibSpec spec{3, 1, 8, 0, {R, G}, {}, {{0, 1, 7}}};
-    EXPECT_EQ(pixelsOf(platform::decodePackedDib(packedDib(spec))),
+    DibSpec dib{3, 1, 8, 0, {R, G}, {}, {{0, 1, 7}}};
+    EXPECT_EQ(pixelsOf(platform::decodePackedDib(packedDib(dib))),
               (std::vector<std::uint32_t>{R, G, K}));
 }
 
 TEST(Dib, KeepsAlphaOnlyWhenAsked) {
-    const DibSpec spec{1, 1, 32, 0, {}, {}, {le32({0x80112233})}};
-    const Bytes info = dibInfo(spec), bits = dibBits(spec);
+    const DibSpec dib{1, 1, 32, 0, {}, {}, {le32({0x80112233})}};
+    const Bytes info = dibInfo(dib), bits = dibBits(dib);
     EXPECT_EQ(platform::decodeDib(info, bits, true).pixel(0, 0), 0x80112233u);
     EXPECT_EQ(platform::decodeDib(info, bits, false).pixel(0, 0), 0xFF112233u);
 }

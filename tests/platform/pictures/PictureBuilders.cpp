@@ -2,50 +2,50 @@
 
 namespace pictures_test {
 
-Bytes dibInfo(const DibSpec& spec) {
+Bytes dibInfo(const DibSpec& dib) {
     ByteWriter w;
-    if (spec.coreHeader) {
-        w.u32(12).u16(static_cast<unsigned>(spec.width)).u16(static_cast<unsigned>(spec.height));
-        w.u16(1).u16(static_cast<unsigned>(spec.bitCount));
-        for (std::uint32_t c : spec.colours) {
+    if (dib.coreHeader) {
+        w.u32(12).u16(static_cast<unsigned>(dib.width)).u16(static_cast<unsigned>(dib.height));
+        w.u16(1).u16(static_cast<unsigned>(dib.bitCount));
+        for (std::uint32_t c : dib.colours) {
             w.u8(c & 0xFF).u8((c >> 8) & 0xFF).u8((c >> 16) & 0xFF);
         }
         return w.bytes;
     }
-    w.u32(40).i32(spec.width).i32(spec.topDown ? -spec.height : spec.height);
-    w.u16(1).u16(static_cast<unsigned>(spec.bitCount)).u32(spec.compression);
-    w.u32(static_cast<std::uint32_t>(dibBits(spec).size())).u32(0).u32(0);
-    w.u32(static_cast<std::uint32_t>(spec.colours.size())).u32(0);
-    for (std::uint32_t m : spec.masks) {
+    w.u32(40).i32(dib.width).i32(dib.topDown ? -dib.height : dib.height);
+    w.u16(1).u16(static_cast<unsigned>(dib.bitCount)).u32(dib.compression);
+    w.u32(static_cast<std::uint32_t>(dibBits(dib).size())).u32(0).u32(0);
+    w.u32(static_cast<std::uint32_t>(dib.colours.size())).u32(0);
+    for (std::uint32_t m : dib.masks) {
         w.u32(m);
     }
-    for (std::uint32_t c : spec.colours) {
+    for (std::uint32_t c : dib.colours) {
         w.u8(c & 0xFF).u8((c >> 8) & 0xFF).u8((c >> 16) & 0xFF).u8(0);
     }
     return w.bytes;
 }
 
-Bytes dibBits(const DibSpec& spec) {
-    if (!spec.rawBits.empty()) {
-        return spec.rawBits;
+Bytes dibBits(const DibSpec& dib) {
+    if (!dib.rawBits.empty()) {
+        return dib.rawBits;
     }
     ByteWriter w;
-    for (std::size_t i = 0; i < spec.rows.size(); ++i) {
-        const Bytes& row = spec.rows[spec.topDown ? i : spec.rows.size() - 1 - i];
+    for (std::size_t i = 0; i < dib.rows.size(); ++i) {
+        const Bytes& row = dib.rows[dib.topDown ? i : dib.rows.size() - 1 - i];
         w.raw(row).pad4();
     }
     return w.bytes;
 }
 
-Bytes packedDib(const DibSpec& spec) {
+Bytes packedDib(const DibSpec& dib) {
     ByteWriter w;
-    w.raw(dibInfo(spec)).raw(dibBits(spec));
+    w.raw(dibInfo(dib)).raw(dibBits(dib));
     return w.bytes;
 }
 
-Bytes bmpFile(const DibSpec& spec) {
-    const Bytes info = dibInfo(spec);
-    const Bytes bits = dibBits(spec);
+Bytes bmpFile(const DibSpec& dib) {
+    const Bytes info = dibInfo(dib);
+    const Bytes bits = dibBits(dib);
     ByteWriter w;
     w.u8('B').u8('M').u32(static_cast<std::uint32_t>(14 + info.size() + bits.size()));
     w.u32(0).u32(static_cast<std::uint32_t>(14 + info.size()));

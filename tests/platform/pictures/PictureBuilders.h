@@ -71,10 +71,10 @@ struct DibSpec {
     bool coreHeader = false;
 };
 
-Bytes dibInfo(const DibSpec& spec);
-Bytes dibBits(const DibSpec& spec);
-Bytes packedDib(const DibSpec& spec);
-Bytes bmpFile(const DibSpec& spec);
+Bytes dibInfo(const DibSpec& dib);
+Bytes dibBits(const DibSpec& dib);
+Bytes packedDib(const DibSpec& dib);
+Bytes bmpFile(const DibSpec& dib);
 
 /// Enhanced-metafile records after a header. All coordinates are logical units; `frame` in
 /// 0.01 mm. The reference device has 96 dpi, so the natural size is the bounds.

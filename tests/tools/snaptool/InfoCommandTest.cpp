@@ -50,14 +50,14 @@ TEST_F(SnaptoolInfo, DescribesHeaderAndPagesOfEveryVersion)
     const Case cases[] = {{'Q', 0, 1101, false}, {'Y', 0, 2009, true}, {'Z', 2000, 2000, true},
                           {'Z', 2010, 2010, true}, {'Z', 2017, 2017, true}, {'Z', 2018, 2018, true}};
     for (const Case& c : cases) {
-        HeaderSpec spec;
-        spec.signature = c.signature;
-        spec.version = c.version;
-        spec.title = "Claim \x93" "42\x94 caf\xE9";
-        spec.copies = 2;
-        spec.duplex = 1;
-        spec.outputFile = "C:\\out.prn";
-        SnapshotFileBuilder file(spec);
+        HeaderSpec fields;
+        fields.signature = c.signature;
+        fields.version = c.version;
+        fields.title = "Claim \x93" "42\x94 caf\xE9";
+        fields.copies = 2;
+        fields.duplex = 1;
+        fields.outputFile = "C:\\out.prn";
+        SnapshotFileBuilder file(fields);
         file.page(8.5F, 11.0F).endPage().page(11.0F, 8.5F).endPage();
         const auto result = snaptool({"info", write("v.VFP", file.finish())});
         SCOPED_TRACE(c.shownVersion);
@@ -84,9 +84,9 @@ TEST_F(SnaptoolInfo, DescribesHeaderAndPagesOfEveryVersion)
 
 TEST_F(SnaptoolInfo, HandlesLongTitlesAndManyPages)
 {
-    HeaderSpec spec;
-    spec.title = std::string(16383, 'L');
-    SnapshotFileBuilder file(spec);
+    HeaderSpec fields;
+    fields.title = std::string(16383, 'L');
+    SnapshotFileBuilder file(fields);
     file.emptyPages(3000);
     const auto result = snaptool({"info", write("many.VFP", file.finish())});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -100,8 +100,8 @@ TEST_F(SnaptoolInfo, HandlesLongTitlesAndManyPages)
 
 TEST_F(SnaptoolInfo, StopsAtTheEndOfAChainShorterThanTheCount)
 {
-    HeaderSpec spec;
-    SnapshotFileBuilder file(spec);
+    HeaderSpec fields;
+    SnapshotFileBuilder file(fields);
     file.emptyPages(2);
     auto bytes = file.finish(false);
     file.out.bytes = bytes;
