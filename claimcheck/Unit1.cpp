@@ -2,10 +2,10 @@
 
 #include "BuildConstants.h"
 #include "assignment_api/AssignmentPortType.h"
-#include "platform/core/IntegerText.h"
 #include "claimcheck/PendingText.h"
 #include "claimcheck/TrayIconPictures.h"
 #include "platform/core/Errors.h"
+#include "platform/core/IntegerText.h"
 #include "platform/core/MessageBox.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/EventHandler.h"

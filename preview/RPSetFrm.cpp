@@ -1,7 +1,7 @@
 #include "preview/RPSetFrm.h"
 
-#include "platform/core/TextCodec.h"
 #include "platform/core/IntegerText.h"
+#include "platform/core/TextCodec.h"
 #include "platform/widgets/EventHandler.h"
 #include "preview/PrintJob.h"
 #include "preview/ReportSystem.h"

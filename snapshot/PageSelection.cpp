@@ -1,9 +1,9 @@
 #include "snapshot/PageSelection.h"
 
-#include "platform/core/Errors.h"
-#include "platform/core/TextCodec.h"
 #include "platform/core/AnsiCase.h"
+#include "platform/core/Errors.h"
 #include "platform/core/IntegerText.h"
+#include "platform/core/TextCodec.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,8 +9,7 @@
 
 namespace {
 
-void require(bool condition)
-{
+void require(bool condition) {
     if (!condition) {
         std::abort();
     }
@@ -18,8 +17,7 @@ void require(bool condition)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string_view sections[] = {"Adjustrack", "S", "x"};
     const std::string_view keys[] = {"ATPass", "k", "x"};

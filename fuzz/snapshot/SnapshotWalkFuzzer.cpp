@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::TMemoryStream stream(std::vector<std::uint8_t>(data, data + size));
     snapshot::TSnapshotInput input;
     input.SetStreamMode(snapshot::smUser);

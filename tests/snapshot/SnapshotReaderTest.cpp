@@ -28,9 +28,12 @@ TEST(SnapshotReader, TextLengthFormsDependOnVersion) {
         std::size_t length;
     };
     const Case cases[] = {
-        {2017, {191}, 191},        {2017, {0xC0, 0xC0}, 192}, {2017, {0xFF, 0xFF}, 16383},
-        {2016, {0xC1, 0x00}, 256}, {2009, {0xC0}, 192}, // before two-byte lengths a byte of 0xC0 is
-                                                        // a length itself
+        {2017, {191}, 191},
+        {2017, {0xC0, 0xC0}, 192},
+        {2017, {0xFF, 0xFF}, 16383},
+        {2016, {0xC1, 0x00}, 256},
+        {2009, {0xC0}, 192}, // before two-byte lengths a byte of 0xC0 is
+                             // a length itself
         {2015, {0xFF}, 255},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #include "snapshot/TokenExpansion.h"
 
-#include "platform/core/Errors.h"
 #include "platform/core/AnsiCase.h"
+#include "platform/core/Errors.h"
 #include "snapshot/Macros.h"
 #include "snapshot/VariableTable.h"
 

@@ -3,19 +3,18 @@
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <stdexcept>
 
 extern char** environ;
 
 namespace testing_support {
 
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input)
-{
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input) {
     TempDir dir;
     const auto in = dir.write("stdin", input);
     const auto out = dir / "stdout";

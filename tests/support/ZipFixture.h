@@ -14,6 +14,7 @@ struct ZipFixtureEntry {
 };
 
 /// Entries are stored uncompressed, so that a test can find and damage their data.
-void writeZipArchive(const std::filesystem::path& path, const std::vector<ZipFixtureEntry>& entries);
+void writeZipArchive(const std::filesystem::path& path,
+                     const std::vector<ZipFixtureEntry>& entries);
 
 } // namespace testing_support

@@ -8,8 +8,7 @@ namespace {
 
 using testing_support::runProgram;
 
-TEST(SnaptoolExpand, PrintsTheSnapshotPathOrTheFailure)
-{
+TEST(SnaptoolExpand, PrintsTheSnapshotPathOrTheFailure) {
     testing_support::TempDir dir;
     const auto package = dir / "A1.VPZ";
     testing_support::writeZipArchive(package, {{"A1.VFP", "snapshot"}});
@@ -26,7 +25,8 @@ TEST(SnaptoolExpand, PrintsTheSnapshotPathOrTheFailure)
     testing_support::writeZipArchive(withoutSnapshot, {{"other.txt", "x"}});
     const auto lacking = runProgram(SNAPTOOL_PATH, {"expand", withoutSnapshot.string()});
     EXPECT_EQ(lacking.exitCode, 1);
-    EXPECT_EQ(lacking.firstErrorLine(), "Error initializing input stream \"" + (dir / "C.VFP").string() + "\"");
+    EXPECT_EQ(lacking.firstErrorLine(),
+              "Error initializing input stream \"" + (dir / "C.VFP").string() + "\"");
 }
 
 } // namespace

@@ -14,13 +14,11 @@ using testing_support::HeaderSpec;
 using testing_support::ProgramResult;
 using testing_support::SnapshotFileBuilder;
 
-ProgramResult snaptool(const std::vector<std::string>& args)
-{
+ProgramResult snaptool(const std::vector<std::string>& args) {
     return testing_support::runProgram(SNAPTOOL_PATH, args);
 }
 
-QJsonObject parsed(const ProgramResult& result)
-{
+QJsonObject parsed(const ProgramResult& result) {
     QJsonParseError error{};
     const auto document = QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out;
@@ -32,28 +30,28 @@ constexpr std::int32_t pageCountOffset = 1 + 2 + 1 + 20;
 
 class SnaptoolInfo : public ::testing::Test {
 protected:
-    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes)
-    {
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         return dir.write(name, std::vector<unsigned char>(bytes.begin(), bytes.end())).string();
     }
     testing_support::TempDir dir;
 };
 
-TEST_F(SnaptoolInfo, DescribesHeaderAndPagesOfEveryVersion)
-{
+TEST_F(SnaptoolInfo, DescribesHeaderAndPagesOfEveryVersion) {
     struct Case {
         char signature;
         std::int16_t version;
         int shownVersion;
         bool carriesPageSizes;
     };
-    const Case cases[] = {{'Q', 0, 1101, false}, {'Y', 0, 2009, true}, {'Z', 2000, 2000, true},
-                          {'Z', 2010, 2010, true}, {'Z', 2017, 2017, true}, {'Z', 2018, 2018, true}};
+    const Case cases[] = {{'Q', 0, 1101, false},   {'Y', 0, 2009, true},
+                          {'Z', 2000, 2000, true}, {'Z', 2010, 2010, true},
+                          {'Z', 2017, 2017, true}, {'Z', 2018, 2018, true}};
     for (const Case& c : cases) {
         HeaderSpec fields;
         fields.signature = c.signature;
         fields.version = c.version;
-        fields.title = "Claim \x93" "42\x94 caf\xE9";
+        fields.title = "Claim \x93"
+                       "42\x94 caf\xE9";
         fields.copies = 2;
         fields.duplex = 1;
         fields.outputFile = "C:\\out.prn";
@@ -64,8 +62,10 @@ TEST_F(SnaptoolInfo, DescribesHeaderAndPagesOfEveryVersion)
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const QJsonObject info = parsed(result);
         EXPECT_EQ(info["version"].toInt(), c.shownVersion);
-        EXPECT_EQ(info["title"].toString().toStdString(),
-                  c.shownVersion >= 2010 ? "Claim \xE2\x80\x9C" "42\xE2\x80\x9D caf\xC3\xA9" : "Vellumcrafter Report");
+        EXPECT_EQ(info["title"].toString().toStdString(), c.shownVersion >= 2010
+                                                              ? "Claim \xE2\x80\x9C"
+                                                                "42\xE2\x80\x9D caf\xC3\xA9"
+                                                              : "Vellumcrafter Report");
         EXPECT_EQ(info["pageCount"].toInt(), 2);
         EXPECT_EQ(info["copies"].toInt(), 2);
         EXPECT_EQ(info["duplex"].toInt(), c.carriesPageSizes ? 1 : 0);
@@ -82,8 +82,7 @@ TEST_F(SnaptoolInfo, DescribesHeaderAndPagesOfEveryVersion)
     }
 }
 
-TEST_F(SnaptoolInfo, HandlesLongTitlesAndManyPages)
-{
+TEST_F(SnaptoolInfo, HandlesLongTitlesAndManyPages) {
     HeaderSpec fields;
     fields.title = std::string(16383, 'L');
     SnapshotFileBuilder file(fields);
@@ -98,8 +97,7 @@ TEST_F(SnaptoolInfo, HandlesLongTitlesAndManyPages)
     EXPECT_EQ(pages[2999].toObject()["offset"].toInt(), file.pages.back());
 }
 
-TEST_F(SnaptoolInfo, StopsAtTheEndOfAChainShorterThanTheCount)
-{
+TEST_F(SnaptoolInfo, StopsAtTheEndOfAChainShorterThanTheCount) {
     HeaderSpec fields;
     SnapshotFileBuilder file(fields);
     file.emptyPages(2);
@@ -113,8 +111,7 @@ TEST_F(SnaptoolInfo, StopsAtTheEndOfAChainShorterThanTheCount)
     EXPECT_EQ(info["pages"].toArray().size(), 2);
 }
 
-TEST_F(SnaptoolInfo, BadFilesEndWithTheSystemsMessage)
-{
+TEST_F(SnaptoolInfo, BadFilesEndWithTheSystemsMessage) {
     SnapshotFileBuilder good;
     good.emptyPages(3);
     const auto bytes = good.finish();
@@ -122,7 +119,7 @@ TEST_F(SnaptoolInfo, BadFilesEndWithTheSystemsMessage)
     SnapshotFileBuilder loop;
     loop.out.bytes = looping;
     loop.out.patchI32(good.pages[2] + 5, good.pages[1]); // page 3's next link leads back to page 2
-    loop.out.patchI16(pageCountOffset, 5);                // so that the walk follows it
+    loop.out.patchI16(pageCountOffset, 5);               // so that the walk follows it
 
     struct Case {
         const char* what;
@@ -132,7 +129,8 @@ TEST_F(SnaptoolInfo, BadFilesEndWithTheSystemsMessage)
     const Case cases[] = {
         {"not a snapshot", {'P', 'K', 3, 4}, "Unexpected header code found in report file."},
         {"empty file", {}, "Stream read error"},
-        {"cut header", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10), "Stream read error"},
+        {"cut header", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10),
+         "Stream read error"},
         {"looping links", loop.out.bytes, "Unexpected code found in report file."},
     };
     for (const Case& c : cases) {
@@ -148,8 +146,7 @@ TEST_F(SnaptoolInfo, BadFilesEndWithTheSystemsMessage)
     EXPECT_EQ(result.firstErrorLine(), "Error initializing input stream \"" + missing + "\"");
 }
 
-TEST_F(SnaptoolInfo, DescribesTheBuiltInPrintout)
-{
+TEST_F(SnaptoolInfo, DescribesTheBuiltInPrintout) {
     const auto result = snaptool({"info", "--builtin"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const QJsonObject info = parsed(result);
@@ -161,8 +158,7 @@ TEST_F(SnaptoolInfo, DescribesTheBuiltInPrintout)
     EXPECT_EQ(info["pages"].toArray().size(), 1);
 }
 
-TEST(Snaptool, RejectsUnusableArguments)
-{
+TEST(Snaptool, RejectsUnusableArguments) {
     EXPECT_EQ(snaptool({}).exitCode, 2);
     EXPECT_EQ(snaptool({"frobnicate"}).exitCode, 2);
     EXPECT_EQ(snaptool({"info"}).exitCode, 2);
