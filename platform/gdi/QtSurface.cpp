@@ -817,7 +817,11 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         const double em = f.qfont().pixelSize();
         const double widen =
             std::max(1.0, (f.qfont().stretch() > 0 ? f.qfont().stretch() : 100) / 100.0);
-        const bool asOutlines = stretchMost * widen * em > 4096 || stretchLeast * em < 1;
+        // Glyphs are rendered through the cache only for plain sizes under a mapping that keeps
+        // their proportions (scale and rotation); anything else is filled as outlines.
+        const bool keepsProportions = stretchLeast > 0 && stretchMost / stretchLeast < 1.05;
+        const bool asOutlines =
+            !keepsProportions || stretchMost * widen * em > 4096 || stretchLeast * em < 2;
         const auto draw = [&](QPointF textOrigin, const QString& piece) {
             if (!asOutlines) {
                 p.drawText(textOrigin, piece);
@@ -825,7 +829,10 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
             }
             QPainterPath outline;
             outline.addText(textOrigin, f.qfont(), piece);
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, true); // as text is smoothed
             p.fillPath(outline, toQColor(state_.textColor));
+            p.restore();
         };
         if (pieces.empty()) {
             draw(QPointF(dx, baseline), text);
