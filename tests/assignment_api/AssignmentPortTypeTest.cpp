@@ -3,8 +3,8 @@
 
 #include "BuildConstants.h"
 #include "assignment_api/HTTPRIO.h"
-#include "tests/assignment_api/FailureText.h"
 #include "tests/assignment_api/TestServer.h"
+#include "tests/support/FailureText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 namespace assignment {
 namespace {
 
-using assignment_testing::failureOf;
 using assignment_testing::TestServer;
+using testing_support::failureOf;
 
 const std::string Api =
     std::string(valmor::build::ServiceNamespaceBase) + "/adjustrack/api/assignment";

@@ -2,9 +2,9 @@
 #include "assignment_api/HTTPRIO.h"
 #include "assignment_api/SoapFault.h"
 #include "assignment_api/SoapNames.h"
-#include "tests/assignment_api/FailureText.h"
 #include "tests/assignment_api/TestPki.h"
 #include "tests/assignment_api/TestServer.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -21,12 +21,12 @@ namespace assignment {
 namespace {
 
 using assignment_testing::CertifiedKey;
-using assignment_testing::failureOf;
 using assignment_testing::SilentPort;
 using assignment_testing::TestPki;
 using assignment_testing::TestServer;
 using testing::HasSubstr;
 using testing::Not;
+using testing_support::failureOf;
 
 const std::string Action = "urn:test:ping/Ping";
 

@@ -1,8 +1,8 @@
 #include "platform/core/Errors.h"
 #include "snapshot/FontCodes.h"
 #include "snapshot/RPBase.h"
-#include "tests/snapshot/FailureText.h"
 #include "tests/snapshot/MeasuringDevice.h"
+#include "tests/support/FailureText.h"
 
 #include <gtest/gtest.h>
 

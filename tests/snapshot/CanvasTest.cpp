@@ -2,8 +2,8 @@
 #include "platform/core/Stream.h"
 #include "platform/pictures/Bitmap.h"
 #include "tests/snapshot/CanvasFixture.h"
-#include "tests/snapshot/FailureText.h"
 #include "tests/support/BmpBytes.h"
+#include "tests/support/FailureText.h"
 
 #include <gmock/gmock.h>
 

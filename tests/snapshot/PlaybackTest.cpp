@@ -4,8 +4,8 @@
 #include "snapshot/PagePlayer.h"
 #include "snapshot/RPFiler.h"
 #include "tests/snapshot/CanvasFixture.h"
-#include "tests/snapshot/FailureText.h"
 #include "tests/support/BmpBytes.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/SnapshotBytes.h"
 
 #include <gmock/gmock.h>

@@ -2,9 +2,9 @@
 #include "platform/core/MessageBox.h"
 #include "snapshot/RPFiler.h"
 #include "snapshot/SnapshotInput.h"
-#include "tests/snapshot/FailureText.h"
 #include "tests/snapshot/MeasuringDevice.h"
 #include "tests/snapshot/RecordDump.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>

@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/SnapshotBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -14,14 +15,7 @@ using snapshot::TSnapshotInput;
 using testing_support::HeaderSpec;
 using testing_support::SnapshotFileBuilder;
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no failure";
-}
+using testing_support::failureOf;
 
 class SnapshotInputTest : public ::testing::Test {
 protected:

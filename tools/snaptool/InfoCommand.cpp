@@ -2,11 +2,11 @@
 // Prints the header of a snapshot and the page records found by walking the page links, as one
 // JSON object.
 #include "platform/core/TextCodec.h"
-#include "previewer/DefaultPrintout.h"
 #include "snapshot/SnapshotInput.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
 #include "tools/snaptool/Json.h"
+#include "tools/snaptool/SnapshotSource.h"
 
 #include <cstdio>
 #include <memory>
@@ -88,15 +88,7 @@ int runInfoCommand(const Arguments& args) {
     }
     return runReportingFailures([&] {
         snapshot::TSnapshotInput input;
-        std::unique_ptr<platform::TMemoryStream> builtin;
-        if (args[0] == "--builtin") {
-            builtin = previewer::BuildDefaultPrintout();
-            input.SetStreamMode(snapshot::smUser);
-            input.AttachStream(builtin.get());
-        } else {
-            input.SetStreamMode(snapshot::smFile);
-            input.SetFileName(args[0]);
-        }
+        const auto builtin = attachSource(input, args[0]);
         if (!input.BeginRun()) {
             return ExitFailure; // the input-stream message is already on stderr
         }

@@ -12,6 +12,7 @@
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
 #include "tools/snaptool/Replay.h"
+#include "tools/snaptool/SnapshotSource.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -130,17 +131,9 @@ int runPdfCommand(const Arguments& args) {
         PdfDevice device(writer);
         PdfPlayback player;
         player.SetDevice(&device);
-        std::unique_ptr<platform::TMemoryStream> builtin;
-        if (o.source == "--builtin") {
-            builtin = previewer::BuildDefaultPrintout();
-            if (!builtin)
-                throw platform::EReportError(std::string(previewer::MsgResourceMissing));
-            player.SetStreamMode(snapshot::smUser);
-            player.AttachStream(builtin.get());
-        } else {
-            player.SetStreamMode(snapshot::smFile);
-            player.SetFileName(o.source);
-        }
+        const auto builtin = attachSource(player, o.source);
+        if (o.source == "--builtin" && !builtin)
+            throw platform::EReportError(std::string(previewer::MsgResourceMissing));
         if (!player.BeginRun()) {
             return ExitFailure;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "previewer/DefaultPrintout.h"
+#include "tools/snaptool/SnapshotSource.h"
 
 #include <QGuiApplication>
 
@@ -41,16 +42,9 @@ std::optional<int> parseNumber(const std::string& text, int low, int high) {
 
 PreviewReplay::PreviewReplay(const std::string& source) {
     player.SetDevice(&device);
-    if (source == "--builtin") {
-        builtin_ = previewer::BuildDefaultPrintout();
-        if (!builtin_) {
-            throw platform::EReportError(std::string(previewer::MsgResourceMissing));
-        }
-        player.SetStreamMode(snapshot::smUser);
-        player.AttachStream(builtin_.get());
-    } else {
-        player.SetStreamMode(snapshot::smFile);
-        player.SetFileName(source);
+    builtin_ = attachSource(player, source);
+    if (source == "--builtin" && !builtin_) {
+        throw platform::EReportError(std::string(previewer::MsgResourceMissing));
     }
 }
 

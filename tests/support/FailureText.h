@@ -7,6 +7,7 @@
 
 namespace testing_support {
 
+/// What `action` throws, or "no failure" when it returns.
 inline std::string failureOf(const std::function<void()>& action) {
     try {
         action();
