@@ -30,7 +30,7 @@ endif()
 target_include_directories(valmor_build_flags INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
 if(VALMOR_SANITIZE)
-    set(valmor_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined
+    set(valmor_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
     add_compile_options(${valmor_sanitizers})
     add_link_options(${valmor_sanitizers})
@@ -41,7 +41,8 @@ if(VALMOR_FUZZ)
         message(FATAL_ERROR "VALMOR_FUZZ needs clang (libFuzzer)")
     endif()
     # Instrument every library for coverage; the fuzz programs add the libFuzzer main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -23,6 +23,16 @@ QTransform toQTransform(const Transform& t) {
 
 namespace {
 
+// Grows a shape's bounds by a margin without overflowing: a damaged picture can place a shape
+// at the very ends of the integer range, and only the part that meets a device ever matters.
+QRect widenedBounds(const QRect& bounds, int margin) {
+    static constexpr qint64 kReach = qint64{1} << 30;
+    const auto clamp = [](qint64 v) { return static_cast<int>(std::clamp(v, -kReach, kReach)); };
+    return QRect(QPoint(clamp(qint64{bounds.left()} - margin), clamp(qint64{bounds.top()} - margin)),
+                 QPoint(clamp(qint64{bounds.right()} + margin),
+                        clamp(qint64{bounds.bottom()} + margin)));
+}
+
 QPolygon roundedPolygon(const QPolygonF& polygon) {
     QPolygon out;
     out.reserve(polygon.size());
@@ -395,7 +405,7 @@ void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool
         fillArea.boundingRect().toAlignedRect() | wideArea.boundingRect().toAlignedRect();
     for (const QPolygon& poly : thinLines)
         bounds |= poly.boundingRect();
-    bounds.adjust(-2, -2, 2, 2);
+    bounds = widenedBounds(bounds, 2);
 
     std::optional<QColor> gap;
     if (state_.bkMode == BkMode::Opaque && pen.style >= psDash && pen.style <= psDashDotDot) {
