@@ -168,18 +168,34 @@ TEST_F(SnapshotInputTest, EveryTruncationEndsInAFailureOrAValidWalk) {
     SnapshotFileBuilder file;
     file.emptyPages(3);
     const auto whole = file.finish();
-    for (std::size_t size = 0; size < whole.size(); ++size) {
+    for (std::size_t size = 0; size <= whole.size(); ++size) {
+        SCOPED_TRACE(testing::Message() << "cut at " << size << " of " << whole.size());
         TMemoryStream stream(std::vector<std::uint8_t>(
             whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
         TSnapshotInput cut;
         cut.SetStreamMode(snapshot::smUser);
         cut.AttachStream(&stream);
+        bool walked = false;
         try {
-            cut.BeginRun();
-            cut.GotoPage(3);
-            cut.GotoPage(1);
+            if (cut.BeginRun()) {
+                cut.GotoPage(3);
+                const auto third = cut.PagePosition();
+                cut.GotoPage(1);
+                // A walk that does not fail must have found the pages it was asked for, inside
+                // the bytes that are there.
+                EXPECT_EQ(third.pageNumber, 3);
+                EXPECT_EQ(cut.PagePosition().pageNumber, 1);
+                walked = true;
+            }
         } catch (const platform::Exception&) {
-            continue; // a clear failure is what a cut file must give
+            // a clear failure is what a cut file must give
+        }
+        // The whole file walks; a file cut before its first page cannot.
+        if (size == whole.size()) {
+            EXPECT_TRUE(walked);
+        }
+        if (size == 0) {
+            EXPECT_FALSE(walked);
         }
     }
 }
