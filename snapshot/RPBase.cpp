@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -30,6 +31,12 @@ bool parseNumber(const std::string& text, Number& out) {
 }
 
 } // namespace
+
+std::uint64_t TGraphicRef::nextSerial() {
+    // Atomic, so that numbers stay unique should pictures ever be read on two threads.
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 bool operator==(const TGraphicRef& a, const TGraphicRef& b) {
     if (a.kind_ != b.kind_ || a.empty() != b.empty()) {

@@ -35,7 +35,8 @@ public:
     TGraphicRef() = default;
     TGraphicRef(std::uint8_t kind, std::vector<std::uint8_t> data)
         : kind_(kind)
-        , data_(std::make_shared<const std::vector<std::uint8_t>>(std::move(data))) {}
+        , data_(std::make_shared<const std::vector<std::uint8_t>>(std::move(data)))
+        , serial_(nextSerial()) {}
     /// The picture of a block read from a snapshot.
     explicit TGraphicRef(TGraphicBlock block)
         : TGraphicRef(block.kind, std::move(block.data)) {}
@@ -45,14 +46,20 @@ public:
         return data_ ? std::span<const std::uint8_t>(*data_) : std::span<const std::uint8_t>();
     }
     bool empty() const { return !data_; }
-    const void* identity() const { return data_.get(); }
+    /// A number given to each picture when it is made and shared by its copies; no other
+    /// picture of the program's life gets it, not even one made after this one was released
+    /// (the bytes' address may be handed out again, this number is not). 0 when empty.
+    std::uint64_t identity() const { return data_ ? serial_ : 0; }
 
     /// Same kind and same bytes.
     friend bool operator==(const TGraphicRef& a, const TGraphicRef& b);
 
 private:
+    static std::uint64_t nextSerial();
+
     std::uint8_t kind_ = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> data_;
+    std::uint64_t serial_ = 0;
 };
 
 struct TPenState {

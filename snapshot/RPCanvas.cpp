@@ -108,7 +108,7 @@ void TCanvasReport::EndDoc() {
     TBaseReport::EndDoc();
     fontCache_.clear();
     realised_ = nullptr;
-    patternSource_ = nullptr;
+    patternSource_ = 0;
     pattern_.reset();
 }
 

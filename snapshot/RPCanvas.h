@@ -135,7 +135,8 @@ private:
 
     std::list<TCachedFont> fontCache_;
     const TCachedFont* realised_ = nullptr;
-    const void* patternSource_ = nullptr;
+    /// The identity of the picture pattern_ was converted from; 0 for none.
+    std::uint64_t patternSource_ = 0;
     std::shared_ptr<const platform::gdi::Image32> pattern_;
 };
 
