@@ -25,6 +25,9 @@ inline constexpr std::string_view MsgDeviceAlreadyPrinting =
 inline constexpr std::string_view MsgDeviceNotPrinting =
     "Invalid method call.  Device is not printing.";
 
+/// Name, driver and port of a device that is no printer and no screen.
+inline constexpr std::string_view NoDeviceName = "Render";
+
 /// A paper source or paper size as a driver names it, with its platform code.
 struct TRPNamedCode {
     std::string name;
@@ -106,6 +109,14 @@ public:
     virtual std::vector<TRPNamedCode> Papers() { return {}; }
     virtual std::vector<std::string> Fonts() { return {}; }
     virtual std::vector<TRPDeviceItem> Printers() { return {}; }
+
+    // --- What the device is called ------------------------------------------------------------
+
+    /// Name, driver and port of the device (UTF-8), as texts on its pages give them (report
+    /// macros, the status line): a printer's own, fixed texts for the other kinds.
+    virtual std::string DeviceName() const { return std::string(NoDeviceName); }
+    virtual std::string DriverName() const { return std::string(NoDeviceName); }
+    virtual std::string PortName() const { return std::string(NoDeviceName); }
 
     // --- Settings -----------------------------------------------------------------------------
 

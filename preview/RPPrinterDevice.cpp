@@ -117,9 +117,10 @@ void TRPPrinterDevice::selectPrinter(int index) const {
     std::optional<platform::PrinterDriver> opened = platform::openPrintQueue(item.DeviceName);
     if (!opened)
         return;
+    // The list names queues only; the opened queue tells its driver and where it prints.
     deviceName_ = item.DeviceName;
-    driverName_ = item.DriverName;
-    portName_ = item.PortName;
+    driverName_ = item.DriverName.empty() ? opened->makeAndModel : item.DriverName;
+    portName_ = item.PortName.empty() ? opened->deviceUri : item.PortName;
     driver_ = std::make_unique<platform::PrinterDriver>(std::move(*opened));
     if (!settingsFromDialog_ || !settings_)
         settings_ = driver_->defaults;
@@ -181,17 +182,17 @@ bool TRPPrinterDevice::PrinterSetupDialog() {
     return confirmed;
 }
 
-const std::string& TRPPrinterDevice::DeviceName() const {
+std::string TRPPrinterDevice::DeviceName() const {
     PrinterIndex();
     return deviceName_;
 }
 
-const std::string& TRPPrinterDevice::DriverName() const {
+std::string TRPPrinterDevice::DriverName() const {
     PrinterIndex();
     return driverName_;
 }
 
-const std::string& TRPPrinterDevice::PortName() const {
+std::string TRPPrinterDevice::PortName() const {
     PrinterIndex();
     return portName_;
 }

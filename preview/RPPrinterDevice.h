@@ -116,9 +116,12 @@ public:
     /// chosen there become the selected ones, kept when that printer is selected again.
     bool PrinterSetupDialog();
 
-    const std::string& DeviceName() const;
-    const std::string& DriverName() const;
-    const std::string& PortName() const;
+    /// The selected printer's queue name, its driver (the queue's make and model) and its port
+    /// (where the queue sends its output: the device URI, without any user name or password
+    /// in it); empty without a printer.
+    std::string DeviceName() const override;
+    std::string DriverName() const override;
+    std::string PortName() const override;
     /// The selected printer's settings; nullptr without one.
     platform::DeviceSettings* DevMode();
     const platform::DeviceSettings* DevMode() const;

@@ -12,6 +12,11 @@ namespace preview {
 /// The resolution the render device reports.
 inline constexpr int RenderDeviceDPI = 600;
 
+/// Name, driver and port of the screen.
+inline constexpr std::string_view ScreenDeviceName = "Preview";
+inline constexpr std::string_view ScreenDeviceDriver = "Preview";
+inline constexpr std::string_view ScreenDevicePort = "Screen";
+
 class TRPRenderDevice final : public TRPBaseDevice {
 public:
     /// Counts as printing from its creation.
@@ -29,6 +34,10 @@ public:
     int YDPI() const override { return RenderDeviceDPI; }
     /// From the font manager's width tables.
     int TextWidth(std::string_view text, const TRPTextFont& font) const override;
+
+    std::string DeviceName() const override { return std::string(ScreenDeviceName); }
+    std::string DriverName() const override { return std::string(ScreenDeviceDriver); }
+    std::string PortName() const override { return std::string(ScreenDevicePort); }
 
 private:
     platform::gdi::Surface* bound_ = nullptr;

@@ -1,6 +1,8 @@
-// TReportPrinter: the playback engine that prints. It adds to TFilePrinter the page range,
-// copies and job title that the Output Options dialog writes, and the print job that replays
-// the chosen pages onto the shared printer.
+// TReportPrinter: the playback engine that prints, for Snapview's Print button and its -P
+// switch alike. It adds to TFilePrinter the page range, copies and job title that the Output
+// Options dialog writes, and the print job that replays the chosen pages onto the shared
+// printer; the printer's settings in the snapshot header go to that printer, and texts that
+// name the output device (macros, status line) name the printer the job goes to.
 #pragma once
 
 #include "preview/PrintJob.h"

@@ -11,7 +11,13 @@ bool TRPSharedPrinter::NoPrinters() {
 
 TRPDeviceItem TRPSharedPrinter::OpenSelected() {
     device_.SetContext(TRPContextKind::Information);
-    return {device_.DeviceName(), device_.DriverName(), device_.PortName()};
+    // Named as the printer list names it: queues are listed by name alone, so the dialog shows
+    // the queue's name rather than its device URI as a port.
+    const std::vector<TRPDeviceItem> printers = device_.Printers();
+    const int index = device_.PrinterIndex();
+    if (index >= 0 && index < static_cast<int>(printers.size()))
+        return printers[static_cast<std::size_t>(index)];
+    return {device_.DeviceName(), {}, {}};
 }
 
 bool TRPSharedPrinter::PrinterSetup() {

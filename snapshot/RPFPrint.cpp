@@ -1,6 +1,7 @@
 #include "snapshot/RPFPrint.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/TextCodec.h"
 #include "snapshot/StatusLine.h"
 #include "snapshot/TokenExpansion.h"
 
@@ -50,7 +51,11 @@ bool TFilePrinter::BeginRun() {
     const TSnapshotHeader& header = input_.SnapshotHeader();
     run_.pageCount = static_cast<std::uint16_t>(header.pageCount);
     run_.currentPage = 0;
-    SetRunDeviceNames(run_);
+    // Texts name the device the run draws on: the printer the job goes to, the screen, or
+    // whatever a host made its device. Devices name themselves in UTF-8, texts are ANSI.
+    run_.deviceName = platform::utf8ToAnsi(Device().DeviceName());
+    run_.deviceDriver = platform::utf8ToAnsi(Device().DriverName());
+    run_.devicePort = platform::utf8ToAnsi(Device().PortName());
     try {
         TCanvasReport::BeginDoc();
         if (header.orientation != poDefault) {
@@ -81,14 +86,6 @@ void TFilePrinter::EndDoc() {
 void TFilePrinter::ApplyHeaderPrinterSettings(const TSnapshotPrinterSettings& /*settings*/,
                                               bool /*keepDialogSettings*/) {
     // Neither the screen nor the neutral device takes printer settings.
-}
-
-void TFilePrinter::SetRunDeviceNames(TRunValues& run) const {
-    if (DestinationKind() == rdPreview) {
-        run.useScreenPreviewDevice();
-    } else {
-        run.deviceName = run.deviceDriver = run.devicePort = std::string(NoDeviceName);
-    }
 }
 
 // --- Variables and tokens --------------------------------------------------------------------

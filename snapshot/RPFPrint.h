@@ -101,8 +101,6 @@ protected:
     /// are to be left as the user chose them.
     virtual void ApplyHeaderPrinterSettings(const TSnapshotPrinterSettings& settings,
                                             bool keepDialogSettings);
-    /// Name, driver and port of the output device for the macros and the status line.
-    virtual void SetRunDeviceNames(TRunValues& run) const;
 
 private:
     std::string readText();

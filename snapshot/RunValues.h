@@ -7,19 +7,13 @@
 
 #include "platform/locale/DateTimeFormat.h"
 #include "platform/locale/FormatSettings.h"
+#include "preview/RPDevice.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace snapshot {
-
-/// Device names without a printer device.
-inline constexpr std::string_view NoDeviceName = "Render";
-/// Device names on the screen preview.
-inline constexpr std::string_view PreviewDeviceName = "Preview";
-inline constexpr std::string_view PreviewDeviceDriver = "Preview";
-inline constexpr std::string_view PreviewDevicePort = "Screen";
 
 struct TRunValues {
     platform::LocalDateTime startTime;
@@ -34,19 +28,14 @@ struct TRunValues {
     int currentCopy = 1;
     /// Copies made by repeating the run.
     int copies = 1;
-    std::string deviceName = std::string(NoDeviceName);
-    std::string deviceDriver = std::string(NoDeviceName);
-    std::string devicePort = std::string(NoDeviceName);
+    /// Name, driver and port of the output device (TRPBaseDevice::DeviceName() and the rest).
+    std::string deviceName = std::string(preview::NoDeviceName);
+    std::string deviceDriver = std::string(preview::NoDeviceName);
+    std::string devicePort = std::string(preview::NoDeviceName);
     /// Lines of the macro text list: line 0 is macro 16, line 19 macro 35.
     std::vector<std::string> macroTexts;
     /// Lines of the status text list, shown by %0 to %9 in the status format.
     std::vector<std::string> statusTexts;
-
-    void useScreenPreviewDevice() {
-        deviceName = PreviewDeviceName;
-        deviceDriver = PreviewDeviceDriver;
-        devicePort = PreviewDevicePort;
-    }
 };
 
 } // namespace snapshot

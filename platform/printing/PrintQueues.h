@@ -43,6 +43,10 @@ struct PrinterPaperLimits {
 /// What a queue's driver offers, and its current settings.
 struct PrinterDriver {
     std::string name;
+    /// The queue's driver as the print service names it (its make and model).
+    std::string makeAndModel;
+    /// Where the queue sends its jobs (its device URI), without user name or password.
+    std::string deviceUri;
     std::vector<PrinterBin> bins;
     std::vector<PrinterPaper> papers;
     int maxCopies = 1;

@@ -79,12 +79,14 @@ TEST(MacroText, EveryNumber) {
     }
 }
 
-TEST(MacroText, DeviceNamesOfTheScreenPreview) {
+TEST(MacroText, DeviceNamesOfTheRun) {
     TRunValues run;
-    run.useScreenPreviewDevice();
-    EXPECT_EQ(snapshot::MacroText(13, run), "Preview");
-    EXPECT_EQ(snapshot::MacroText(14, run), "Preview");
-    EXPECT_EQ(snapshot::MacroText(15, run), "Screen");
+    run.deviceName = "Office";
+    run.deviceDriver = "Laser 4000 PS";
+    run.devicePort = "ipp://printhost/printers/office";
+    EXPECT_EQ(snapshot::MacroText(13, run), "Office");
+    EXPECT_EQ(snapshot::MacroText(14, run), "Laser 4000 PS");
+    EXPECT_EQ(snapshot::MacroText(15, run), "ipp://printhost/printers/office");
 }
 
 TEST(VariableTable, NamesIgnoreAnsiCase) {

@@ -261,9 +261,14 @@ bool CupsServer::AddQueue(const std::string& name, const CupsQueueOptions& optio
         description += duplexOption;
     if (options.bins)
         description += binOption;
+    if (!options.makeAndModel.empty()) {
+        // The scheduler takes a queue's make and model from the description's nickname.
+        description = std::regex_replace(description, std::regex(R"(\*NickName:[^\n]*)"),
+                                         "*NickName: \"" + options.makeAndModel + "\"");
+    }
     const fs::path ppd = dir_.path() / (name + ".ppd");
     writeText(ppd, description);
-    return lpadmin({"-p", name, "-v", std::string(backendName) + ":/", "-P", ppd.string(), "-E"});
+    return lpadmin({"-p", name, "-v", options.deviceUri, "-P", ppd.string(), "-E"});
 }
 
 bool CupsServer::SetDefault(const std::string& name) {

@@ -25,6 +25,10 @@ struct CupsQueueOptions {
     bool duplex = false;
     /// Adds two paper sources (upper and lower tray).
     bool bins = false;
+    /// The driver's make and model in place of the cups-pdf description's own.
+    std::string makeAndModel{};
+    /// The queue's device URI; its scheme must stay the test backend's ("valmor-pdf:").
+    std::string deviceUri = "valmor-pdf:/";
 };
 
 /// A finished job as the backend received it.

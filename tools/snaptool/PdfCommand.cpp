@@ -60,11 +60,16 @@ std::variant<PdfOptions, int> parse(const Arguments& args) {
 }
 
 // The page of a PDF as an output device: drawn as vectors at the writer's resolution. There is
-// no canvas before the first page is started.
+// no canvas before the first page is started. Texts that ask for the output printer read "PDF"
+// for its name, "snaptool" for its driver and the output file as given for its port.
 class PdfDevice final : public preview::TRPBaseDevice {
 public:
     explicit PdfDevice(QPdfWriter& writer)
         : writer_(writer) {}
+
+    std::string DeviceName() const override { return "PDF"; }
+    std::string DriverName() const override { return "snaptool"; }
+    std::string PortName() const override { return writer_.objectName().toStdString(); }
 
     platform::gdi::Surface* Canvas() override { return surface_.get(); }
     int XDPI() const override { return writer_.resolution(); }

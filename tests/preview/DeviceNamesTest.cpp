@@ -1,0 +1,191 @@
+// Texts that name the output device (report macros 13 to 15) on each kind of output: the screen
+// preview, a print job on a CUPS queue of a private scheduler, and snaptool's PDF.
+#include "preview/RPPrinterDevice.h"
+#include "preview/RPreview.h"
+#include "preview/ReportPrinter.h"
+#include "preview/SharedPrinter.h"
+#include "snapshot/RPDefine.h"
+#include "snapshot/RPFiler.h"
+#include "tests/platform/tray/QtApp.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+#include <QScrollArea>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CupsServer;
+using testing_support::FindProgram;
+using testing_support::runProgram;
+
+constexpr const char* Queue = "ClaimsOffice";
+constexpr const char* QueueModel = "Valmor Claims Laser 4000 PS";
+// The scheduler keeps a device URI as it was given; the user name and password in it are no
+// part of where the printer is, and must not reach paper.
+constexpr const char* QueueUri = "valmor-pdf://clerk:s3cret@printhost/claims";
+constexpr const char* QueuePort = "valmor-pdf://printhost/claims";
+
+std::string macro(int number) {
+    return std::string(snapshot::MacroTokenMarker) + std::to_string(number);
+}
+
+/// One page with a line for each of the device's name, driver and port, given as texts (with
+/// macro tokens or without).
+void writeDeviceNamePage(const fs::path& path, const std::string& name, const std::string& driver,
+                         const std::string& port) {
+    snapshot::TReportFiler writer;
+    writer.SetFileName(path);
+    writer.SetTitle("Device names");
+    writer.BeginDoc();
+    writer.SetFontSize(9);
+    const std::string lines[] = {"Printer: " + name, "Driver: " + driver, "Port: " + port};
+    for (int i = 0; i < 3; ++i) {
+        writer.SetLineY(1 + 0.5 * i);
+        writer.TextFromLeft(lines[i], 0.5);
+    }
+    writer.EndDoc();
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string pdfText(const fs::path& pdf) {
+    return runProgram(FindProgram("pdftotext"), {pdf.string(), "-"}).out;
+}
+
+/// The first page of `pdf` in grey at 50 dpi, as the bytes of its picture file.
+std::string pdfPicture(const fs::path& pdf) {
+    const testing_support::TempDir dir;
+    const testing_support::ProgramResult r =
+        runProgram(FindProgram("pdftoppm"),
+                   {"-gray", "-r", "50", "-singlefile", pdf.string(), (dir / "page").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return fileBytes(dir / "page.pgm");
+}
+
+class DeviceNamesTest : public tray_tests::QtTest {
+protected:
+    static void SetUpTestSuite() {
+        if (!CupsServer::Installed() || FindProgram("pdftotext").empty() ||
+            FindProgram("pdftoppm").empty())
+            return;
+        server_ = std::make_unique<CupsServer>();
+        if (!server_->Running() ||
+            !server_->AddQueue(Queue, {.makeAndModel = QueueModel, .deviceUri = QueueUri})) {
+            startError_ = server_->Error();
+            server_.reset();
+            return;
+        }
+        // Before the program's printer first asks for queues.
+        server_->Use();
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(startError_.empty()) << startError_;
+        if (!server_)
+            GTEST_SKIP() << "CUPS (cupsd, gs, cups-pdf) or poppler-utils is not installed";
+    }
+
+public:
+    /// The texts the screen preview draws on page 1.
+    std::string onScreen(const fs::path& snapshotFile) {
+        QScrollArea box;
+        box.resize(400, 300);
+        preview::TFilePreview preview;
+        preview.SetScrollBox(&box);
+        preview.SetStreamMode(snapshot::smFile);
+        preview.SetFileName(snapshotFile.string());
+        std::string texts;
+        preview.OnTextOutput = [&](std::string_view text) {
+            texts += std::string(text) + "\n";
+        };
+        preview.BeginPreview();
+        preview.EndPreview();
+        return texts;
+    }
+
+    /// The page Snapview's print path hands to the queue, as the queue printed it. (The text of
+    /// a job's PDF cannot be read back: the spooler's filters drop what maps glyphs to
+    /// characters, so the page is compared as a picture.)
+    std::string printed(const fs::path& snapshotFile) {
+        preview::TRPPrinterDevice& device = preview::SharedPrinterDevice();
+        EXPECT_TRUE(device.SelectPrinterByName(Queue, true));
+        preview::TRPSharedPrinter shared(device);
+        preview::TReportPrinter printer(&shared);
+        printer.SetStreamMode(snapshot::smFile);
+        printer.SetFileName(snapshotFile.string());
+        const std::size_t before = server_->Jobs().size();
+        printer.PrintAll();
+        EXPECT_TRUE(server_->WaitForJobs()) << server_->Log();
+        const std::vector<testing_support::CupsJob> jobs = server_->Jobs();
+        if (jobs.size() != before + 1) {
+            ADD_FAILURE() << "no job reached the queue: " << server_->Log();
+            return {};
+        }
+        return pdfPicture(jobs.back().pdf);
+    }
+
+    /// The text of snaptool's PDF of the snapshot.
+    std::string inPdf(const fs::path& snapshotFile) {
+        const testing_support::ProgramResult result =
+            runProgram(SNAPTOOL_PATH, {"pdf", snapshotFile.string(), "-o", pdfFile.string()});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return pdfText(pdfFile);
+    }
+
+protected:
+    testing_support::TempDir dir;
+    const fs::path pdfFile = dir / "names.pdf";
+
+    static inline std::unique_ptr<CupsServer> server_;
+    static inline std::string startError_;
+};
+
+// Each output shows the page whose texts ask for the device's names exactly as it shows a page
+// that carries the names the device should give as plain text.
+TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
+    struct Case {
+        const char* output;
+        std::function<std::string(DeviceNamesTest&, const fs::path&)> shown;
+        std::string name;
+        std::string driver;
+        std::string port;
+    };
+    const Case cases[] = {
+        {"screen preview", &DeviceNamesTest::onScreen, "Preview", "Preview", "Screen"},
+        {"print job on a queue", &DeviceNamesTest::printed, Queue, QueueModel, QueuePort},
+        {"snaptool pdf", &DeviceNamesTest::inPdf, "PDF", "snaptool", pdfFile.string()},
+    };
+    const fs::path asked = dir / "macros.vfp";
+    writeDeviceNamePage(asked, macro(13), macro(14), macro(15));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const fs::path expected = dir / "expected.vfp";
+        writeDeviceNamePage(expected, c.name, c.driver, c.port);
+        const std::string shown = c.shown(*this, asked);
+        const std::string reference = c.shown(*this, expected);
+        EXPECT_FALSE(reference.empty());
+        // Texts are shown as they are; pictures would only fill the screen.
+        constexpr std::size_t readable = 1000;
+        EXPECT_TRUE(shown == reference)
+            << (reference.size() < readable ? "shown:\n" + shown + "\nexpected:\n" + reference
+                                            : "the printed page differs from the expected one");
+    }
+}
+
+} // namespace
