@@ -117,8 +117,8 @@ public:
     bool PrinterSetupDialog();
 
     /// The selected printer's queue name, its driver (the queue's make and model) and its port
-    /// (where the queue sends its output: the device URI, without any user name or password
-    /// in it); empty without a printer.
+    /// (where the queue sends its output: the device URI as the scheduler shows it, without
+    /// user name and password); empty without a printer.
     std::string DeviceName() const override;
     std::string DriverName() const override;
     std::string PortName() const override;

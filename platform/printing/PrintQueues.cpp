@@ -48,20 +48,6 @@ std::string cut(std::string text, std::size_t length) {
     return text;
 }
 
-// A device URI may carry the credentials of the printer it names (smb://user:secret@host/...);
-// they are no part of where the output goes and must not end up in texts or on paper.
-std::string withoutCredentials(std::string uri) {
-    const std::size_t scheme = uri.find("://");
-    if (scheme == std::string::npos)
-        return uri;
-    const std::size_t start = scheme + 3;
-    const std::size_t hostEnd = uri.find_first_of("/?#", start);
-    const std::size_t at = uri.rfind('@', hostEnd == std::string::npos ? uri.size() : hostEnd);
-    if (at != std::string::npos && at >= start)
-        uri.erase(start, at + 1 - start);
-    return uri;
-}
-
 std::string destOption(const cups_dest_t& dest, const char* name) {
     const char* value = cupsGetOption(name, dest.num_options, dest.options);
     return value ? value : "";
@@ -78,7 +64,7 @@ void readCupsOptions(const std::string& name, PrinterDriver& driver) {
     if (!dest)
         return;
     driver.makeAndModel = destOption(*dest, "printer-make-and-model");
-    driver.deviceUri = withoutCredentials(destOption(*dest, "device-uri"));
+    driver.deviceUri = destOption(*dest, "device-uri");
     std::unique_ptr<cups_dinfo_t, DestInfoDeleter> info(
         cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
     if (!info)

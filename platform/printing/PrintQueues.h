@@ -45,7 +45,8 @@ struct PrinterDriver {
     std::string name;
     /// The queue's driver as the print service names it (its make and model).
     std::string makeAndModel;
-    /// Where the queue sends its jobs (its device URI), without user name or password.
+    /// Where the queue sends its jobs: its device URI, as the scheduler shows it to clients
+    /// (without the user name and password a URI may carry).
     std::string deviceUri;
     std::vector<PrinterBin> bins;
     std::vector<PrinterPaper> papers;

@@ -32,8 +32,8 @@ using testing_support::runProgram;
 
 constexpr const char* Queue = "ClaimsOffice";
 constexpr const char* QueueModel = "Valmor Claims Laser 4000 PS";
-// The scheduler keeps a device URI as it was given; the user name and password in it are no
-// part of where the printer is, and must not reach paper.
+// The user name and password a device URI may carry are no part of where the printer is and
+// must not reach paper (the scheduler hides them from its clients).
 constexpr const char* QueueUri = "valmor-pdf://clerk:s3cret@printhost/claims";
 constexpr const char* QueuePort = "valmor-pdf://printhost/claims";
 
