@@ -54,8 +54,9 @@ std::string invalidPrinterMessage(const std::string& device, const std::string& 
 template <typename Item>
 const Item* findByName(const std::vector<Item>& items, std::string_view name, bool exact) {
     for (const Item& item : items) {
-        if (exact ? item.name == name : containsNoCase(item.name, name))
+        if (exact ? item.name == name : containsNoCase(item.name, name)) {
             return &item;
+        }
     }
     return nullptr;
 }
@@ -73,30 +74,34 @@ std::vector<TRPDeviceItem> TRPPrinterDevice::Printers() {
         // Queues have names only (like network printers of the old platform): the driver and
         // port of an entry stay empty.
         std::vector<TRPDeviceItem> list;
-        for (std::string& name : platform::printQueueNames())
+        for (std::string& name : platform::printQueueNames()) {
             list.push_back({std::move(name), {}, {}});
+        }
         printers_ = std::move(list);
     }
     return *printers_;
 }
 
 int TRPPrinterDevice::PrinterIndex() const {
-    if (printerIndex_ == NoPrinterIndex && !printing_)
+    if (printerIndex_ == NoPrinterIndex && !printing_) {
         selectDefaultPrinter();
+    }
     return printerIndex_;
 }
 
 void TRPPrinterDevice::selectDefaultPrinter() const {
     const std::vector<TRPDeviceItem> list = const_cast<TRPPrinterDevice*>(this)->Printers();
-    if (list.empty())
+    if (list.empty()) {
         return;
+    }
     const std::string wanted = platform::defaultPrintQueueName();
     int index = static_cast<int>(list.size()) - 1;
     if (!wanted.empty()) {
         const auto hit = std::ranges::find_if(
             list, [&](const TRPDeviceItem& item) { return equalNoCase(item.DeviceName, wanted); });
-        if (hit != list.end())
+        if (hit != list.end()) {
             index = static_cast<int>(hit - list.begin());
+        }
     }
     selectPrinter(index);
 }
@@ -106,32 +111,37 @@ void TRPPrinterDevice::SelectPrinter(int index) {
 }
 
 void TRPPrinterDevice::selectPrinter(int index) const {
-    if (index == printerIndex_)
+    if (index == printerIndex_) {
         return;
+    }
     const std::vector<TRPDeviceItem> list = const_cast<TRPPrinterDevice*>(this)->Printers();
-    if (index < 0 || index >= static_cast<int>(list.size()))
+    if (index < 0 || index >= static_cast<int>(list.size())) {
         return;
+    }
     releasePrinter();
     noPrinters_.reset();
     const TRPDeviceItem& item = list[static_cast<std::size_t>(index)];
     std::optional<platform::PrinterDriver> opened = platform::openPrintQueue(item.DeviceName);
-    if (!opened)
+    if (!opened) {
         return;
+    }
     // The list names queues only; the opened queue tells its driver and where it prints.
     deviceName_ = item.DeviceName;
     driverName_ = item.DriverName.empty() ? opened->makeAndModel : item.DriverName;
     portName_ = item.PortName.empty() ? opened->deviceUri : item.PortName;
     driver_ = std::make_unique<platform::PrinterDriver>(std::move(*opened));
-    if (!settingsFromDialog_ || !settings_)
+    if (!settingsFromDialog_ || !settings_) {
         settings_ = driver_->defaults;
+    }
     settingsFromDialog_ = false;
     printerIndex_ = index;
 }
 
 void TRPPrinterDevice::releasePrinter() const {
     SetContext(TRPContextKind::None);
-    if (!settingsFromDialog_)
+    if (!settingsFromDialog_) {
         settings_.reset();
+    }
     driver_.reset();
     fonts_.reset();
     deviceName_.clear();
@@ -218,35 +228,43 @@ const platform::PrinterDriver* TRPPrinterDevice::driver() const {
 // --- Contexts --------------------------------------------------------------------------------
 
 void TRPPrinterDevice::SetContext(TRPContextKind kind) const {
-    if (kind == TRPContextKind::Information && contextKind_ == TRPContextKind::Printing)
+    if (kind == TRPContextKind::Information && contextKind_ == TRPContextKind::Printing) {
         return;
-    if (kind == contextKind_ && (kind == TRPContextKind::None || context_))
+    }
+    if (kind == contextKind_ && (kind == TRPContextKind::None || context_)) {
         return;
+    }
     std::unique_ptr<platform::PrintContext> old = std::move(context_);
     contextKind_ = TRPContextKind::None;
-    if (kind == TRPContextKind::None)
+    if (kind == TRPContextKind::None) {
         return;
+    }
     const platform::PrinterDriver* current = driver();
-    if (!current)
+    if (!current) {
         return;
+    }
     context_ = platform::PrintContext::create(*current, *settings_,
                                               kind == TRPContextKind::Printing
                                                   ? platform::PrintContext::Kind::Printing
                                                   : platform::PrintContext::Kind::Information);
-    if (!context_)
+    if (!context_) {
         throw platform::EReportError(invalidPrinterMessage(deviceName_, portName_, driverName_));
-    if (old)
+    }
+    if (old) {
         context_->takeDrawingState(old->surface());
+    }
     contextKind_ = kind;
     // The new context was made from the current settings.
     settingsChanged_ = false;
 }
 
 void TRPPrinterDevice::applyChangedSettings(bool force) const {
-    if (!settingsChanged_ || !context_)
+    if (!settingsChanged_ || !context_) {
         return;
-    if (!force && contextKind_ != TRPContextKind::Information)
+    }
+    if (!force && contextKind_ != TRPContextKind::Information) {
         return;
+    }
     context_->reset(*settings_);
     settingsChanged_ = false;
 }
@@ -270,8 +288,9 @@ int TRPPrinterDevice::YDPI() const {
 
 TRPMargins TRPPrinterDevice::UnprintableMargins() const {
     SetContext(TRPContextKind::Information);
-    if (!context_)
+    if (!context_) {
         return {};
+    }
     const platform::PrintPageGeometry g = context_->geometry();
     return {g.offsetX, g.offsetY, g.physicalWidth - g.offsetX - g.printableWidth,
             g.physicalHeight - g.offsetY - g.printableHeight};
@@ -308,8 +327,9 @@ int SurfaceTextWidth(platform::gdi::Surface& surface, std::string_view text,
                                       : platform::gdi::FontPitch::Default;
     request.faceName = font.Name;
     const platform::gdi::FontPtr made = surface.createFont(request);
-    if (!made)
+    if (!made) {
         return 0;
+    }
     const platform::gdi::FontPtr previous = surface.font();
     surface.selectFont(made);
     const int width = surface.textExtent(platform::ansiToUtf8(text)).cx;
@@ -322,8 +342,9 @@ int SurfaceTextWidth(platform::gdi::Surface& surface, std::string_view text,
 std::vector<TRPNamedCode> TRPPrinterDevice::Bins() {
     std::vector<TRPNamedCode> bins;
     if (const platform::PrinterDriver* current = driver()) {
-        for (const platform::PrinterBin& bin : current->bins)
+        for (const platform::PrinterBin& bin : current->bins) {
             bins.push_back({bin.name, bin.code});
+        }
     }
     return bins;
 }
@@ -331,31 +352,36 @@ std::vector<TRPNamedCode> TRPPrinterDevice::Bins() {
 std::vector<TRPNamedCode> TRPPrinterDevice::Papers() {
     std::vector<TRPNamedCode> papers;
     if (const platform::PrinterDriver* current = driver()) {
-        for (const platform::PrinterPaper& paper : current->papers)
+        for (const platform::PrinterPaper& paper : current->papers) {
             papers.push_back({paper.name, paper.code});
+        }
     }
     return papers;
 }
 
 std::vector<std::string> TRPPrinterDevice::Fonts() {
     SetContext(TRPContextKind::Information);
-    if (!context_)
+    if (!context_) {
         return {};
-    if (!fonts_)
+    }
+    if (!fonts_) {
         fonts_ = platform::printerFontFamilies();
+    }
     return *fonts_;
 }
 
 // --- Settings --------------------------------------------------------------------------------
 
 void TRPPrinterDevice::requireIdle() const {
-    if (printing_)
+    if (printing_) {
         throw platform::EReportError(std::string(MsgDeviceAlreadyPrinting));
+    }
 }
 
 void TRPPrinterDevice::requirePrinting() const {
-    if (!printing_)
+    if (!printing_) {
         throw platform::EReportError(std::string(MsgDeviceNotPrinting));
+    }
 }
 
 int TRPPrinterDevice::GetOrientation() const {
@@ -365,24 +391,27 @@ int TRPPrinterDevice::GetOrientation() const {
 
 void TRPPrinterDevice::SetOrientation(int orientation) {
     DeviceSettings* s = settings();
-    if (!s || orientation == 2)
+    if (!s || orientation == 2) {
         return;
+    }
     s->orientation = orientation + 1;
     s->fields |= platform::dmOrientation;
     MarkSettingsChanged();
 }
 
 int TRPPrinterDevice::MaxCopies() const {
-    if (NoPrinters())
+    if (NoPrinters()) {
         return 1;
+    }
     return driver_->maxCopies;
 }
 
 void TRPPrinterDevice::SetCopies(int copies) {
     requireIdle();
     DeviceSettings* s = settings();
-    if (!s || copies <= 0 || copies >= MaxCopies())
+    if (!s || copies <= 0 || copies >= MaxCopies()) {
         return;
+    }
     s->copies = copies;
     s->fields |= platform::dmCopies;
     MarkSettingsChanged();
@@ -396,8 +425,9 @@ int TRPPrinterDevice::GetCopies() const {
 void TRPPrinterDevice::SetDuplex(int duplex) {
     requireIdle();
     DeviceSettings* s = settings();
-    if (!s || !s->has(platform::dmDuplex))
+    if (!s || !s->has(platform::dmDuplex)) {
         return;
+    }
     s->duplex = duplex + 1;
     MarkSettingsChanged();
 }
@@ -410,8 +440,9 @@ int TRPPrinterDevice::GetDuplex() const {
 void TRPPrinterDevice::SetCollate(bool collate) {
     requireIdle();
     DeviceSettings* s = settings();
-    if (!s || !s->has(platform::dmCollate))
+    if (!s || !s->has(platform::dmCollate)) {
         return;
+    }
     s->collate = collate ? 1 : 0;
     MarkSettingsChanged();
 }
@@ -436,16 +467,18 @@ void TRPPrinterDevice::BeginDoc() {
     SetContext(TRPContextKind::Printing);
     printing_ = true;
     aborted_ = false;
-    if (context_)
+    if (context_) {
         context_->startDocument(title_);
+    }
     pageOpen_ = false;
 }
 
 void TRPPrinterDevice::EndDoc() {
     requirePrinting();
     endPage();
-    if (context_ && !aborted_)
+    if (context_ && !aborted_) {
         context_->endDocument();
+    }
     SetContext(TRPContextKind::None);
     printing_ = false;
     aborted_ = false;
@@ -453,8 +486,9 @@ void TRPPrinterDevice::EndDoc() {
 
 void TRPPrinterDevice::AbortDoc() {
     requirePrinting();
-    if (context_)
+    if (context_) {
         context_->abortDocument();
+    }
     aborted_ = true;
     EndDoc();
 }
@@ -468,22 +502,26 @@ void TRPPrinterDevice::NewPage() {
 
 void TRPPrinterDevice::NextSheet(bool start) {
     requirePrinting();
-    if (pageOpen_)
+    if (pageOpen_) {
         endPage();
+    }
     applyChangedSettings(true);
-    if (start)
+    if (start) {
         startPage();
+    }
 }
 
 void TRPPrinterDevice::startPage() {
-    if (context_)
+    if (context_) {
         context_->startPage();
+    }
     pageOpen_ = true;
 }
 
 void TRPPrinterDevice::endPage() {
-    if (context_)
+    if (context_) {
         context_->endPage();
+    }
     pageOpen_ = false;
 }
 
@@ -491,8 +529,9 @@ void TRPPrinterDevice::endPage() {
 
 bool TRPPrinterDevice::SelectBinByName(std::string_view name, bool exact) {
     DeviceSettings* s = settings();
-    if (!s)
+    if (!s) {
         return false;
+    }
     const platform::PrinterBin* bin = findByName(driver_->bins, name, exact);
     if (bin && s->defaultSource != bin->code) {
         s->defaultSource = bin->code;
@@ -505,8 +544,9 @@ bool TRPPrinterDevice::SelectBinByName(std::string_view name, bool exact) {
 bool TRPPrinterDevice::SelectPaperByName(std::string_view name, bool exact) {
     requireIdle();
     DeviceSettings* s = settings();
-    if (!s)
+    if (!s) {
         return false;
+    }
     const platform::PrinterPaper* paper = findByName(driver_->papers, name, exact);
     if (paper && s->paperSize != paper->code) {
         s->paperSize = paper->code;
@@ -532,25 +572,30 @@ void TRPPrinterDevice::GetCustomPaperLimits(TRPPaperLimits& limits) const {
 bool TRPPrinterDevice::SetPaperSize(int code, int width, int length) {
     requireIdle();
     DeviceSettings* s = settings();
-    if (!s)
+    if (!s) {
         return false;
+    }
     if (width != 0 && length != 0) {
         if (s->paperSize == platform::dmPaperUser && s->paperWidth == width &&
-            s->paperLength == length)
+            s->paperLength == length) {
             return false;
+        }
         TRPPaperLimits limits;
         GetCustomPaperLimits(limits);
         if (width < limits.minWidth || width > limits.maxWidth || length < limits.minLength ||
-            length > limits.maxLength)
+            length > limits.maxLength) {
             return false;
+        }
         s->paperSize = platform::dmPaperUser;
         s->paperWidth = width;
         s->paperLength = length;
     } else {
-        if (!IsPaperAvailable(code))
+        if (!IsPaperAvailable(code)) {
             return false;
-        if (s->paperSize == code && s->paperWidth == 0 && s->paperLength == 0)
+        }
+        if (s->paperSize == code && s->paperWidth == 0 && s->paperLength == 0) {
             return false;
+        }
         s->paperSize = code;
         s->paperWidth = 0;
         s->paperLength = 0;

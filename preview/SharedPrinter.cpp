@@ -15,8 +15,9 @@ TRPDeviceItem TRPSharedPrinter::OpenSelected() {
     // the queue's name rather than its device URI as a port.
     const std::vector<TRPDeviceItem> printers = device_.Printers();
     const int index = device_.PrinterIndex();
-    if (index >= 0 && index < static_cast<int>(printers.size()))
+    if (index >= 0 && index < static_cast<int>(printers.size())) {
         return printers[static_cast<std::size_t>(index)];
+    }
     return {device_.DeviceName(), {}, {}};
 }
 

@@ -31,7 +31,8 @@ TFilePrinter::TFilePrinter()
 
 TFilePrinter::~TFilePrinter() {
     if (Printing()) {
-        EndDoc();
+        // This class's own ending: a derived class is already gone.
+        TFilePrinter::EndDoc();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPrinterInfo>
 
+#include <cmath>
 #include <cups/cups.h>
 #include <memory>
 
@@ -36,15 +37,17 @@ int binCode(const std::string& keyword, int index) {
         {"manual", 4}, {"envelope", 5}, {"auto", 7},   {"tractor", 8}, {"large-capacity", 11},
     };
     for (const Known& k : known) {
-        if (keyword == k.keyword)
+        if (keyword == k.keyword) {
             return k.code;
+        }
     }
     return dmPaperUser + 1 + index;
 }
 
 std::string cut(std::string text, std::size_t length) {
-    if (text.size() > length)
+    if (text.size() > length) {
         text.resize(length);
+    }
     return text;
 }
 
@@ -54,36 +57,40 @@ std::string destOption(const cups_dest_t& dest, const char* name) {
 }
 
 int tenthsOfMillimetre(double millimetres) {
-    return static_cast<int>(millimetres * 10 + 0.5);
+    return static_cast<int>(std::lround(millimetres * 10));
 }
 
 // Driver name, device URI, paper sources and the copy limit, which Qt does not expose.
 void readCupsOptions(const std::string& name, PrinterDriver& driver) {
     std::unique_ptr<cups_dest_t, DestDeleter> dest(
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr));
-    if (!dest)
+    if (!dest) {
         return;
+    }
     driver.makeAndModel = destOption(*dest, "printer-make-and-model");
     driver.deviceUri = destOption(*dest, "device-uri");
     std::unique_ptr<cups_dinfo_t, DestInfoDeleter> info(
         cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
-    if (!info)
+    if (!info) {
         return;
+    }
     if (ipp_attribute_t* copies =
             cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info.get(), CUPS_COPIES)) {
         int upper = 1;
-        if (ippGetValueTag(copies) == IPP_TAG_RANGE)
+        if (ippGetValueTag(copies) == IPP_TAG_RANGE) {
             ippGetRange(copies, 0, &upper);
-        else if (ippGetValueTag(copies) == IPP_TAG_INTEGER)
+        } else if (ippGetValueTag(copies) == IPP_TAG_INTEGER) {
             upper = ippGetInteger(copies, 0);
+        }
         driver.maxCopies = std::max(1, upper);
     }
     if (ipp_attribute_t* sources =
             cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info.get(), "media-source")) {
         for (int i = 0; i < ippGetCount(sources); ++i) {
             const char* keyword = ippGetString(sources, i, nullptr);
-            if (!keyword)
+            if (!keyword) {
                 continue;
+            }
             const char* text = cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest.get(), info.get(),
                                                      "media-source", keyword);
             driver.bins.push_back(
@@ -97,8 +104,9 @@ void readCupsOptions(const std::string& name, PrinterDriver& driver) {
                 cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest.get(), info.get(), "media-source")) {
             const char* keyword = ippGetString(current, 0, nullptr);
             for (const PrinterBin& bin : driver.bins) {
-                if (keyword && bin.keyword == keyword)
+                if (keyword && bin.keyword == keyword) {
                     driver.defaults.defaultSource = bin.code;
+                }
             }
         }
     }
@@ -118,8 +126,9 @@ void readPapers(const QPrinterInfo& info, PrinterDriver& driver) {
     s.fields |= dmPaperSize | dmPaperLength | dmPaperWidth;
     s.paperSize = dmPaperUser;
     for (const PrinterPaper& paper : driver.papers) {
-        if (paper.name == cut(current.name().toStdString(), paperNameLength))
+        if (paper.name == cut(current.name().toStdString(), paperNameLength)) {
             s.paperSize = paper.code;
+        }
     }
     if (s.paperSize == dmPaperUser) {
         const QSizeF mm = current.size(QPageSize::Millimeter);
@@ -139,8 +148,9 @@ void readPapers(const QPrinterInfo& info, PrinterDriver& driver) {
 
 std::vector<std::string> printQueueNames() {
     std::vector<std::string> names;
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
         names.push_back(name.toStdString());
+    }
     return names;
 }
 
@@ -150,8 +160,9 @@ std::string defaultPrintQueueName() {
 
 std::optional<PrinterDriver> openPrintQueue(const std::string& name) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
-    if (info.isNull())
+    if (info.isNull()) {
         return std::nullopt;
+    }
     PrinterDriver driver;
     driver.name = name;
     DeviceSettings& s = driver.defaults;
@@ -179,8 +190,9 @@ std::optional<PrinterDriver> openPrintQueue(const std::string& name) {
 
 std::vector<std::string> printerFontFamilies() {
     std::vector<std::string> families;
-    for (const QString& family : QFontDatabase::families())
+    for (const QString& family : QFontDatabase::families()) {
         families.push_back(family.toStdString());
+    }
     return families;
 }
 

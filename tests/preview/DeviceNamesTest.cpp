@@ -81,8 +81,9 @@ class DeviceNamesTest : public tray_tests::QtTest {
 protected:
     static void SetUpTestSuite() {
         if (!CupsServer::Installed() || FindProgram("pdftotext").empty() ||
-            FindProgram("pdftoppm").empty())
+            FindProgram("pdftoppm").empty()) {
             return;
+        }
         server_ = std::make_unique<CupsServer>();
         if (!server_->Running() ||
             !server_->AddQueue(Queue, {.makeAndModel = QueueModel, .deviceUri = QueueUri})) {
@@ -97,8 +98,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(startError_.empty()) << startError_;
-        if (!server_)
+        if (!server_) {
             GTEST_SKIP() << "CUPS (cupsd, gs, cups-pdf) or poppler-utils is not installed";
+        }
     }
 
 public:

@@ -100,8 +100,9 @@ public:
 
     /// Writes the file; false when no page was started.
     bool finish() {
-        if (!painter_.isActive())
+        if (!painter_.isActive()) {
             return false;
+        }
         surface_.reset();
         return painter_.end();
     }
@@ -137,8 +138,9 @@ int runPdfCommand(const Arguments& args) {
         PdfPlayback player;
         player.SetDevice(&device);
         const auto builtin = attachSource(player, o.source);
-        if (o.source == "--builtin" && !builtin)
+        if (o.source == "--builtin" && !builtin) {
             throw platform::EReportError(std::string(previewer::MsgResourceMissing));
+        }
         if (!player.BeginRun()) {
             return ExitFailure;
         }
