@@ -76,18 +76,24 @@ std::string withoutFontCodes(std::string_view text) {
 /// A realised font and the attributes it was made for.
 struct TCanvasReport::TCachedFont {
     TFontRecord key;
+    /// The device scale the font was realised for: the same record at another zoom or
+    /// resolution is another platform font.
+    double zoom = 100;
+    double xdpi = 0;
+    double ydpi = 0;
     gdi::FontPtr font;
     double ascent = 0;
     double descent = 0;
     double internalLeading = 0;
 
     /// The attributes a platform font depends on (colour and vertical alignment do not).
-    bool matches(const TFontRecord& f) const {
+    bool matches(const TFontRecord& f, double atZoom, double atXdpi, double atYdpi) const {
         return key.Name == f.Name && key.Pitch == f.Pitch && key.Height == f.Height &&
-               key.Bold == f.Bold && key.Underline == f.Underline && key.Italic == f.Italic &&
-               key.StrikeOut == f.StrikeOut && key.Rotation == f.Rotation &&
-               key.Superscript == f.Superscript && key.Subscript == f.Subscript &&
-               key.CharSet == f.CharSet;
+               key.Width == f.Width && key.Bold == f.Bold && key.Underline == f.Underline &&
+               key.Italic == f.Italic && key.StrikeOut == f.StrikeOut &&
+               key.Rotation == f.Rotation && key.Superscript == f.Superscript &&
+               key.Subscript == f.Subscript && key.CharSet == f.CharSet && zoom == atZoom &&
+               xdpi == atXdpi && ydpi == atYdpi;
     }
 };
 
@@ -186,13 +192,15 @@ void TCanvasReport::notifyText(std::string_view text) {
 // --- Fonts -----------------------------------------------------------------------------------
 
 bool TCanvasReport::RealiseFont(gdi::Surface& surface) {
-    if (!FontChangedFlag() && realised_ != nullptr) {
+    if (!FontChangedFlag() && realised_ != nullptr && realised_->zoom == Zoom() &&
+        realised_->xdpi == XDPI() && realised_->ydpi == YDPI()) {
         surface.selectFont(realised_->font);
         return true;
     }
     const TFontRecord& font = Font();
-    const auto hit = std::ranges::find_if(
-        fontCache_, [&](const TCachedFont& entry) { return entry.matches(font); });
+    const auto hit = std::ranges::find_if(fontCache_, [&](const TCachedFont& entry) {
+        return entry.matches(font, Zoom(), XDPI(), YDPI());
+    });
     if (hit != fontCache_.end()) {
         fontCache_.splice(fontCache_.begin(), fontCache_, hit);
     } else {
@@ -224,8 +232,9 @@ bool TCanvasReport::RealiseFont(gdi::Surface& surface) {
         surface.selectFont(made);
         const gdi::TextMetrics metrics = surface.textMetrics();
         const double toInches = 10000 / (YDPI() * ScaleY() * Zoom()) / (smaller ? 2 : 1);
-        fontCache_.push_front({font, std::move(made), metrics.ascent * toInches,
-                               metrics.descent * toInches, metrics.internalLeading * toInches});
+        fontCache_.push_front({font, Zoom(), XDPI(), YDPI(), std::move(made),
+                               metrics.ascent * toInches, metrics.descent * toInches,
+                               metrics.internalLeading * toInches});
     }
     realised_ = &fontCache_.front();
     surface.selectFont(realised_->font);

@@ -224,6 +224,21 @@ TEST_F(CanvasTest, CreatesAFontOnceARunAndMovesTheLastUsedToTheFront) {
     EXPECT_EQ(surface.callsStartingWith("createFont").size(), 1U);
 }
 
+TEST_F(CanvasTest, RealisesTheFontAgainForAnotherZoomWithinARun) {
+    // The preview keeps its run while the user zooms: a font made for one zoom must not draw
+    // the text of another.
+    start(100);
+    canvas.TextFromLeft("cell", 1);
+    canvas.SetZoom(200);
+    canvas.TextFromLeft("cell", 1);
+    canvas.SetZoom(100);
+    canvas.TextFromLeft("cell", 1);
+    const std::vector<std::string> fonts = surface.callsStartingWith("createFont");
+    ASSERT_EQ(fonts.size(), 2U);
+    EXPECT_THAT(fonts[0], testing::HasSubstr("\"Arial\",-14,"));
+    EXPECT_THAT(fonts[1], testing::HasSubstr("\"Arial\",-28,"));
+}
+
 TEST_F(CanvasTest, KeepsTheFontMetricsInInchesAtFullSize) {
     start(50);
     canvas.SetFontHeightAsDevice(0.5); // 25 pixels at zoom 50: ascent 20, descent 5
