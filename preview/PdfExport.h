@@ -1,0 +1,86 @@
+// The PDF engine of every "keep a copy as PDF" path (snaptool pdf, Snapview's Save as PDF): the
+// snapshot played as the printer gets it (records meant for printers included, zoom 100, no
+// unprintable edges) onto a PDF at 1200 dpi, one PDF page per selected page in the page's own
+// size, shapes as vectors and texts as real text, the snapshot's title as the document's.
+#pragma once
+
+#include "preview/RPDevice.h"
+#include "snapshot/PageSelection.h"
+#include "snapshot/RPFPrint.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QPainter;
+class QPdfWriter;
+class QSaveFile;
+
+namespace preview {
+
+inline constexpr int PdfResolution = 1200;
+
+/// The page of a PDF as an output device: drawn as vectors at the writer's resolution. There is
+/// no canvas before the first page is started. The file is written beside its final name and
+/// takes that name only when finish() succeeds, so that a run that stops early leaves no file
+/// (and an older file of that name as it was). Texts that ask for the output printer read "PDF"
+/// for its name, the creating program for its driver and the output file as given for its
+/// port.
+class TPdfDevice final : public TRPBaseDevice {
+public:
+    explicit TPdfDevice(std::string path);
+    ~TPdfDevice() override;
+    TPdfDevice(const TPdfDevice&) = delete;
+    TPdfDevice& operator=(const TPdfDevice&) = delete;
+
+    std::string DeviceName() const override { return "PDF"; }
+    std::string DriverName() const override { return creator_; }
+    std::string PortName() const override { return path_; }
+
+    platform::gdi::Surface* Canvas() override { return surface_.get(); }
+    int XDPI() const override;
+    int YDPI() const override;
+    int PageWidth() const override;
+    int PageHeight() const override;
+    int TextWidth(std::string_view text, const TRPTextFont& font) const override;
+
+    void setTitle(const std::string& utf8Title);
+    void setCreator(const std::string& creator);
+
+    /// Starts a page of width × height inches.
+    void startPage(double width, double height);
+    /// Writes the file; false when no page was started.
+    bool finish();
+
+private:
+    std::string path_;
+    std::string creator_;
+    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<platform::gdi::Surface> surface_;
+};
+
+/// The engine with the printer's destination; pages left out are still replayed (drawing
+/// nothing) so that the state they set carries over as it does on a printer.
+class TPdfPlayback final : public snapshot::TFilePrinter {
+public:
+    void skipPage(bool on) { setPageSkipped(on); }
+};
+
+enum class TPdfResult { prWritten, prInputFailed, prCancelled };
+
+/// Told before each page that goes into the PDF: pages output so far, pages to output. Giving
+/// false stops the run; nothing is written then.
+using TPdfProgress = std::function<bool(int done, int total)>;
+
+/// Writes the pages of `player`'s input (named or attached, no run active) that `selection`
+/// picks to the PDF file `path`. prInputFailed: the input could not be opened (its error box
+/// has been shown). Fails with "No page is selected." when the selection picks no page, with
+/// "Cannot create file "<path>"." when the file cannot be made, and with the engine's failures;
+/// in every such case, and when `progress` stops the run, no file is left.
+TPdfResult WritePdf(TPdfPlayback& player, const std::string& path,
+                    const snapshot::TPageSelection& selection, const std::string& creator,
+                    const TPdfProgress& progress = {});
+
+} // namespace preview
