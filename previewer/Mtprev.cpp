@@ -5,6 +5,7 @@
 #include "previewer/DefaultPrintout.h"
 #include "previewer/PackageExpander.h"
 #include "previewer/ToolPictures.h"
+#include "previewer/ViewerFeatures.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -186,6 +187,7 @@ TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
     QObject::connect(&Timer_Exit, &QTimer::timeout, this,
                      [this] { platform::runEventHandler([this] { Timer_ExitTimer(); }); });
 
+    Features = std::make_unique<TViewerFeatures>(*this);
     platform::runEventHandler([this] { FormCreate(); });
 }
 
@@ -396,6 +398,9 @@ bool TForm_MTPrev::nameDocument(const QString& path) {
 bool TForm_MTPrev::beginPreview() {
     FilePreview1.BeginPreview();
     // A file that could not be opened has been reported already; the caller stops silently.
+    if (FilePreview1.Previewing()) {
+        Features->DocumentOpened();
+    }
     return FilePreview1.Previewing();
 }
 

@@ -35,6 +35,8 @@ class QToolButton;
 
 namespace previewer {
 
+class TViewerFeatures;
+
 using preview::TFilePreview;
 using preview::TReportPrinter;
 using preview::TReportSystem;
@@ -90,6 +92,9 @@ public:
     std::unique_ptr<platform::TMemoryStream> DefaultPrintout;
     /// Whether a preview has been begun on a document.
     bool DocumentShown = false;
+
+    /// Find, thumbnails, Save as PDF, Copy Page and the page's context menu.
+    std::unique_ptr<TViewerFeatures> Features;
 
     void FormCreate();
     void FormShow();

@@ -1,0 +1,293 @@
+#include "previewer/ViewerFeatures.h"
+
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/EventHandler.h"
+#include "preview/PdfExport.h"
+#include "previewer/FindBar.h"
+#include "previewer/Mtprev.h"
+#include "previewer/ThumbnailPanel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace previewer {
+
+TDocumentSource DocumentOf(const TForm_MTPrev& form) {
+    if (!form.FilePreview1.Previewing()) {
+        return {};
+    }
+    if (form.FilePreview1.StreamMode() == snapshot::smUser) {
+        return form.DefaultPrintout ? TDocumentSource::Memory(form.DefaultPrintout->bytes())
+                                    : TDocumentSource();
+    }
+    return TDocumentSource::File(form.FilePreview1.FileName());
+}
+
+QString ProposedPdfName(const TForm_MTPrev& form) {
+    const std::string& name = form.FilePreview1.FileName();
+    if (form.FilePreview1.StreamMode() == snapshot::smUser || name.empty()) {
+        // The built-in printout has no file of its own.
+        return QDir::home().filePath(QStringLiteral("Printout.pdf"));
+    }
+    const QFileInfo file(QString::fromStdString(name));
+    return file.dir().filePath(file.completeBaseName() + QStringLiteral(".pdf"));
+}
+
+/// Ctrl+C in the zoom or page field copies the field's selected text as a field does; without
+/// a selection it is the window's Copy Page.
+class TViewerFeatures::TCopyKeyFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* field = qobject_cast<QLineEdit*>(watched);
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (field != nullptr && !field->hasSelectedText() && key->matches(QKeySequence::Copy)) {
+                // Not taken by the field: the window's shortcut gets the key.
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
+    : form_(form) {
+    // The page area: the thumbnail panel (hidden) beside the scroll box, the find bar (hidden)
+    // below them.
+    if (auto* column = qobject_cast<QVBoxLayout*>(form.layout())) {
+        auto* area = new QWidget(&form);
+        area->setObjectName(QStringLiteral("PageArea"));
+        auto* row = new QHBoxLayout(area);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        delete column->replaceWidget(form.ScrollBox1, area);
+        Thumbnails = new TThumbnailPanel(area);
+        row->addWidget(Thumbnails);
+        row->addWidget(form.ScrollBox1, 1);
+        FindBar = new TFindBar(form, &form);
+        column->addWidget(FindBar);
+    } else {
+        Thumbnails = new TThumbnailPanel(&form);
+        FindBar = new TFindBar(form, &form);
+    }
+    Thumbnails->OnPageClicked = [this](int n) {
+        if (documentReady()) {
+            form_.FilePreview1.ShowPage(static_cast<std::uint16_t>(n));
+        }
+    };
+
+    SavePdfDialog = new QFileDialog(&form);
+    SavePdfDialog->setObjectName(QStringLiteral("SavePdfDialog"));
+    SavePdfDialog->setWindowTitle(QStringLiteral("Save as PDF"));
+    SavePdfDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SavePdfDialog->setFileMode(QFileDialog::AnyFile);
+    SavePdfDialog->setDefaultSuffix(QStringLiteral("pdf"));
+    SavePdfDialog->setNameFilter(QStringLiteral("PDF Document (*.pdf)"));
+    SavePdfDialog->setOption(QFileDialog::DontUseNativeDialog);
+
+    // The zoom commands and Print do what their buttons do, by clicking them.
+    const auto click = [](QToolButton* button) {
+        return [button] {
+            if (button->isEnabled()) {
+                button->click();
+            }
+        };
+    };
+    ActionZoomIn = command("ActionZoomIn", "Zoom In", {}, true, click(form.SBZoomIn));
+    ActionZoomOut = command("ActionZoomOut", "Zoom Out", {}, true, click(form.SBZoomOut));
+    ActionPageWidth =
+        command("ActionPageWidth", "Page Width", {}, true, click(form.SBZoomPageWidth));
+    ActionWholePage = command("ActionWholePage", "Whole Page", {}, true, click(form.SBZoomPage));
+    ActionFind = command("ActionFind", "Find\u2026", QKeySequence(Qt::CTRL | Qt::Key_F), true,
+                         [this] { FindClick(); });
+    ActionThumbnails = command("ActionThumbnails", "Thumbnails", QKeySequence(Qt::Key_F4), true,
+                               [this] { ThumbnailsClick(); });
+    ActionThumbnails->setCheckable(true);
+    ActionSavePdf =
+        command("ActionSavePdf", "Save as PDF\u2026",
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), true, [this] { SavePdfClick(); });
+    ActionCopyPage = command("ActionCopyPage", "Copy Page", QKeySequence(QKeySequence::Copy), true,
+                             [this] { CopyPageClick(); });
+    ActionPrint = command("ActionPrint", "Print\u2026", {}, true, click(form.SBPrint));
+    ActionFindNext = command("ActionFindNext", "Find Next", QKeySequence(Qt::Key_F3), false,
+                             [this] { FindBar->findNext(); });
+    ActionFindPrevious =
+        command("ActionFindPrevious", "Find Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3), false,
+                [this] { FindBar->findPrevious(); });
+    ActionFindEscape = command("ActionFindEscape", "Close Find", QKeySequence(Qt::Key_Escape),
+                               false, [this] { FindBar->escape(); });
+
+    copyKeys_ = new TCopyKeyFilter(&form);
+    form.ZoomEdit->installEventFilter(copyKeys_);
+    form.PageEdit->installEventFilter(copyKeys_);
+
+    form.ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(form.ScrollBox1, &QWidget::customContextMenuRequested, &form,
+                     [this](const QPoint& at) { ShowPageMenu(at); });
+
+    previousPageChange_ = form.FilePreview1.OnPageChange;
+    form.FilePreview1.OnPageChange = [this](preview::TFilePreview& sender) {
+        if (previousPageChange_) {
+            previousPageChange_(sender);
+        }
+        pageShown();
+    };
+}
+
+TViewerFeatures::~TViewerFeatures() {
+    form_.FilePreview1.OnPageChange = previousPageChange_;
+}
+
+QAction* TViewerFeatures::command(const char* name, const char* text, QKeySequence shortcut,
+                                  bool inMenu, std::function<void()> action) {
+    auto* a = new QAction(QString::fromUtf8(text), &form_);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+        form_.addAction(a);
+    }
+    QObject::connect(a, &QAction::triggered, &form_,
+                     [action = std::move(action)] { platform::runEventHandler(action); });
+    if (inMenu) {
+        menuActions_.push_back(a);
+    }
+    return a;
+}
+
+bool TViewerFeatures::documentReady() const {
+    return form_.DocumentShown && form_.FilePreview1.Previewing();
+}
+
+void TViewerFeatures::DocumentOpened() {
+    FindBar->documentOpened();
+    Thumbnails->setDocument(DocumentOf(form_), form_.FilePreview1.SnapshotHeader().pageCount);
+    Thumbnails->markPage(form_.FilePreview1.PagePosition().pageNumber);
+}
+
+void TViewerFeatures::pageShown() {
+    FindBar->pageShown();
+    if (Thumbnails->isVisible()) {
+        Thumbnails->markPage(form_.FilePreview1.PagePosition().pageNumber);
+    }
+}
+
+void TViewerFeatures::FindClick() {
+    FindBar->open();
+}
+
+void TViewerFeatures::ThumbnailsClick() {
+    const bool show = !Thumbnails->isVisible();
+    Thumbnails->setVisible(show);
+    ActionThumbnails->setChecked(show);
+    if (show && documentReady()) {
+        Thumbnails->markPage(form_.FilePreview1.PagePosition().pageNumber);
+    }
+}
+
+void TViewerFeatures::CopyPageClick() {
+    if (!documentReady() || form_.FilePreview1.PageBitmap().isNull()) {
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(form_.FilePreview1.PageBitmap());
+}
+
+void TViewerFeatures::SavePdfClick() {
+    if (!documentReady()) {
+        return;
+    }
+    const QFileInfo proposed(ProposedPdfName(form_));
+    SavePdfDialog->setDirectory(proposed.dir());
+    SavePdfDialog->selectFile(proposed.fileName());
+    if (SavePdfDialog->exec() != QDialog::Accepted || SavePdfDialog->selectedFiles().isEmpty()) {
+        return;
+    }
+    SavePdf(SavePdfDialog->selectedFiles().front());
+}
+
+bool TViewerFeatures::SavePdf(const QString& path) {
+    const TDocumentSource source = DocumentOf(form_);
+    if (source.empty()) {
+        return false;
+    }
+    preview::TPdfPlayback player;
+    const std::unique_ptr<platform::TMemoryStream> stream = source.attach(player);
+    const int pages = form_.FilePreview1.SnapshotHeader().pageCount;
+    std::unique_ptr<QProgressDialog> dialog;
+    if (pages > SaveProgressPages) {
+        dialog = std::make_unique<QProgressDialog>(QStringLiteral("Saving as PDF"),
+                                                   QStringLiteral("Cancel"), 0, pages, &form_);
+        dialog->setObjectName(QStringLiteral("SavePdfProgress"));
+        dialog->setWindowTitle(QStringLiteral("Save as PDF"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setMinimumDuration(0);
+        dialog->setAutoReset(false);
+        dialog->setAutoClose(false);
+    }
+    const platform::TBusyCursor busy;
+    const preview::TPdfProgress progress = [&dialog](int done, int total) {
+        if (!dialog) {
+            return true;
+        }
+        dialog->setMaximum(total);
+        dialog->setLabelText(
+            QStringLiteral("Saving page %1 of %2").arg(std::min(done + 1, total)).arg(total));
+        // A window-modal progress dialog lets the window's messages run here.
+        dialog->setValue(done);
+        return !dialog->wasCanceled();
+    };
+    // Every page, in order: the range is wider than any document.
+    const snapshot::TPageSelection all(1, 65535, "");
+    const preview::TPdfResult result =
+        preview::WritePdf(player, path.toStdString(), all, "Snapview", progress);
+    return result == preview::TPdfResult::prWritten;
+}
+
+void TViewerFeatures::updateEnabled() {
+    const bool ready = documentReady();
+    ActionZoomIn->setEnabled(form_.SBZoomIn->isEnabled());
+    ActionZoomOut->setEnabled(form_.SBZoomOut->isEnabled());
+    ActionPageWidth->setEnabled(form_.SBZoomPageWidth->isEnabled());
+    ActionWholePage->setEnabled(form_.SBZoomPage->isEnabled());
+    ActionPrint->setEnabled(form_.SBPrint->isEnabled());
+    ActionFind->setEnabled(ready);
+    ActionSavePdf->setEnabled(ready);
+    ActionCopyPage->setEnabled(ready);
+    ActionThumbnails->setChecked(Thumbnails->isVisible());
+}
+
+void TViewerFeatures::ShowPageMenu(QPoint at) {
+    updateEnabled();
+    QMenu menu(&form_);
+    menu.setObjectName(QStringLiteral("PageMenu"));
+    for (QAction* a : menuActions_) {
+        if (a == ActionFind || a == ActionPrint) {
+            menu.addSeparator();
+        }
+        menu.addAction(a);
+    }
+    menu.exec(form_.ScrollBox1->mapToGlobal(at));
+    // The shortcuts work whatever the menu showed.
+    for (QAction* a : {ActionFind, ActionSavePdf, ActionCopyPage, ActionZoomIn, ActionZoomOut,
+                       ActionPageWidth, ActionWholePage, ActionPrint}) {
+        a->setEnabled(true);
+    }
+}
+
+} // namespace previewer

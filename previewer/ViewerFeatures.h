@@ -1,0 +1,94 @@
+// What Snapview offers beyond its tool bar, on shortcuts and on the page's context menu: the
+// find bar, the thumbnail panel, Save as PDF and copying the page. The window looks as before
+// until one of them is asked for.
+#pragma once
+
+#include "previewer/DocumentSource.h"
+
+#include <QKeySequence>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QFileDialog;
+
+namespace preview {
+class TFilePreview;
+}
+
+namespace previewer {
+
+class TFindBar;
+class TForm_MTPrev;
+class TThumbnailPanel;
+
+/// The document the window shows, for a run of its own; empty when none is shown.
+TDocumentSource DocumentOf(const TForm_MTPrev& form);
+
+/// The file name Save as PDF proposes: the document's name with ".pdf", in its folder.
+QString ProposedPdfName(const TForm_MTPrev& form);
+
+/// A document of more pages than this is saved with a progress dialog.
+inline constexpr int SaveProgressPages = 3;
+
+class TViewerFeatures {
+public:
+    /// Adds the find bar below the page, the thumbnail panel beside it, the shortcuts and the
+    /// page's context menu to `form`.
+    explicit TViewerFeatures(TForm_MTPrev& form);
+    ~TViewerFeatures();
+    TViewerFeatures(const TViewerFeatures&) = delete;
+    TViewerFeatures& operator=(const TViewerFeatures&) = delete;
+
+    /// The preview has begun on a (new) document.
+    void DocumentOpened();
+
+    void FindClick();
+    void ThumbnailsClick();
+    void SavePdfClick();
+    void CopyPageClick();
+    /// Writes every page of the document on display to `path`; false when nothing was written
+    /// (cancelled, or the input could not be read).
+    bool SavePdf(const QString& path);
+    /// Opens the page's context menu at `at` (scroll box coordinates) and returns once it is
+    /// closed.
+    void ShowPageMenu(QPoint at);
+
+    TFindBar* FindBar = nullptr;
+    TThumbnailPanel* Thumbnails = nullptr;
+    QFileDialog* SavePdfDialog = nullptr;
+
+    // The commands, in the order of the page's context menu.
+    QAction* ActionZoomIn = nullptr;
+    QAction* ActionZoomOut = nullptr;
+    QAction* ActionPageWidth = nullptr;
+    QAction* ActionWholePage = nullptr;
+    QAction* ActionFind = nullptr;
+    QAction* ActionThumbnails = nullptr;
+    QAction* ActionSavePdf = nullptr;
+    QAction* ActionCopyPage = nullptr;
+    QAction* ActionPrint = nullptr;
+    // Shortcuts only.
+    QAction* ActionFindNext = nullptr;
+    QAction* ActionFindPrevious = nullptr;
+    QAction* ActionFindEscape = nullptr;
+
+private:
+    class TCopyKeyFilter;
+
+    QAction* command(const char* name, const char* text, QKeySequence shortcut, bool inMenu,
+                     std::function<void()> action);
+    bool documentReady() const;
+    void pageShown();
+    void updateEnabled();
+
+    TForm_MTPrev& form_;
+    std::vector<QAction*> menuActions_;
+    TCopyKeyFilter* copyKeys_ = nullptr;
+    std::function<void(preview::TFilePreview&)> previousPageChange_;
+};
+
+} // namespace previewer

@@ -1,0 +1,193 @@
+// Find: the find bar, matches across pages marked where their text is drawn, the search that
+// runs between the window's messages, and what a second search reuses.
+#include "tests/previewer/ViewerFeaturesFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace previewer_tests {
+namespace {
+
+TEST_F(ViewerFeaturesTest, TheFindBarOpensAtTheBottomAndClosesWithEscape) {
+    start({textFile("claim.VFP", {{"Claim summary"}})});
+    EXPECT_FALSE(findBar().isVisible());
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(findBar().isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), findBar().FindEdit);
+    EXPECT_GE(findBar().y(),
+              form->ScrollBox1->mapTo(form.get(), QPoint(0, 0)).y() + form->ScrollBox1->height());
+    EXPECT_EQ(findBar().FindNext->text(), "Next");
+    EXPECT_EQ(findBar().FindPrevious->text(), "Previous");
+    EXPECT_EQ(findBar().MatchCase->text(), "Match case");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Escape);
+    EXPECT_FALSE(findBar().isVisible());
+}
+
+TEST_F(ViewerFeaturesTest, FindGoesFromPageToPageWrapsAndMarksTheMatch) {
+    start({textFile("claim.VFP",
+                    {{"Claim summary"}, {"needle"}, {"a Needle and a needle"}, {"Total 120"}})});
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    struct Step {
+        const char* query;
+        bool matchCase;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+        int offset;
+    };
+    const Step steps[] = {
+        {"needle", false, Qt::Key_Return, Qt::NoModifier, 2, 0},
+        {"needle", false, Qt::Key_Return, Qt::NoModifier, 3, 2},
+        {"needle", false, Qt::Key_F3, Qt::NoModifier, 3, 15},
+        {"needle", false, Qt::Key_F3, Qt::NoModifier, 2, 0}, // wrapped at the end
+        {"needle", false, Qt::Key_F3, Qt::ShiftModifier, 3, 15},
+        {"needle", false, Qt::Key_Return, Qt::ShiftModifier, 3, 2},
+        {"Needle", true, Qt::Key_Return, Qt::NoModifier, 3, 2},
+        {"Needle", true, Qt::Key_Return, Qt::NoModifier, 3, 2}, // the only one
+        {"total", false, Qt::Key_Return, Qt::NoModifier, 4, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.query) + " to page " + std::to_string(step.page));
+        if (findBar().FindEdit->text() != step.query) {
+            findBar().FindEdit->setText(step.query);
+        }
+        findBar().MatchCase->setChecked(step.matchCase);
+        QTest::keyClick(findBar().FindEdit, step.key, step.modifiers);
+        QTRY_VERIFY(!findBar().searching());
+        ASSERT_TRUE(findBar().currentMatch().has_value());
+        EXPECT_EQ(findBar().currentMatch()->page, step.page);
+        EXPECT_EQ(findBar().currentMatch()->offset, step.offset);
+        EXPECT_EQ(shownPage(), step.page);
+        EXPECT_EQ(form->PageEdit->text(), QString::number(step.page));
+        EXPECT_EQ(findBar().FindStatus->text(), QStringLiteral("Found on page %1").arg(step.page));
+        ASSERT_NE(findBar().highlight(), nullptr);
+        EXPECT_TRUE(findBar().highlight()->isVisible());
+    }
+
+    findBar().FindEdit->setText("nowhere");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY(!findBar().searching());
+    EXPECT_EQ(findBar().FindStatus->text(), "Not found");
+    EXPECT_EQ(findBar().highlight(), nullptr);
+    EXPECT_EQ(shownPage(), 4);
+}
+
+TEST_F(ViewerFeaturesTest, TheMarkCoversTheTextWhereThePageDrawsIt) {
+    start({textFile("claim.VFP", {{"Claim summary"}, {"needle"}, {"a needle and a needle"}})});
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    const auto findAtZoom = [this](double zoom, const char* query) {
+        form->FilePreview1.SetZoomFactor(zoom);
+        findBar().FindEdit->setText(query);
+        QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+        QTRY_VERIFY(!findBar().searching());
+    };
+    // Page 2 holds the one word only: its ink is the text's drawn box.
+    QRect inkAtHundred;
+    for (const double zoom : {100.0, 200.0, 150.0}) {
+        SCOPED_TRACE(zoom);
+        form->FilePreview1.ShowPage(1);
+        findAtZoom(zoom, "needle");
+        ASSERT_EQ(shownPage(), 2);
+        ASSERT_NE(findBar().highlight(), nullptr);
+        const QRect ink = inkBox(form->FilePreview1.PageBitmap());
+        const QRect mark = findBar().highlight()->geometry();
+        ASSERT_FALSE(ink.isEmpty());
+        if (zoom == 100) {
+            inkAtHundred = ink;
+        } else {
+            // The text is drawn at the zoom, whatever zoom the page was drawn at before.
+            EXPECT_NEAR(ink.right(), inkAtHundred.right() * zoom / 100, 3);
+        }
+        EXPECT_EQ(findBar().highlight()->parentWidget(), form->FilePreview1.Picture());
+        EXPECT_TRUE(mark.contains(ink))
+            << "mark " << mark.x() << "," << mark.y() << " " << mark.width() << "x" << mark.height()
+            << ", ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        // No wider than the ink plus a character's side bearing; as high as the font's cell.
+        EXPECT_LE(mark.width(), ink.width() + ink.height() / 2);
+        EXPECT_LE(mark.height(), ink.height() * 2);
+    }
+    // The mark follows a zoom change.
+    form->FilePreview1.SetZoomFactor(100);
+    const QRect atHundred = findBar().highlight()->geometry();
+    form->FilePreview1.SetZoomFactor(200);
+    EXPECT_NEAR(findBar().highlight()->geometry().left(), atHundred.left() * 2, 2);
+    EXPECT_NEAR(findBar().highlight()->geometry().width(), atHundred.width() * 2, 4);
+
+    // In a longer text the mark covers only the matched word: the second "needle" sits
+    // right of the first, each as wide as the word alone.
+    findAtZoom(100, "needle"); // from page 2 to the first on page 3
+    ASSERT_EQ(shownPage(), 3);
+    const QRect first = findBar().highlight()->geometry();
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY(!findBar().searching());
+    const QRect second = findBar().highlight()->geometry();
+    EXPECT_GT(second.left(), first.right());
+    EXPECT_EQ(second.top(), first.top());
+    EXPECT_NEAR(second.width(), first.width(), 1);
+    EXPECT_TRUE(inkBox(form->FilePreview1.PageBitmap())
+                    .contains(QRect(first.left() + 1, first.center().y(), 1, 1)));
+
+    // Another page takes the mark away.
+    form->FilePreview1.ShowPage(1);
+    EXPECT_EQ(findBar().highlight(), nullptr);
+}
+
+TEST_F(ViewerFeaturesTest, ALongSearchLetsTheWindowWorkStopsOnEscapeAndIsRememberedAfterwards) {
+    std::vector<PageTexts> pages(2000, PageTexts{"Nothing to see"});
+    pages.back() = {"the last needle"};
+    start({textFile("long.VFP", pages)});
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    findBar().FindEdit->setText("needle");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    ASSERT_TRUE(findBar().searching());
+    // The window's own messages run while the search goes on.
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    QTRY_VERIFY(timerRan);
+    EXPECT_TRUE(findBar().searching());
+    QTRY_VERIFY(findBar().FindStatus->text().startsWith("Searching page"));
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Escape);
+    EXPECT_FALSE(findBar().searching());
+    EXPECT_TRUE(findBar().isVisible());
+    EXPECT_EQ(findBar().FindStatus->text(), "Search stopped");
+    EXPECT_EQ(shownPage(), 1);
+
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!findBar().searching(), 60000);
+    EXPECT_EQ(shownPage(), 2000);
+    const int replayed = findBar().search().pagesReplayed();
+    EXPECT_EQ(replayed, 2000);
+
+    // A second search of the same document reads no page again.
+    form->FilePreview1.ShowPage(1);
+    findBar().FindEdit->setText("to see");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY(!findBar().searching());
+    EXPECT_EQ(shownPage(), 1);
+    findBar().FindEdit->setText("last");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!findBar().searching(), 60000);
+    EXPECT_EQ(shownPage(), 2000);
+    EXPECT_EQ(findBar().search().pagesReplayed(), replayed);
+
+    // Another document starts afresh.
+    clickOpenChoosing(textFile("short.VFP", {{"a needle"}}));
+    findBar().FindEdit->setText("needle");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY(!findBar().searching());
+    EXPECT_EQ(findBar().search().pagesReplayed(), 1);
+    EXPECT_EQ(shownPage(), 1);
+}
+
+TEST_F(ViewerFeaturesTest, TheBuiltInPrintoutIsSearchedToo) {
+    start();
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    findBar().FindEdit->setText("zzzz-not-in-it");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY(!findBar().searching());
+    EXPECT_EQ(findBar().FindStatus->text(), "Not found");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+} // namespace
+} // namespace previewer_tests

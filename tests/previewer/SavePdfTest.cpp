@@ -1,0 +1,114 @@
+// Save as PDF and Copy Page: every page through the PDF engine of snaptool pdf, read back with
+// poppler's tools; a cancelled save leaves no file; the page as shown on the clipboard.
+#include "tests/previewer/ViewerFeaturesFixture.h"
+#include "tests/support/RunProgram.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QProgressDialog>
+#include <QStandardPaths>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+namespace previewer_tests {
+namespace {
+
+std::string popplerTool(const char* name) {
+    return QStandardPaths::findExecutable(QString::fromLatin1(name)).toStdString();
+}
+
+class SavePdfTest : public ViewerFeaturesTest {
+protected:
+    void SetUp() override {
+        if (popplerTool("pdfinfo").empty() || popplerTool("pdftotext").empty()) {
+            GTEST_SKIP() << "poppler-utils is not installed";
+        }
+    }
+    static std::string pdfText(const QString& pdf) {
+        return testing_support::runProgram(popplerTool("pdftotext"), {pdf.toStdString(), "-"}).out;
+    }
+    static std::string pdfInfo(const QString& pdf) {
+        return testing_support::runProgram(popplerTool("pdfinfo"), {pdf.toStdString()}).out;
+    }
+};
+
+TEST_F(SavePdfTest, SaveAsPdfProposesTheDocumentsNameAndWritesEveryPage) {
+    const QString file =
+        textFile("Claim 4711.VFP", {{"Sheet one"}, {"Sheet two"}, {"Sheet three"}});
+    start({file});
+    QString proposed;
+    whenModal([&proposed](QWidget& dialog) {
+        auto& save = static_cast<QFileDialog&>(dialog);
+        EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+        proposed = save.directory().filePath(
+            save.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text());
+        static_cast<QDialog&>(save).accept(); // QFileDialog's own checks the name
+    });
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString pdf = QString::fromStdString((folder / "Claim 4711.pdf").string());
+    EXPECT_EQ(proposed, pdf);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Pages: +3"));
+    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Title: +Claim texts"));
+    EXPECT_EQ(pdfText(pdf), "Sheet one\n\n\fSheet two\n\n\fSheet three\n\n\f");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(SavePdfTest, ACancelledSaveLeavesNoFile) {
+    std::vector<PageTexts> pages(40, PageTexts{"A page"});
+    start({textFile("long.VFP", pages)});
+    const QString pdf = QString::fromStdString((folder / "long.pdf").string());
+    bool sawProgress = false;
+    // Cancel as soon as the progress dialog has shown a page or two.
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = form->findChild<QProgressDialog*>(QStringLiteral("SavePdfProgress"));
+        if (progress != nullptr && progress->value() >= 2) {
+            sawProgress = true;
+            EXPECT_THAT(progress->labelText().toStdString(),
+                        ::testing::MatchesRegex("Saving page [0-9]+ of 40"));
+            progress->cancel();
+            poll.stop();
+        }
+    });
+    poll.start();
+    EXPECT_FALSE(features().SavePdf(pdf));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QDir(QString::fromStdString(folder.path().string()))
+                    .entryList({QStringLiteral("*.pdf*")}, QDir::Files)
+                    .isEmpty());
+
+    // An older file of that name stays as it was.
+    folder.write("long.pdf", std::vector<unsigned char>{'o', 'l', 'd'});
+    poll.start();
+    EXPECT_FALSE(features().SavePdf(pdf));
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+}
+
+TEST_F(ViewerFeaturesTest, CopyPagePutsThePageAsShownOnTheClipboard) {
+    start({textFile("claim.VFP", {{"Claim summary"}})});
+    form->FilePreview1.SetZoomFactor(50);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), form->FilePreview1.PageBitmap());
+
+    // In a field with a selection, Ctrl+C copies the field's text as a field does.
+    form->ZoomEdit->setFocus();
+    form->ZoomEdit->selectAll();
+    QTest::keyClick(form->ZoomEdit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "50.0");
+    // Without one, the page again.
+    form->ZoomEdit->deselect();
+    QTest::keyClick(form->ZoomEdit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+}
+
+} // namespace
+} // namespace previewer_tests
