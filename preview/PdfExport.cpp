@@ -27,7 +27,7 @@ TPdfDevice::TPdfDevice(std::string path)
     , file_(std::make_unique<QSaveFile>(QString::fromStdString(path_)))
     , writer_(std::make_unique<QPdfWriter>(file_.get()))
     , painter_(std::make_unique<QPainter>()) {
-    writer_->setResolution(PdfResolution);
+    writer_->setResolution(kPdfResolution);
 }
 
 TPdfDevice::~TPdfDevice() {

@@ -18,7 +18,7 @@ class QSaveFile;
 
 namespace preview {
 
-inline constexpr int PdfResolution = 1200;
+inline constexpr int kPdfResolution = 1200;
 
 /// The page of a PDF as an output device: drawn as vectors at the writer's resolution. There is
 /// no canvas before the first page is started. The file is written beside its final name and

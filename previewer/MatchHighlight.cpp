@@ -14,7 +14,7 @@ TMatchHighlight::TMatchHighlight(QWidget* picture)
 
 void TMatchHighlight::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(HighlightColor));
+    painter.fillRect(rect(), QColor::fromRgba(kHighlightColor));
 }
 
 } // namespace previewer

@@ -6,7 +6,7 @@
 
 namespace previewer {
 
-inline constexpr QRgb HighlightColor = qRgba(255, 170, 0, 110);
+inline constexpr QRgb kHighlightColor = qRgba(255, 170, 0, 110);
 
 class TMatchHighlight final : public QWidget {
 public:

@@ -7,8 +7,8 @@ namespace previewer {
 namespace {
 
 /// How long, and how many pages, one slice may read before the window's messages run again.
-constexpr int SliceMilliseconds = 15;
-constexpr int SlicePages = 50;
+constexpr int kSliceMilliseconds = 15;
+constexpr int kSlicePages = 50;
 
 } // namespace
 
@@ -101,7 +101,7 @@ void TTextSearch::slice() {
             }
             return;
         }
-        if (++pages >= SlicePages || clock.elapsed() >= SliceMilliseconds) {
+        if (++pages >= kSlicePages || clock.elapsed() >= kSliceMilliseconds) {
             if (OnProgress) {
                 OnProgress(visited_, pageCount_);
             }

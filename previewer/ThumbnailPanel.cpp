@@ -15,9 +15,9 @@ namespace previewer {
 namespace {
 
 /// Pictures kept at most; a 10,000-page document would otherwise keep them all.
-constexpr std::size_t MaxPictures = 400;
-constexpr int CellWidth = ThumbnailWidth + 24;
-constexpr int CellHeight = ThumbnailHeight + 28;
+constexpr std::size_t kMaxPictures = 400;
+constexpr int kCellWidth = kThumbnailWidth + 24;
+constexpr int kCellHeight = kThumbnailHeight + 28;
 
 /// A page picture centred in its cell, the page number below it, the page on display framed.
 class TThumbnailDelegate final : public QStyledItemDelegate {
@@ -25,7 +25,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {CellWidth, CellHeight};
+        return {kCellWidth, kCellHeight};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -36,8 +36,8 @@ public:
         if (current) {
             painter->fillRect(cell.adjusted(2, 2, -2, -2), option.palette.highlight());
         }
-        const QRect box(cell.left() + (cell.width() - ThumbnailWidth) / 2, cell.top() + 6,
-                        ThumbnailWidth, ThumbnailHeight);
+        const QRect box(cell.left() + (cell.width() - kThumbnailWidth) / 2, cell.top() + 6,
+                        kThumbnailWidth, kThumbnailHeight);
         const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
         if (!picture.isNull()) {
             const QPoint at(box.left() + (box.width() - picture.width()) / 2,
@@ -93,7 +93,7 @@ void TThumbnailModel::setPicture(int row, QImage picture) {
     }
     pictures_[row] = std::move(picture);
     made_.push_back(row);
-    while (made_.size() > MaxPictures) {
+    while (made_.size() > kMaxPictures) {
         pictures_.erase(made_.front());
         made_.pop_front();
     }
@@ -114,7 +114,7 @@ TThumbnailPanel::TThumbnailPanel(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFocusPolicy(Qt::NoFocus);
-    setFixedWidth(CellWidth + 24);
+    setFixedWidth(kCellWidth + 24);
     player_.SetDevice(&device_);
     model_.OnWanted = [this](int row) {
         want(row);
@@ -215,7 +215,7 @@ void TThumbnailPanel::endRun() {
 
 QImage TThumbnailPanel::render(int page) {
     // A page that cannot be drawn shows as a grey sheet.
-    QImage grey(ThumbnailWidth * 3 / 4, ThumbnailHeight, QImage::Format_RGB32);
+    QImage grey(kThumbnailWidth * 3 / 4, kThumbnailHeight, QImage::Format_RGB32);
     grey.fill(QColor(200, 200, 200));
     if (!ensureRun()) {
         return grey;
@@ -228,7 +228,7 @@ QImage TThumbnailPanel::render(int page) {
             return grey;
         }
         const double zoom =
-            std::min(ThumbnailWidth / (96 * width), ThumbnailHeight / (96 * height)) * 100;
+            std::min(kThumbnailWidth / (96 * width), kThumbnailHeight / (96 * height)) * 100;
         const int w = std::max(1, int(std::lround(96 * width * zoom / 100)));
         const int h = std::max(1, int(std::lround(96 * height * zoom / 100)));
         platform::gdi::RasterSurface bitmap(w, h, 96, 96);

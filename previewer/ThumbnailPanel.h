@@ -21,8 +21,8 @@
 namespace previewer {
 
 /// The box a page's picture is fitted into, in pixels.
-inline constexpr int ThumbnailWidth = 96;
-inline constexpr int ThumbnailHeight = 124;
+inline constexpr int kThumbnailWidth = 96;
+inline constexpr int kThumbnailHeight = 124;
 
 /// Pages 1 to n as list rows; a row's picture is asked for through OnWanted and handed in
 /// with setPicture.

@@ -154,7 +154,7 @@ TViewerFeatures::~TViewerFeatures() {
     form_.FilePreview1.OnPageChange = previousPageChange_;
 }
 
-QAction* TViewerFeatures::command(const char* name, const char* text, QKeySequence shortcut,
+QAction* TViewerFeatures::command(const char* name, const char* text, const QKeySequence& shortcut,
                                   bool inMenu, std::function<void()> action) {
     auto* a = new QAction(QString::fromUtf8(text), &form_);
     a->setObjectName(QString::fromLatin1(name));
@@ -230,7 +230,7 @@ bool TViewerFeatures::SavePdf(const QString& path) {
     const std::unique_ptr<platform::TMemoryStream> stream = source.attach(player);
     const int pages = form_.FilePreview1.SnapshotHeader().pageCount;
     std::unique_ptr<QProgressDialog> dialog;
-    if (pages > SaveProgressPages) {
+    if (pages > kSaveProgressPages) {
         dialog = std::make_unique<QProgressDialog>(QStringLiteral("Saving as PDF"),
                                                    QStringLiteral("Cancel"), 0, pages, &form_);
         dialog->setObjectName(QStringLiteral("SavePdfProgress"));

@@ -32,7 +32,7 @@ TDocumentSource DocumentOf(const TForm_MTPrev& form);
 QString ProposedPdfName(const TForm_MTPrev& form);
 
 /// A document of more pages than this is saved with a progress dialog.
-inline constexpr int SaveProgressPages = 3;
+inline constexpr int kSaveProgressPages = 3;
 
 class TViewerFeatures {
 public:
@@ -79,7 +79,7 @@ public:
 private:
     class TCopyKeyFilter;
 
-    QAction* command(const char* name, const char* text, QKeySequence shortcut, bool inMenu,
+    QAction* command(const char* name, const char* text, const QKeySequence& shortcut, bool inMenu,
                      std::function<void()> action);
     bool documentReady() const;
     void pageShown();

@@ -25,8 +25,8 @@ TEST_F(ViewerFeaturesTest, ThumbnailsShowThePagesAndAClickGoesThere) {
     const QImage picture =
         panel.model().data(panel.model().index(2), Qt::DecorationRole).value<QImage>();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_LE(picture.width(), previewer::ThumbnailWidth);
-    EXPECT_LE(picture.height(), previewer::ThumbnailHeight);
+    EXPECT_LE(picture.width(), previewer::kThumbnailWidth);
+    EXPECT_LE(picture.height(), previewer::kThumbnailHeight);
     EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() - 4), QColor(Qt::white));
 

@@ -61,8 +61,9 @@ int runPdfCommand(const Arguments& args) {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
         preview::TPdfPlayback player;
         const auto builtin = attachSource(player, o.source);
-        if (o.source == "--builtin" && !builtin)
+        if (o.source == "--builtin" && !builtin) {
             throw platform::EReportError(std::string(previewer::MsgResourceMissing));
+        }
         const snapshot::TPageSelection selection(snapshot::DefaultFirstPage,
                                                  snapshot::DefaultLastPage, o.pages);
         if (preview::WritePdf(player, o.output, selection, "snaptool") !=
