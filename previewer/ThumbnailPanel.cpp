@@ -227,8 +227,10 @@ QImage TThumbnailPanel::render(int page) {
         if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
             return grey;
         }
-        const double zoom =
-            std::min(kThumbnailWidth / (96 * width), kThumbnailHeight / (96 * height)) * 100;
+        // A tiny page is not blown up beyond the preview's largest zoom.
+        const double zoom = std::min(
+            std::min(kThumbnailWidth / (96 * width), kThumbnailHeight / (96 * height)) * 100,
+            200.0);
         const int w = std::max(1, int(std::lround(96 * width * zoom / 100)));
         const int h = std::max(1, int(std::lround(96 * height * zoom / 100)));
         platform::gdi::RasterSurface bitmap(w, h, 96, 96);

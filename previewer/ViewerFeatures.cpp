@@ -45,8 +45,8 @@ QString ProposedPdfName(const TForm_MTPrev& form) {
     return file.dir().filePath(file.completeBaseName() + QStringLiteral(".pdf"));
 }
 
-/// Ctrl+C in the zoom or page field copies the field's selected text as a field does; without
-/// a selection it is the window's Copy Page.
+/// Ctrl+C in one of the window's fields copies the field's selected text as a field does;
+/// without a selection it is the window's Copy Page.
 class TViewerFeatures::TCopyKeyFilter final : public QObject {
 public:
     using QObject::QObject;
@@ -136,6 +136,7 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
     copyKeys_ = new TCopyKeyFilter(&form);
     form.ZoomEdit->installEventFilter(copyKeys_);
     form.PageEdit->installEventFilter(copyKeys_);
+    FindBar->FindEdit->installEventFilter(copyKeys_);
 
     form.ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(form.ScrollBox1, &QWidget::customContextMenuRequested, &form,

@@ -9,15 +9,16 @@ TEST_F(ViewerFeaturesTest, ThumbnailsShowThePagesAndAClickGoesThere) {
     start({textFile("claim.VFP", {{"one"}, {"two"}, {"three"}, {"four"}})});
     previewer::TThumbnailPanel& panel = *features().Thumbnails;
     EXPECT_FALSE(panel.isVisible());
-    const int pageWidth = form->ScrollBox1->width();
+    const auto pageLeft = [this] {
+        return form->ScrollBox1->mapTo(form.get(), QPoint(0, 0)).x();
+    };
+    ASSERT_EQ(pageLeft(), 0);
 
     QTest::keyClick(form.get(), Qt::Key_F4);
     ASSERT_TRUE(panel.isVisible());
     EXPECT_TRUE(features().ActionThumbnails->isChecked());
-    // Beside the page, which gives it the room.
-    EXPECT_LE(panel.mapTo(form.get(), QPoint(panel.width(), 0)).x(),
-              form->ScrollBox1->mapTo(form.get(), QPoint(0, 0)).x());
-    EXPECT_LT(form->ScrollBox1->width(), pageWidth);
+    // Left of the page, which moves aside for it.
+    QTRY_VERIFY(pageLeft() >= panel.mapTo(form.get(), QPoint(panel.width(), 0)).x());
     QTRY_VERIFY(panel.rendered(1) && panel.rendered(2));
     EXPECT_EQ(panel.currentIndex().row(), 0);
 
@@ -39,7 +40,7 @@ TEST_F(ViewerFeaturesTest, ThumbnailsShowThePagesAndAClickGoesThere) {
 
     QTest::keyClick(form.get(), Qt::Key_F4);
     EXPECT_FALSE(panel.isVisible());
-    QTRY_COMPARE(form->ScrollBox1->width(), pageWidth);
+    QTRY_COMPARE(pageLeft(), 0);
 }
 
 TEST_F(ViewerFeaturesTest, OnlyThePicturesInViewAreDrawn) {

@@ -60,6 +60,14 @@ inline QRect inkBox(const QImage& image) {
 
 class ViewerFeaturesTest : public MainWindowTest {
 protected:
+    /// The window shown and made the active one: its shortcuts work only then (on a real X
+    /// display, too).
+    previewer::TForm_MTPrev& start(QStringList arguments = {}) {
+        MainWindowTest::start(std::move(arguments));
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return *form;
+    }
     QString textFile(const std::string& name, const std::vector<PageTexts>& pages) const {
         return QString::fromStdString(folder.write(name, textSnapshot(pages)).string());
     }
