@@ -38,8 +38,9 @@ private:
 
     TDocumentSource source_;
     preview::TRPRenderDevice device_;
-    snapshot::TPagePlayer player_{snapshot::rdPreview};
+    /// The built-in printout's copy; outlives the player, which holds it while a run is active.
     std::unique_ptr<platform::TMemoryStream> stream_;
+    snapshot::TPagePlayer player_{snapshot::rdPreview};
     bool running_ = false;
     bool failed_ = false;
     int pageCount_ = -1;

@@ -199,23 +199,27 @@ std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry
     surface.wanted = match;
     preview::TRPRenderDevice device;
     device.BindCanvas(&surface);
+    // Declared before the player, which may still hold it when a failure ends the run early.
+    std::unique_ptr<platform::TMemoryStream> stream;
     snapshot::TPagePlayer player(snapshot::rdPreview);
     player.SetDevice(&device);
-    const std::unique_ptr<platform::TMemoryStream> stream = source.attach(player);
     player.OnTextOutput = [&surface](std::string_view text) {
         TTextBoxSurface::Record record;
         record.text = QString::fromStdString(platform::ansiToUtf8(text));
         surface.records.push_back(record);
     };
-    if (!player.BeginRun()) {
-        return std::nullopt;
-    }
-    player.SetResolution(geometry.xdpi, geometry.ydpi);
-    player.SetZoom(geometry.zoom);
-    player.SetUnprintable(0, 0, 0, 0);
-    player.SetDeviceOrigin(geometry.originX, geometry.originY);
+    // The mark is an extra: a document that fails here is the preview's to report, not the
+    // mark's.
     std::optional<QRect> found;
     try {
+        stream = source.attach(player);
+        if (!player.BeginRun()) {
+            return std::nullopt;
+        }
+        player.SetResolution(geometry.xdpi, geometry.ydpi);
+        player.SetZoom(geometry.zoom);
+        player.SetUnprintable(0, 0, 0, 0);
+        player.SetDeviceOrigin(geometry.originX, geometry.originY);
         player.PlayPage(static_cast<std::uint16_t>(match.page));
         if (match.record >= 0 && match.record < int(surface.records.size())) {
             const TTextBoxSurface::Record& record = surface.records[std::size_t(match.record)];

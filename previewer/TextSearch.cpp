@@ -1,5 +1,7 @@
 #include "previewer/TextSearch.h"
 
+#include "platform/widgets/EventHandler.h"
+
 #include <QElapsedTimer>
 
 namespace previewer {
@@ -14,7 +16,8 @@ constexpr int kSlicePages = 50;
 
 TTextSearch::TTextSearch() {
     timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { slice(); });
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [this] { platform::runEventHandler([this] { slice(); }); });
 }
 
 TTextSearch::~TTextSearch() = default;

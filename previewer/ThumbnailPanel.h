@@ -79,8 +79,9 @@ private:
     TThumbnailModel model_;
     TDocumentSource source_;
     preview::TRPRenderDevice device_;
-    snapshot::TPagePlayer player_{snapshot::rdPreview};
+    /// The built-in printout's copy; outlives the player, which holds it while a run is active.
     std::unique_ptr<platform::TMemoryStream> stream_;
+    snapshot::TPagePlayer player_{snapshot::rdPreview};
     bool running_ = false;
     bool failed_ = false;
     std::set<int> wanted_;

@@ -183,7 +183,12 @@ void TViewerFeatures::DocumentOpened() {
 }
 
 void TViewerFeatures::pageShown() {
-    FindBar->pageShown();
+    // Called while the preview shows a page: nothing here may stop it from drawing the page.
+    try {
+        FindBar->pageShown();
+    } catch (const std::exception&) {
+        FindBar->closeBar();
+    }
     if (Thumbnails->isVisible()) {
         Thumbnails->markPage(form_.FilePreview1.PagePosition().pageNumber);
     }
@@ -227,8 +232,9 @@ bool TViewerFeatures::SavePdf(const QString& path) {
     if (source.empty()) {
         return false;
     }
+    std::unique_ptr<platform::TMemoryStream> stream; // outlives the player that reads it
     preview::TPdfPlayback player;
-    const std::unique_ptr<platform::TMemoryStream> stream = source.attach(player);
+    stream = source.attach(player);
     const int pages = form_.FilePreview1.SnapshotHeader().pageCount;
     std::unique_ptr<QProgressDialog> dialog;
     if (pages > kSaveProgressPages) {
