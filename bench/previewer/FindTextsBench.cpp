@@ -1,0 +1,103 @@
+// What a search costs: reading the texts of a 2,000-page document the first time (each page
+// replayed as the preview draws it), looking through them again once they are kept, and
+// finding where a match of the dense page (about 3,000 texts) is drawn to mark it.
+#include "bench/snapshot/DensePage.h"
+#include "preview/RPRenderDevice.h"
+#include "previewer/DocumentSource.h"
+#include "previewer/PageTexts.h"
+#include "previewer/TextBoxes.h"
+#include "snapshot/RPFiler.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kPages = 2000;
+
+void needApplication() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+/// 2,000 pages of five texts each, as a report writer makes them.
+const std::vector<std::uint8_t>& longDocument() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        preview::TRPRenderDevice device;
+        platform::TMemoryStream out;
+        snapshot::TReportFiler filer;
+        filer.SetDevice(&device);
+        filer.SetStream(&out);
+        filer.BeginDoc();
+        for (int page = 1; page <= kPages; ++page) {
+            if (page > 1) {
+                filer.NewPage();
+            }
+            for (int line = 0; line < 5; ++line) {
+                filer.SetLineY(1 + line);
+                filer.TextFromLeft("Claim " + std::to_string(page * 10 + line) + " adjuster notes",
+                                   1);
+            }
+        }
+        filer.EndDoc();
+        return out.bytes();
+    }();
+    return bytes;
+}
+
+void readTextsFirstTime(benchmark::State& state) {
+    needApplication();
+    const previewer::TDocumentSource source = previewer::TDocumentSource::Memory(longDocument());
+    for (auto _ : state) {
+        previewer::TPageTexts texts(source);
+        for (int page = 1; page <= kPages; ++page) {
+            benchmark::DoNotOptimize(texts.texts(page).size());
+        }
+    }
+    state.counters["pages"] = kPages;
+}
+
+void searchKeptTexts(benchmark::State& state) {
+    needApplication();
+    previewer::TPageTexts texts(previewer::TDocumentSource::Memory(longDocument()));
+    for (int page = 1; page <= kPages; ++page) {
+        texts.texts(page);
+    }
+    const QString query = QStringLiteral("not in it");
+    for (auto _ : state) {
+        int hits = 0;
+        for (int page = 1; page <= kPages; ++page) {
+            for (const QString& text : texts.texts(page)) {
+                hits += text.contains(query, Qt::CaseInsensitive) ? 1 : 0;
+            }
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["pages"] = kPages;
+}
+
+void markOnDensePage(benchmark::State& state) {
+    needApplication();
+    const previewer::TDocumentSource source =
+        previewer::TDocumentSource::Memory(bench::densePage());
+    const previewer::TPageGeometry geometry;
+    const previewer::TTextMatch match{1, 2500, 0, 3};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(previewer::MatchBox(source, geometry, match));
+    }
+}
+
+BENCHMARK(readTextsFirstTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchKeptTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(markOnDensePage)->Unit(benchmark::kMillisecond);
+
+} // namespace
