@@ -1,12 +1,13 @@
 // snaptool info FILE | --builtin
 // Prints the header of a snapshot and the page records found by walking the page links, as one
-// JSON object.
+// JSON object. The header is read by the playback engine itself, so that its texts (title,
+// output file name) come out with the tokens expanded exactly as a preview or print run has
+// them.
 #include "platform/core/TextCodec.h"
-#include "snapshot/SnapshotInput.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
 #include "tools/snaptool/Json.h"
-#include "tools/snaptool/SnapshotSource.h"
+#include "tools/snaptool/Replay.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,7 +25,7 @@ struct PageInfo {
 };
 
 /// Walks from page 1 to the page count, or to the end of the chain when it is shorter.
-std::vector<PageInfo> walkPages(snapshot::TSnapshotInput& input) {
+std::vector<PageInfo> walkPages(snapshot::TFilePrinter& input) {
     std::vector<PageInfo> pages;
     const std::uint16_t count = input.PageCount();
     for (std::uint32_t n = 1; n <= count; ++n) {
@@ -87,8 +88,9 @@ int runInfoCommand(const Arguments& args) {
         return usageError("info takes one snapshot file or --builtin", InfoUsage);
     }
     return runReportingFailures([&] {
-        snapshot::TSnapshotInput input;
-        const auto builtin = attachSource(input, args[0]);
+        // Nothing is drawn: the engine's run only reads the header and walks the page links.
+        PreviewReplay replay(args[0]);
+        snapshot::TFilePrinter& input = replay.player;
         if (!input.BeginRun()) {
             return ExitFailure; // the input-stream message is already on stderr
         }

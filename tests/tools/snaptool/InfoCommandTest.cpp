@@ -82,6 +82,45 @@ TEST_F(SnaptoolInfo, DescribesHeaderAndPagesOfEveryVersion) {
     }
 }
 
+TEST_F(SnaptoolInfo, ExpandsTheTokensInTheHeadersTexts) {
+    // Macros 8 and 9 are the run's page range; no variable is known while the header is read.
+    struct Case {
+        std::string title;
+        std::string outputFile;
+        std::string shownTitle;
+        std::string shownOutputFile;
+    };
+    const Case cases[] = {
+        {"Pages \xFD$RPCM08 to \xFD$RPCM09", "C:\\out\\\xFD$RPCM08.prn", "Pages 1 to 9999",
+         "C:\\out\\1.prn"},
+        {"Total: \xFD$RPCV\xFCsum\xFB!", "plain.prn", "Total: !", "plain.prn"},
+        {"Caf\xE9 \xFD$RPCM08", "", "Caf\xC3\xA9 1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownTitle);
+        HeaderSpec fields;
+        fields.title = c.title;
+        fields.outputFile = c.outputFile;
+        SnapshotFileBuilder file(fields);
+        file.emptyPages(1);
+        const auto result = snaptool({"info", write("tokens.VFP", file.finish())});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const QJsonObject info = parsed(result);
+        EXPECT_EQ(info["title"].toString().toStdString(), c.shownTitle);
+        EXPECT_EQ(info["outputFile"].toString().toStdString(), c.shownOutputFile);
+    }
+
+    // A macro token whose number is no number fails as it does in a preview.
+    HeaderSpec fields;
+    fields.title = "Bad \xFD$RPCMxy";
+    SnapshotFileBuilder file(fields);
+    file.emptyPages(1);
+    const auto result = snaptool({"info", write("badtoken.VFP", file.finish())});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.firstErrorLine(), "'xy' is not a valid integer value");
+    EXPECT_TRUE(result.out.empty());
+}
+
 TEST_F(SnaptoolInfo, HandlesLongTitlesAndManyPages) {
     HeaderSpec fields;
     fields.title = std::string(16383, 'L');
