@@ -1,7 +1,12 @@
+// snaptool picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]
+// Renders a BMP, ICO, EMF or WMF file alone to PNG: at the size given, at the other side's
+// aspect when only one side is given, else at the picture's natural size bounded to
+// MaxNaturalSide pixels on the longer side.
 #include "platform/core/Errors.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/Graphic.h"
+#include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
 #include "tools/snaptool/Replay.h"
 
@@ -9,19 +14,26 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace snaptool {
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: snaptool picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]";
+    "snaptool picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]\n"
+    "  without --width and --height the picture keeps its natural size, reduced to at most\n"
+    "  4096 pixels on its longer side";
+
+// A metafile's frame may be metres wide: its natural size would be a bitmap of gigabytes that
+// takes seconds to fill. Bounded, it keeps its aspect.
+constexpr int MaxNaturalSide = 4096;
 
 struct Options {
     std::string input;
@@ -86,7 +98,7 @@ Options parse(const std::vector<std::string>& args) {
         }
     }
     if (o.input.empty() || o.output.empty()) {
-        throw UsageError(Usage);
+        throw UsageError("picture takes one picture file and -o OUT.png");
     }
     return o;
 }
@@ -103,11 +115,29 @@ int kindOf(const std::vector<std::uint8_t>& bytes) {
     return static_cast<int>(platform::TGraphicKind::gkMetafile);
 }
 
+/// The natural size of a picture, reduced to MaxNaturalSide on its longer side.
+std::pair<int, int> boundedNaturalSize(int width, int height) {
+    const int longer = std::max(width, height);
+    if (longer <= MaxNaturalSide) {
+        return {width, height};
+    }
+    const auto scaled = [longer](int side) {
+        return std::max(1, static_cast<int>(std::lround(double(side) * MaxNaturalSide / longer)));
+    };
+    return {scaled(width), scaled(height)};
+}
+
 } // namespace
 
 int runPictureCommand(const Arguments& args) {
+    Options parsed;
     try {
-        const Options o = parse(args);
+        parsed = parse(args);
+    } catch (const UsageError& e) {
+        return usageError(e.what(), Usage);
+    }
+    const Options& o = parsed;
+    return runReportingFailures([&] {
         platform::TMemoryStream stream;
         stream.loadFromFile(o.input);
         const std::vector<std::uint8_t>& bytes = stream.bytes();
@@ -115,8 +145,13 @@ int runPictureCommand(const Arguments& args) {
         const std::unique_ptr<platform::TGraphic> graphic = platform::createGraphic(kindOf(bytes));
         graphic->loadFromBytes(bytes);
 
-        int width = o.width.value_or(graphic->width());
-        int height = o.height.value_or(graphic->height());
+        auto [width, height] = boundedNaturalSize(graphic->width(), graphic->height());
+        if (o.width) {
+            width = *o.width;
+        }
+        if (o.height) {
+            height = *o.height;
+        }
         if (o.width && !o.height && graphic->width() > 0) {
             height =
                 static_cast<int>(std::lround(double(width) * graphic->height() / graphic->width()));
@@ -135,10 +170,7 @@ int runPictureCommand(const Arguments& args) {
             throw platform::EFOpenError("cannot write " + o.output);
         }
         return 0;
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
-        return 1;
-    }
+    });
 }
 
 } // namespace snaptool

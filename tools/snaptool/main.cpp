@@ -22,7 +22,9 @@ constexpr Verb verbs[] = {
      "expand PACKAGE.VPZ      expand a package next to itself"},
     {"picture", snaptool::runPictureCommand,
      "picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]\n"
-     "                          render a BMP, ICO, EMF or WMF file to PNG"},
+     "                          render a BMP, ICO, EMF or WMF file to PNG; without --width and\n"
+     "                          --height at its natural size, at most 4096 pixels on the longer\n"
+     "                          side"},
     {"text", snaptool::runTextCommand,
      "text FILE|--builtin [--page N]\n"
      "                          the texts of each page as the preview draws them"},
