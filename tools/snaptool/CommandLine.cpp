@@ -14,6 +14,9 @@ int runReportingFailures(const std::function<int()>& work) {
     try {
         return work();
     } catch (const std::exception& error) {
+        // What the verb wrote before the failure goes out ahead of the message, so that on a
+        // terminal (or in one file for both streams) the message follows it.
+        std::fflush(stdout);
         std::fprintf(stderr, "%s\n", error.what());
         return ExitFailure;
     }

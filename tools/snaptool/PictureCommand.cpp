@@ -8,9 +8,11 @@
 #include "platform/pictures/Graphic.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
+#include "tools/snaptool/OutputFile.h"
 #include "tools/snaptool/Replay.h"
 
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -166,9 +168,8 @@ int runPictureCommand(const Arguments& args) {
         }
         platform::gdi::RasterSurface surface(width, height, 96, 96, o.background);
         graphic->stretchDraw(surface, {0, 0, width, height});
-        if (!surface.image().save(QString::fromStdString(o.output), "PNG")) {
-            throw platform::EFOpenError("cannot write " + o.output);
-        }
+        writeWholeFile(o.output,
+                       [&](QIODevice& file) { return surface.image().save(&file, "PNG"); });
         return 0;
     });
 }

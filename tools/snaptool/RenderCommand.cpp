@@ -1,16 +1,20 @@
 // snaptool render FILE | --builtin [--page N] [--dpi D] [--zoom Z] -o OUT.png
-// Renders one page as the preview's bitmap shows it with the previewer's settings: white
+// snaptool render FILE | --builtin --pages SELECTION [-j N] [--dpi D] [--zoom Z] -o PATTERN
+// Renders pages as the preview's bitmap shows them with the previewer's settings: white
 // paper in a one-pixel black frame, no shadow, no rulers, at D pixels per inch and Z percent.
+// With --pages every selected page goes into a file of its own, named by PATTERN with the page
+// number in place of its %d, rendered by N workers at once.
 #include "platform/core/Errors.h"
-#include "platform/gdi/RasterSurface.h"
+#include "snapshot/PageSelection.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
+#include "tools/snaptool/PagePattern.h"
+#include "tools/snaptool/PageRender.h"
+#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/Replay.h"
 
 #include <QGuiApplication>
-#include <QString>
 
-#include <cmath>
 #include <optional>
 #include <variant>
 
@@ -19,17 +23,20 @@ namespace snaptool {
 namespace {
 
 constexpr const char* RenderUsage =
-    "snaptool render FILE|--builtin [--page N] [--dpi D] [--zoom Z] -o OUT.png";
+    "snaptool render FILE|--builtin [--page N] [--dpi D] [--zoom Z] -o OUT.png\n"
+    "       snaptool render FILE|--builtin --pages SELECTION [-j N] [--dpi D] [--zoom Z] "
+    "-o PATTERN\n"
+    "  PATTERN names each page's file with one %d for the page number (page-%03d.png)";
 
-// A page bitmap beyond this many pixels a side is refused rather than allocated.
-constexpr double maxBitmapSide = 30000;
+// More workers than this would only multiply the page bitmaps held at once.
+constexpr int maxWorkers = 256;
 
 struct RenderOptions {
-    std::string source;
+    RenderSettings settings;
     std::string output;
-    int page = 1;
-    int dpi = 96;
-    int zoom = 100;
+    std::optional<int> page;
+    std::optional<std::string> pages;
+    std::optional<int> workers;
 };
 
 /// The options, or the exit status of a usage error.
@@ -41,30 +48,67 @@ std::variant<RenderOptions, int> parse(const Arguments& args) {
         std::optional<int> number;
         if (a == "-o" && hasValue) {
             o.output = args[++i];
-        } else if (a == "--page" && hasValue) {
-            number = parseNumber(args[++i], 1, 65535);
-            o.page = number.value_or(0);
+            continue;
+        }
+        if (a == "--pages" && hasValue) {
+            o.pages = args[++i];
+            continue;
+        }
+        if (a == "--page" && hasValue) {
+            o.page = number = parseNumber(args[++i], 1, 65535);
         } else if (a == "--dpi" && hasValue) {
             number = parseNumber(args[++i], 1, 2400);
-            o.dpi = number.value_or(0);
+            o.settings.dpi = number.value_or(0);
         } else if (a == "--zoom" && hasValue) {
             number = parseNumber(args[++i], 1, 1000);
-            o.zoom = number.value_or(0);
-        } else if (o.source.empty() && (a == "--builtin" || !a.starts_with("-"))) {
-            o.source = a;
+            o.settings.zoom = number.value_or(0);
+        } else if (a == "-j" && hasValue) {
+            o.workers = number = parseNumber(args[++i], 1, maxWorkers);
+        } else if (o.settings.source.empty() && (a == "--builtin" || !a.starts_with("-"))) {
+            o.settings.source = a;
             continue;
         } else {
             return usageError("unexpected argument: " + a, RenderUsage);
         }
-        if (a != "-o" && !number) {
+        if (!number) {
             return usageError("invalid value for " + a + ": " + args[i], RenderUsage);
         }
     }
-    if (o.source.empty() || o.output.empty()) {
+    if (o.settings.source.empty() || o.output.empty()) {
         return usageError("render takes one snapshot file or --builtin and -o OUT.png",
                           RenderUsage);
     }
+    if (o.page && o.pages) {
+        return usageError("--page and --pages exclude each other", RenderUsage);
+    }
+    if (o.workers && !o.pages) {
+        return usageError("-j goes with --pages", RenderUsage);
+    }
+    if (o.pages && !PagePattern::parse(o.output)) {
+        return usageError("the output pattern must hold one %d for the page number, and a "
+                          "percent sign elsewhere only as %%: " +
+                              o.output,
+                          RenderUsage);
+    }
     return o;
+}
+
+/// The selected pages in output order; empty when the input cannot be opened (its message is
+/// on stderr). Fails for a bad selection item, and when the selection holds no page.
+std::optional<std::vector<int>> selectedPages(const RenderOptions& o) {
+    PreviewReplay replay(o.settings.source);
+    if (!replay.player.BeginRun()) {
+        return std::nullopt;
+    }
+    const int pageCount = replay.player.PageCount();
+    replay.player.EndRun();
+    const snapshot::TPageSelection selection(snapshot::DefaultFirstPage, snapshot::DefaultLastPage,
+                                             *o.pages);
+    std::vector<int> pages = selection.PrintOrder(pageCount);
+    if (pages.empty()) {
+        throw platform::EReportError("No page is selected.");
+    }
+    return pages;
 }
 
 } // namespace
@@ -77,33 +121,15 @@ int runRenderCommand(const Arguments& args) {
     const RenderOptions& o = std::get<RenderOptions>(parsed);
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
-        PreviewReplay replay(o.source);
-        if (!replay.begin(o.dpi, o.zoom)) {
+        if (!o.pages) {
+            return renderPage(o.settings, o.page.value_or(1), o.output) ? 0 : ExitFailure;
+        }
+        const std::optional<std::vector<int>> pages = selectedPages(o);
+        if (!pages) {
             return ExitFailure;
         }
-        snapshot::TPagePlayer& player = replay.player;
-        // The page record gives the page's size.
-        player.GotoPage(static_cast<std::uint16_t>(o.page));
-        const double width =
-            std::nearbyint(o.dpi * player.SnapshotHeader().pageWidth * o.zoom / 100);
-        const double height =
-            std::nearbyint(o.dpi * player.SnapshotHeader().pageHeight * o.zoom / 100);
-        if (!(width >= 1 && height >= 1 && width <= maxBitmapSide && height <= maxBitmapSide)) {
-            throw platform::EReportError("The page has no size that can be rendered.");
-        }
-        platform::gdi::RasterSurface bitmap(static_cast<int>(width), static_cast<int>(height),
-                                            o.dpi, o.dpi);
-        bitmap.setPen({platform::gdi::psSolid, platform::gdi::pmCopy, 1, platform::gdi::clBlack});
-        bitmap.setBrush({platform::gdi::bsSolid, platform::gdi::clWhite, nullptr});
-        bitmap.rectangle({0, 0, static_cast<int>(width), static_cast<int>(height)});
-        replay.device.BindCanvas(&bitmap);
-        player.PlayPage(static_cast<std::uint16_t>(o.page));
-        player.EndRun();
-        replay.device.BindCanvas(nullptr);
-        if (!bitmap.image().save(QString::fromStdString(o.output), "PNG")) {
-            throw platform::EFOpenError("Cannot create file \"" + o.output + "\".");
-        }
-        return 0;
+        return renderPages(o.settings, *pages, *PagePattern::parse(o.output),
+                           o.workers.value_or(defaultWorkerCount()));
     });
 }
 

@@ -2,6 +2,7 @@
 // Prints the texts of each page as the screen preview draws them: one line "page N", then one
 // line per text record in record order, tokens expanded, font code groups removed, records the
 // preview does not show left out.
+#include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
@@ -16,6 +17,11 @@ namespace snaptool {
 namespace {
 
 constexpr const char* TextUsage = "snaptool text FILE|--builtin [--page N]";
+
+void writeLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
 
 } // namespace
 
@@ -43,19 +49,22 @@ int runTextCommand(const Arguments& args) {
         if (!replay.begin(96, 100)) {
             return ExitFailure;
         }
-        std::string out;
-        replay.player.OnTextOutput = [&out](std::string_view text) {
-            out += platform::ansiToUtf8(text);
-            out += '\n';
+        // Each text goes out as the page draws it, so that a page that fails part way leaves
+        // every text drawn before the fault on stdout ahead of the message on stderr.
+        replay.player.OnTextOutput = [](std::string_view text) {
+            writeLine(platform::ansiToUtf8(text));
         };
         const int first = page.value_or(1);
         const int last = page.value_or(replay.player.PageCount());
         for (int n = first; n <= last; ++n) {
-            out += "page " + std::to_string(n) + "\n";
+            writeLine("page " + std::to_string(n));
             replay.player.PlayPage(static_cast<std::uint16_t>(n));
+            std::fflush(stdout);
         }
         replay.player.EndRun();
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            throw platform::Exception("Stream write error"); // a full disk, a closed pipe
+        }
         return 0;
     });
 }

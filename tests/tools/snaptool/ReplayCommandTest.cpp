@@ -9,7 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -17,6 +26,59 @@ using testing_support::ProgramResult;
 
 ProgramResult snaptool(const std::vector<std::string>& args) {
     return testing_support::runProgram(SNAPTOOL_PATH, args);
+}
+
+/// Runs snaptool with its standard output and error on a terminal; gives all it wrote there.
+ProgramResult snaptoolOnTerminal(const std::vector<std::string>& args) {
+    int terminal = -1;
+    int device = -1;
+    if (openpty(&terminal, &device, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("no terminal");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, device, 1);
+    posix_spawn_file_actions_adddup2(&actions, device, 2);
+    posix_spawn_file_actions_addclose(&actions, terminal);
+    std::vector<char*> argv{const_cast<char*>(SNAPTOOL_PATH)};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, SNAPTOOL_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(device);
+    ProgramResult result;
+    if (spawned != 0) {
+        close(terminal);
+        throw std::runtime_error("cannot start snaptool");
+    }
+    char buffer[4096];
+    for (ssize_t got = 0; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+        result.err.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+/// `bytes` with the text record that draws `text` turned into an invalid code.
+std::vector<unsigned char> withBadRecordAt(std::vector<unsigned char> bytes,
+                                           const std::string& text) {
+    const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    // Record code, f32 line position and the length byte come before the text.
+    *(at - 6) = 0;
+    return bytes;
+}
+
+/// `bytes` cut off in the middle of `text`.
+std::vector<unsigned char> cutAt(std::vector<unsigned char> bytes, const std::string& text) {
+    const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    bytes.erase(at + 2, bytes.end());
+    return bytes;
 }
 
 class SnaptoolReplay : public ::testing::Test {
@@ -100,6 +162,50 @@ TEST_F(SnaptoolReplay, ReportsFailuresWithTheSystemsMessageFirst) {
     EXPECT_EQ(snaptool({"render", file, "--dpi", "0", "-o", "x.png"}).exitCode, 2);
 }
 
+TEST_F(SnaptoolReplay, AFailingPageLeavesWhatWasPlayedBeforeTheFault) {
+    const std::string file = write("texts.vfp", {textPage, [](snapshot::TReportFiler& r) {
+                                                     r.SetLineY(1);
+                                                     r.TextFromLeft("first on two", 1);
+                                                     r.TextFromLeft("the fault", 1);
+                                                     r.TextFromLeft("never played", 1);
+                                                 }});
+    const std::vector<unsigned char> bytes = testing_support::readFile(file);
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        std::string message;
+    } cases[] = {
+        {"bad record", withBadRecordAt(bytes, "the fault"),
+         "Unexpected code found in report file."},
+        {"cut file", cutAt(bytes, "the fault"), "Stream read error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = dir.write("damaged.vfp", c.bytes).string();
+        const ProgramResult result = snaptool({"text", damaged});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "page 1\nCafé au lait\nNet Total\nPage 1 of 2\n"
+                              "page 2\nfirst on two\n");
+        EXPECT_EQ(result.firstErrorLine(), c.message);
+
+        // A PDF is written whole or not at all: nothing under the name, no file left over,
+        // and a file that was there before stays as it was.
+        const auto pdf = dir.path() / "out.pdf";
+        const ProgramResult none = snaptool({"pdf", damaged, "-o", pdf.string()});
+        EXPECT_EQ(none.exitCode, 1);
+        EXPECT_EQ(none.firstErrorLine(), c.message);
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+        dir.write("out.pdf", std::string("the earlier PDF"));
+        EXPECT_EQ(snaptool({"pdf", damaged, "-o", pdf.string()}).exitCode, 1);
+        const auto kept = testing_support::readFile(pdf);
+        EXPECT_TRUE(std::string(kept.begin(), kept.end()) == "the earlier PDF");
+        std::filesystem::remove(pdf);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            EXPECT_TRUE(entry.path().extension() == ".vfp") << entry.path();
+        }
+    }
+}
+
 struct RenderCase {
     int dpi;
     int zoom;
@@ -148,6 +254,185 @@ INSTANTIATE_TEST_SUITE_P(Cases, SnaptoolRender,
                                          // 37.5 and 112.5 pixels round to the even neighbours
                                          RenderCase{300, 50, 300, 150, 75, 38, 225, 112},
                                          RenderCase{96, 200, 384, 192, 96, 48, 288, 144}));
+
+/// Three pages of 2 × 1 inches, each with a box of its own colour at its own place.
+void colouredPage(snapshot::TReportFiler& r, int page) {
+    const std::int32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000};
+    r.SetBrushColor(colours[page - 1]);
+    r.FillRect({{0.25 * page, 0.25}, {0.25 * page + 0.5, 0.75}});
+    r.SetLineY(0.5);
+    r.TextFromLeft("Sheet " + std::to_string(page), 1);
+}
+
+class SnaptoolRenderPages : public SnaptoolReplay {
+protected:
+    std::string threePages(const std::string& name = "three.vfp") {
+        return write(name,
+                     {[](snapshot::TReportFiler& r) { colouredPage(r, 1); },
+                      [](snapshot::TReportFiler& r) { colouredPage(r, 2); },
+                      [](snapshot::TReportFiler& r) {
+                          colouredPage(r, 3);
+                      }},
+                     2, 1);
+    }
+    /// The PNG files in the folder `out`, by name.
+    static std::vector<std::string> filesIn(const std::filesystem::path& out) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(SnaptoolRenderPages, EverySelectedPageAsARenderOfThatPageAlone) {
+    const std::string file = threePages();
+    std::vector<QImage> alone;
+    for (int page = 1; page <= 3; ++page) {
+        const std::string png = (dir.path() / ("alone" + std::to_string(page) + ".png")).string();
+        ASSERT_EQ(snaptool({"render", file, "--page", std::to_string(page), "--dpi", "150",
+                            "--zoom", "50", "-o", png})
+                      .exitCode,
+                  0);
+        alone.emplace_back(QString::fromStdString(png));
+    }
+    const struct {
+        std::string selection;
+        std::string jobs;
+        std::vector<int> pages;
+    } cases[] = {
+        {"ALL", "1", {1, 2, 3}}, {"ALL", "3", {1, 2, 3}}, {"3,1", "2", {1, 3}},
+        {"EVEN", "8", {2}},      {"2-,R", "1", {2, 3}},   {"", "2", {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selection + " -j " + c.jobs);
+        const auto out = dir.path() / "out";
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        const ProgramResult result =
+            snaptool({"render", file, "--pages", c.selection, "-j", c.jobs, "--dpi", "150",
+                      "--zoom", "50", "-o", (out / "page-%03d.png").string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, ""); // no progress line off a terminal
+        std::vector<std::string> expected;
+        for (const int page : c.pages) {
+            expected.push_back("page-00" + std::to_string(page) + ".png");
+            const QImage image(QString::fromStdString((out / expected.back()).string()));
+            EXPECT_EQ(image, alone[static_cast<std::size_t>(page - 1)]) << page;
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(filesIn(out), expected);
+    }
+}
+
+TEST_F(SnaptoolRenderPages, TheFileNamesFollowThePatternsConversion) {
+    const std::string file = threePages();
+    const struct {
+        std::string pattern;
+        std::string second; // the name of page 2's file
+    } cases[] = {
+        {"p%d.png", "p2.png"},      {"p%03d.png", "p002.png"},  {"%-3d.png", "2  .png"},
+        {"%+d%%.png", "+2%.png"},   {"%4i.png", "   2.png"},    {"%%d-%d", "%d-2"},
+        {"a% 03d.png", "a 02.png"}, {"%-05d.png", "2    .png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto out = dir.path() / "out";
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        const ProgramResult result = snaptool(
+            {"render", file, "--pages", "2", "--dpi", "20", "-o", (out / c.pattern).string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(filesIn(out), std::vector<std::string>{c.second});
+    }
+}
+
+TEST_F(SnaptoolRenderPages, RefusesPatternsWithoutExactlyOneNumberConversion) {
+    const std::string file = threePages();
+    const auto out = dir.path() / "out";
+    std::filesystem::create_directory(out);
+    const char* patterns[] = {
+        "page.png", "p%d-%d.png", "p%s.png",  "p%n.png",   "p%.3d.png",  "p%1$d.png",
+        "p%ld.png", "p%x.png",    "p%d%.png", "p%",        "p%100d.png", "p%*d.png",
+        "p%#d.png", "%%.png",     "p%'d.png", "p%d%n.png",
+    };
+    for (const char* pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        const ProgramResult result =
+            snaptool({"render", file, "--pages", "1", "-o", (out / pattern).string()});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.firstErrorLine().starts_with("snaptool: ")) << result.err;
+    }
+    EXPECT_TRUE(filesIn(out).empty());
+
+    const std::string png = (out / "p%d.png").string();
+    const std::vector<std::string> unusable[] = {
+        {"render", file, "--pages", "1", "--page", "1", "-o", png},
+        {"render", file, "--pages", "1", "-j", "0", "-o", png},
+        {"render", file, "--pages", "1", "-j", "many", "-o", png},
+        {"render", file, "-j", "2", "-o", png},
+    };
+    for (const auto& args : unusable) {
+        EXPECT_EQ(snaptool(args).exitCode, 2) << args[4];
+    }
+    EXPECT_TRUE(filesIn(out).empty());
+}
+
+TEST_F(SnaptoolRenderPages, AFailingPageStopsTheRunAndKeepsThePagesDone) {
+    const std::string file = threePages();
+    const std::string broken =
+        dir.write("broken.vfp", withBadRecordAt(testing_support::readFile(file), "Sheet 2"))
+            .string();
+    const auto out = dir.path() / "out";
+    std::filesystem::create_directory(out);
+    const std::string pattern = (out / "page-%d.png").string();
+
+    const ProgramResult failed =
+        snaptool({"render", broken, "--pages", "ALL", "-j", "1", "-o", pattern});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.firstErrorLine(), "Unexpected code found in report file.");
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{"page-1.png"});
+
+    const struct {
+        std::string selection;
+        std::string message;
+    } selections[] = {
+        {"1,x", "'X' is not a valid integer value"},
+        {"7", "No page is selected."},
+    };
+    for (const auto& c : selections) {
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        const ProgramResult result =
+            snaptool({"render", file, "--pages", c.selection, "-o", pattern});
+        EXPECT_EQ(result.exitCode, 1) << c.selection;
+        EXPECT_EQ(result.firstErrorLine(), c.message);
+        EXPECT_TRUE(filesIn(out).empty()) << c.selection;
+    }
+
+    const std::string missing = (dir.path() / "missing.vfp").string();
+    const ProgramResult none = snaptool({"render", missing, "--pages", "ALL", "-o", pattern});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.firstErrorLine(), "Error initializing input stream \"" + missing + "\"");
+
+    const ProgramResult noFolder = snaptool(
+        {"render", file, "--pages", "2", "-o", (dir.path() / "none" / "p%d.png").string()});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(noFolder.firstErrorLine(),
+              "Cannot create file \"" + (dir.path() / "none" / "p2.png").string() + "\".");
+}
+
+TEST_F(SnaptoolRenderPages, CountsThePagesOnATerminal) {
+    const std::string file = threePages();
+    const ProgramResult result =
+        snaptoolOnTerminal({"render", file, "--pages", "ALL", "-j", "1", "--dpi", "20", "-o",
+                            (dir.path() / "p%d.png").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("page 1 of 3"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("page 3 of 3"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "p3.png"));
+}
 
 TEST_F(SnaptoolReplay, RendersTheBuiltInPrintout) {
     const std::string png = (dir.path() / "builtin.png").string();

@@ -1,0 +1,40 @@
+// Output files that are written whole or not at all: a verb that fails part way, or a disk that
+// fills up, never leaves a truncated file under the name the user asked for.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QIODevice;
+class QSaveFile;
+
+namespace snaptool {
+
+/// A temporary file in the folder of `path` that replaces `path` at once when committed. Left
+/// uncommitted it is removed, and whatever `path` held before stays as it was.
+class WholeFile {
+public:
+    /// Fails with "Cannot create file "path"." when the file cannot be made.
+    explicit WholeFile(const std::string& path);
+    ~WholeFile();
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    QIODevice& device();
+    /// Puts the file under its name; fails as the constructor does when it cannot.
+    void commit();
+
+private:
+    std::string path_;
+    std::unique_ptr<QSaveFile> file_;
+};
+
+/// Runs `write` on a WholeFile for `path` and commits it when `write` gives true; false fails
+/// as a file that cannot be made does.
+void writeWholeFile(const std::string& path, const std::function<bool(QIODevice&)>& write);
+
+/// The message for an output file that cannot be made.
+std::string cannotCreate(const std::string& path);
+
+} // namespace snaptool

@@ -1,0 +1,50 @@
+#include "tools/snaptool/PageRender.h"
+
+#include "platform/core/Errors.h"
+#include "platform/gdi/RasterSurface.h"
+#include "tools/snaptool/OutputFile.h"
+#include "tools/snaptool/Replay.h"
+
+#include <QIODevice>
+#include <QImage>
+
+#include <cmath>
+
+namespace snaptool {
+
+namespace {
+
+// A page bitmap beyond this many pixels a side is refused rather than allocated.
+constexpr double maxBitmapSide = 30000;
+
+} // namespace
+
+bool renderPage(const RenderSettings& settings, int page, const std::string& output) {
+    PreviewReplay replay(settings.source);
+    if (!replay.begin(settings.dpi, settings.zoom)) {
+        return false;
+    }
+    snapshot::TPagePlayer& player = replay.player;
+    // The page record gives the page's size.
+    player.GotoPage(static_cast<std::uint16_t>(page));
+    const double width =
+        std::nearbyint(settings.dpi * player.SnapshotHeader().pageWidth * settings.zoom / 100);
+    const double height =
+        std::nearbyint(settings.dpi * player.SnapshotHeader().pageHeight * settings.zoom / 100);
+    if (!(width >= 1 && height >= 1 && width <= maxBitmapSide && height <= maxBitmapSide)) {
+        throw platform::EReportError("The page has no size that can be rendered.");
+    }
+    platform::gdi::RasterSurface bitmap(static_cast<int>(width), static_cast<int>(height),
+                                        settings.dpi, settings.dpi);
+    bitmap.setPen({platform::gdi::psSolid, platform::gdi::pmCopy, 1, platform::gdi::clBlack});
+    bitmap.setBrush({platform::gdi::bsSolid, platform::gdi::clWhite, nullptr});
+    bitmap.rectangle({0, 0, static_cast<int>(width), static_cast<int>(height)});
+    replay.device.BindCanvas(&bitmap);
+    player.PlayPage(static_cast<std::uint16_t>(page));
+    player.EndRun();
+    replay.device.BindCanvas(nullptr);
+    writeWholeFile(output, [&](QIODevice& file) { return bitmap.image().save(&file, "PNG"); });
+    return true;
+}
+
+} // namespace snaptool
