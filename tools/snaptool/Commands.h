@@ -14,7 +14,7 @@ int runExpandCommand(const Arguments& args);
 int runPictureCommand(const Arguments& args);
 /// Prints the texts of pages as the screen preview draws them.
 int runTextCommand(const Arguments& args);
-/// Renders a page to PNG as the preview's bitmap shows it.
+/// Renders a page, or each of the selected pages, to PNG as the preview's bitmap shows it.
 int runRenderCommand(const Arguments& args);
 /// Plays the selected pages as a printer gets them into a PDF.
 int runPdfCommand(const Arguments& args);

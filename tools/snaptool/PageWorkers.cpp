@@ -72,7 +72,8 @@ void work(WorkQueue& queue, const RenderSettings& settings, const std::vector<in
     queue.changed.notify_all();
 }
 
-/// "page k of n" on a terminal, rewritten in place; nothing when stderr is a pipe or a file.
+/// "page k of n" on a terminal, k the pages done, rewritten in place; nothing when stderr is a
+/// pipe or a file.
 class Progress {
 public:
     explicit Progress(std::size_t total)
@@ -80,7 +81,7 @@ public:
         , shown_(isatty(STDERR_FILENO) == 1) {}
 
     void show(std::size_t done) {
-        if (shown_ && done != last_) {
+        if (shown_ && done > 0 && done != last_) {
             std::fprintf(stderr, "\rpage %zu of %zu", done, total_);
             std::fflush(stderr);
             last_ = done;
@@ -108,12 +109,14 @@ int defaultWorkerCount() {
 
 int renderPages(const RenderSettings& settings, const std::vector<int>& pages,
                 const PagePattern& pattern, int workers) {
+    if (pages.empty()) {
+        return 0;
+    }
     const auto count = static_cast<std::size_t>(
         std::clamp<std::size_t>(static_cast<std::size_t>(workers), 1, pages.size()));
     WorkQueue queue;
     queue.running = count;
     Progress progress(pages.size());
-    progress.show(0);
     std::vector<std::thread> threads;
     threads.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -30,7 +30,10 @@ constexpr Verb verbs[] = {
      "                          the texts of each page as the preview draws them"},
     {"render", snaptool::runRenderCommand,
      "render FILE|--builtin [--page N] [--dpi D] [--zoom Z] -o OUT.png\n"
-     "                          a page as the preview's bitmap shows it"},
+     "                          a page as the preview's bitmap shows it\n"
+     "  render FILE|--builtin --pages SELECTION [-j N] [--dpi D] [--zoom Z] -o PATTERN\n"
+     "                          every selected page into a file of its own, named by PATTERN\n"
+     "                          with the page number for its %d (page-%03d.png), on N workers"},
     {"pdf", snaptool::runPdfCommand,
      "pdf FILE|--builtin -o OUT.pdf [--pages SELECTION]\n"
      "                          the selected pages as a printer gets them, as PDF"},
