@@ -2,8 +2,12 @@
 
 #include "platform/core/Errors.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
+
+#include <filesystem>
+#include <system_error>
 
 namespace snaptool {
 
@@ -14,8 +18,16 @@ std::string cannotCreate(const std::string& path) {
 // The temporary file lives next to the target, so that the last step is a rename within one
 // file system.
 WholeFile::WholeFile(const std::string& path)
-    : path_(path)
-    , file_(std::make_unique<QSaveFile>(QString::fromStdString(path))) {
+    : path_(path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    const bool special =
+        std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+    if (special) {
+        file_ = std::make_unique<QFile>(QString::fromStdString(path));
+    } else {
+        file_ = std::make_unique<QSaveFile>(QString::fromStdString(path));
+    }
     if (!file_->open(QIODevice::WriteOnly)) {
         throw platform::EFOpenError(cannotCreate(path_));
     }
@@ -28,7 +40,9 @@ QIODevice& WholeFile::device() {
 }
 
 void WholeFile::commit() {
-    if (!file_->commit()) {
+    auto* const saveFile = dynamic_cast<QSaveFile*>(file_.get());
+    const bool written = saveFile != nullptr ? saveFile->commit() : file_->flush();
+    if (!written) {
         throw platform::EFOpenError(cannotCreate(path_));
     }
 }

@@ -7,12 +7,13 @@
 #include <string>
 
 class QIODevice;
-class QSaveFile;
+class QFileDevice;
 
 namespace snaptool {
 
 /// A temporary file in the folder of `path` that replaces `path` at once when committed. Left
-/// uncommitted it is removed, and whatever `path` held before stays as it was.
+/// uncommitted it is removed, and whatever `path` held before stays as it was. A `path` that
+/// is no regular file (a pipe, /dev/stdout) is written directly: it cannot be replaced.
 class WholeFile {
 public:
     /// Fails with "Cannot create file "path"." when the file cannot be made.
@@ -27,7 +28,7 @@ public:
 
 private:
     std::string path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QFileDevice> file_;
 };
 
 /// Runs `write` on a WholeFile for `path` and commits it when `write` gives true; false fails

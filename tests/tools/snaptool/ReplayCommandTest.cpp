@@ -434,6 +434,24 @@ TEST_F(SnaptoolRenderPages, CountsThePagesOnATerminal) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "p3.png"));
 }
 
+TEST_F(SnaptoolReplay, WritesToPipesAndReportsAFullDisk) {
+    // A pipe cannot be replaced by a finished file: it is written directly.
+    const std::string tool = SNAPTOOL_PATH;
+    const auto piped = dir.path() / "piped.png";
+    const ProgramResult render =
+        testing_support::runProgram("/bin/sh", {"-c",
+                                                "\"$0\" render --builtin --dpi 10 -o "
+                                                "/dev/stdout | cat > \"$1\"",
+                                                tool, piped.string()});
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_EQ(QImage(QString::fromStdString(piped.string())).size(), QSize(85, 110));
+
+    const ProgramResult full =
+        testing_support::runProgram("/bin/sh", {"-c", "\"$0\" text --builtin > /dev/full", tool});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.firstErrorLine(), "Stream write error");
+}
+
 TEST_F(SnaptoolReplay, RendersTheBuiltInPrintout) {
     const std::string png = (dir.path() / "builtin.png").string();
     const ProgramResult result = snaptool({"render", "--builtin", "--zoom", "50", "-o", png});
