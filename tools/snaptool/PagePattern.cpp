@@ -44,7 +44,7 @@ std::optional<PagePattern> PagePattern::parse(std::string_view text) {
         int width = 0;
         for (; i < text.size() && isDigit(text[i]); ++i) {
             width = width * 10 + (text[i] - '0');
-            if (width > MaxPatternWidth) {
+            if (width > kMaxPatternWidth) {
                 return std::nullopt;
             }
         }

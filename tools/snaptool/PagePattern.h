@@ -32,6 +32,6 @@ private:
 };
 
 /// The widest field a pattern may ask for: a file name has room for 255 bytes.
-inline constexpr int MaxPatternWidth = 99;
+inline constexpr int kMaxPatternWidth = 99;
 
 } // namespace snaptool

@@ -15,7 +15,7 @@ namespace snaptool {
 namespace {
 
 // A page bitmap beyond this many pixels a side is refused rather than allocated.
-constexpr double maxBitmapSide = 30000;
+constexpr double kMaxBitmapSide = 30000;
 
 } // namespace
 
@@ -31,7 +31,7 @@ bool renderPage(const RenderSettings& settings, int page, const std::string& out
         std::nearbyint(settings.dpi * player.SnapshotHeader().pageWidth * settings.zoom / 100);
     const double height =
         std::nearbyint(settings.dpi * player.SnapshotHeader().pageHeight * settings.zoom / 100);
-    if (!(width >= 1 && height >= 1 && width <= maxBitmapSide && height <= maxBitmapSide)) {
+    if (!(width >= 1 && height >= 1 && width <= kMaxBitmapSide && height <= kMaxBitmapSide)) {
         throw platform::EReportError("The page has no size that can be rendered.");
     }
     platform::gdi::RasterSurface bitmap(static_cast<int>(width), static_cast<int>(height),

@@ -89,16 +89,16 @@ public:
     }
     /// Ends the line, so that what follows on stderr starts on a line of its own.
     void finish() {
-        if (shown_ && last_ != npos) {
+        if (shown_ && last_ != kNone) {
             std::fputc('\n', stderr);
         }
     }
 
 private:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t total_;
     bool shown_;
-    std::size_t last_ = npos;
+    std::size_t last_ = kNone;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // snaptool picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]
 // Renders a BMP, ICO, EMF or WMF file alone to PNG: at the size given, at the other side's
 // aspect when only one side is given, else at the picture's natural size bounded to
-// MaxNaturalSide pixels on the longer side.
+// kMaxNaturalSide pixels on the longer side.
 #include "platform/core/Errors.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/RasterSurface.h"
@@ -35,7 +35,7 @@ constexpr const char* Usage =
 
 // A metafile's frame may be metres wide: its natural size would be a bitmap of gigabytes that
 // takes seconds to fill. Bounded, it keeps its aspect.
-constexpr int MaxNaturalSide = 4096;
+constexpr int kMaxNaturalSide = 4096;
 
 struct Options {
     std::string input;
@@ -117,14 +117,14 @@ int kindOf(const std::vector<std::uint8_t>& bytes) {
     return static_cast<int>(platform::TGraphicKind::gkMetafile);
 }
 
-/// The natural size of a picture, reduced to MaxNaturalSide on its longer side.
+/// The natural size of a picture, reduced to kMaxNaturalSide on its longer side.
 std::pair<int, int> boundedNaturalSize(int width, int height) {
     const int longer = std::max(width, height);
-    if (longer <= MaxNaturalSide) {
+    if (longer <= kMaxNaturalSide) {
         return {width, height};
     }
     const auto scaled = [longer](int side) {
-        return std::max(1, static_cast<int>(std::lround(double(side) * MaxNaturalSide / longer)));
+        return std::max(1, static_cast<int>(std::lround(double(side) * kMaxNaturalSide / longer)));
     };
     return {scaled(width), scaled(height)};
 }

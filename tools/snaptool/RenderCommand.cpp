@@ -29,7 +29,7 @@ constexpr const char* RenderUsage =
     "  PATTERN names each page's file with one %d for the page number (page-%03d.png)";
 
 // More workers than this would only multiply the page bitmaps held at once.
-constexpr int maxWorkers = 256;
+constexpr int kMaxWorkers = 256;
 
 struct RenderOptions {
     RenderSettings settings;
@@ -63,7 +63,7 @@ std::variant<RenderOptions, int> parse(const Arguments& args) {
             number = parseNumber(args[++i], 1, 1000);
             o.settings.zoom = number.value_or(0);
         } else if (a == "-j" && hasValue) {
-            o.workers = number = parseNumber(args[++i], 1, maxWorkers);
+            o.workers = number = parseNumber(args[++i], 1, kMaxWorkers);
         } else if (o.settings.source.empty() && (a == "--builtin" || !a.starts_with("-"))) {
             o.settings.source = a;
             continue;
