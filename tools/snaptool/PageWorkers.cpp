@@ -3,7 +3,6 @@
 #include "tools/snaptool/CommandLine.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -16,16 +15,47 @@ namespace snaptool {
 
 namespace {
 
+/// "page k of n" on a terminal, k the pages done, rewritten in place; nothing when stderr is a
+/// pipe or a file.
+class Progress {
+public:
+    explicit Progress(std::size_t total)
+        : total_(total)
+        , shown_(isatty(STDERR_FILENO) == 1) {}
+
+    void show(std::size_t done) {
+        if (shown_) {
+            std::fprintf(stderr, "\rpage %zu of %zu", done, total_);
+            std::fflush(stderr);
+            started_ = true;
+        }
+    }
+    /// Ends the line, so that what follows on stderr starts on a line of its own.
+    void finish() {
+        if (started_) {
+            std::fputc('\n', stderr);
+        }
+    }
+
+private:
+    std::size_t total_;
+    bool shown_;
+    bool started_ = false;
+};
+
 // What the workers share; every member is guarded by `lock`.
 struct WorkQueue {
+    explicit WorkQueue(std::size_t total)
+        : progress(total) {}
+
     std::mutex lock;
-    std::condition_variable changed;
     std::size_t next = 0;
     std::size_t done = 0;
-    std::size_t running = 0;
     bool failed = false;
     /// The message of the first failure; empty when it is already on stderr.
     std::string message;
+    /// Written under the lock, so that every count shows and lines never mix.
+    Progress progress;
 };
 
 /// The failure of one page: its message, or an empty text when it has been shown already.
@@ -50,7 +80,7 @@ void work(WorkQueue& queue, const RenderSettings& settings, const std::vector<in
         {
             const std::lock_guard guard(queue.lock);
             if (queue.failed || queue.next >= pages.size()) {
-                break;
+                return;
             }
             index = queue.next++;
         }
@@ -63,43 +93,10 @@ void work(WorkQueue& queue, const RenderSettings& settings, const std::vector<in
                 queue.message = *failure;
             }
         } else {
-            ++queue.done;
+            queue.progress.show(++queue.done);
         }
-        queue.changed.notify_all();
     }
-    const std::lock_guard guard(queue.lock);
-    --queue.running;
-    queue.changed.notify_all();
 }
-
-/// "page k of n" on a terminal, k the pages done, rewritten in place; nothing when stderr is a
-/// pipe or a file.
-class Progress {
-public:
-    explicit Progress(std::size_t total)
-        : total_(total)
-        , shown_(isatty(STDERR_FILENO) == 1) {}
-
-    void show(std::size_t done) {
-        if (shown_ && done > 0 && done != last_) {
-            std::fprintf(stderr, "\rpage %zu of %zu", done, total_);
-            std::fflush(stderr);
-            last_ = done;
-        }
-    }
-    /// Ends the line, so that what follows on stderr starts on a line of its own.
-    void finish() {
-        if (shown_ && last_ != kNone) {
-            std::fputc('\n', stderr);
-        }
-    }
-
-private:
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t total_;
-    bool shown_;
-    std::size_t last_ = kNone;
-};
 
 } // namespace
 
@@ -112,31 +109,17 @@ int renderPages(const RenderSettings& settings, const std::vector<int>& pages,
     if (pages.empty()) {
         return 0;
     }
-    const auto count = static_cast<std::size_t>(
-        std::clamp<std::size_t>(static_cast<std::size_t>(workers), 1, pages.size()));
-    WorkQueue queue;
-    queue.running = count;
-    Progress progress(pages.size());
-    std::vector<std::thread> threads;
-    threads.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        threads.emplace_back(work, std::ref(queue), std::cref(settings), std::cref(pages),
-                             std::cref(pattern));
-    }
+    const auto count = std::clamp<std::size_t>(static_cast<std::size_t>(workers), 1, pages.size());
+    WorkQueue queue(pages.size());
     {
-        std::unique_lock guard(queue.lock);
-        for (;;) {
-            progress.show(queue.done);
-            if (queue.running == 0) {
-                break;
-            }
-            queue.changed.wait(guard);
+        std::vector<std::jthread> threads;
+        threads.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            threads.emplace_back(work, std::ref(queue), std::cref(settings), std::cref(pages),
+                                 std::cref(pattern));
         }
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    progress.finish();
+    } // every worker has ended here
+    queue.progress.finish();
     if (queue.failed) {
         if (!queue.message.empty()) {
             std::fprintf(stderr, "%s\n", queue.message.c_str());

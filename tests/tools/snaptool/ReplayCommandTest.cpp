@@ -429,8 +429,8 @@ TEST_F(SnaptoolRenderPages, CountsThePagesOnATerminal) {
         snaptoolOnTerminal({"render", file, "--pages", "ALL", "-j", "1", "--dpi", "20", "-o",
                             (dir.path() / "p%d.png").string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.err.find("page 1 of 3"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("page 3 of 3"), std::string::npos) << result.err;
+    // One line, rewritten as each page is done.
+    EXPECT_EQ(result.err, "\rpage 1 of 3\rpage 2 of 3\rpage 3 of 3\r\n") << result.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "p3.png"));
 }
 
