@@ -5,12 +5,15 @@
 #include "platform/gdi/VectorSurface.h"
 #include "preview/RPPrinterDevice.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace preview {
 
@@ -20,11 +23,22 @@ namespace {
     throw platform::EFOpenError("Cannot create file \"" + path + "\".");
 }
 
+// A pipe or a device (-o /dev/stdout) cannot be replaced by a finished file, so it is written
+// directly; anything else is written beside its name and renamed over it when complete.
+std::unique_ptr<QFileDevice> openTarget(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return std::make_unique<QFile>(QString::fromStdString(path));
+    }
+    return std::make_unique<QSaveFile>(QString::fromStdString(path));
+}
+
 } // namespace
 
 TPdfDevice::TPdfDevice(std::string path)
     : path_(std::move(path))
-    , file_(std::make_unique<QSaveFile>(QString::fromStdString(path_)))
+    , file_(openTarget(path_))
     , writer_(std::make_unique<QPdfWriter>(file_.get()))
     , painter_(std::make_unique<QPainter>()) {
     writer_->setResolution(kPdfResolution);
@@ -36,7 +50,9 @@ TPdfDevice::~TPdfDevice() {
         painter_->end();
     }
     // An unfinished file is dropped: its temporary copy goes, the name keeps what it had.
-    file_->cancelWriting();
+    if (auto* const saveFile = dynamic_cast<QSaveFile*>(file_.get())) {
+        saveFile->cancelWriting();
+    }
 }
 
 int TPdfDevice::XDPI() const {
@@ -86,7 +102,11 @@ bool TPdfDevice::finish() {
         return false;
     }
     surface_.reset();
-    if (!painter_->end() || !file_->commit()) {
+    auto* const saveFile = dynamic_cast<QSaveFile*>(file_.get());
+    const auto written = [&] {
+        return saveFile != nullptr ? saveFile->commit() : file_->flush();
+    };
+    if (!painter_->end() || !written()) {
         cannotCreate(path_);
     }
     return true;

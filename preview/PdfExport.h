@@ -14,7 +14,7 @@
 
 class QPainter;
 class QPdfWriter;
-class QSaveFile;
+class QFileDevice;
 
 namespace preview {
 
@@ -55,7 +55,7 @@ public:
 private:
     std::string path_;
     std::string creator_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QFileDevice> file_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<platform::gdi::Surface> surface_;

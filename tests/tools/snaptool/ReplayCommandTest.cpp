@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <pty.h>
 #include <spawn.h>
@@ -445,6 +446,16 @@ TEST_F(SnaptoolReplay, WritesToPipesAndReportsAFullDisk) {
                                                 tool, piped.string()});
     ASSERT_EQ(render.exitCode, 0) << render.err;
     EXPECT_EQ(QImage(QString::fromStdString(piped.string())).size(), QSize(85, 110));
+
+    const auto pipedPdf = dir.path() / "piped.pdf";
+    const ProgramResult pdf = testing_support::runProgram(
+        "/bin/sh",
+        {"-c", "\"$0\" pdf --builtin -o /dev/stdout | cat > \"$1\"", tool, pipedPdf.string()});
+    ASSERT_EQ(pdf.exitCode, 0) << pdf.err;
+    std::ifstream pdfFile(pipedPdf, std::ios::binary);
+    std::string pdfStart(5, '\0');
+    pdfFile.read(pdfStart.data(), 5);
+    EXPECT_EQ(pdfStart, "%PDF-");
 
     const ProgramResult full =
         testing_support::runProgram("/bin/sh", {"-c", "\"$0\" text --builtin > /dev/full", tool});
