@@ -40,7 +40,8 @@ private:
         if (!answer->result) {
             return nullptr;
         }
-        return readRecord<Response>(answer->result);
+        // The answer's tree shrinks as the records are read; text and tree go on return.
+        return takeRecord<Response>(answer->result);
     }
 
     THTTPRIO& client_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,8 @@ struct Exchange {
     std::string body;
     std::string reason;
     std::optional<std::string> contentType;
+    /// The size the answer announces; its body is read into one buffer of that size.
+    std::optional<std::size_t> contentLength;
 };
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -109,6 +112,9 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     if (bytes > exchange.limit - exchange.body.size()) {
         exchange.tooLarge = true;
         return 0;
+    }
+    if (exchange.body.empty() && exchange.contentLength) {
+        exchange.body.reserve(*exchange.contentLength);
     }
     exchange.body.append(data, bytes);
     return bytes;
@@ -135,8 +141,22 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
                               ? std::string()
                               : std::string(trimmed(line.substr(reasonStart + 1)));
         exchange.contentType.reset();
+        exchange.contentLength.reset();
     } else if (const auto type = headerValue(line, "content-type")) {
         exchange.contentType = std::string(*type);
+    } else if (const auto length = headerValue(line, "content-length")) {
+        std::size_t announced = 0;
+        const auto [end, failed] =
+            std::from_chars(length->data(), length->data() + length->size(), announced);
+        if (failed == std::errc::result_out_of_range ||
+            (failed == std::errc() && announced > exchange.limit)) {
+            // Refused before a byte of it is read: returning less than the line aborts.
+            exchange.tooLarge = true;
+            return 0;
+        }
+        if (failed == std::errc() && end == length->data() + length->size()) {
+            exchange.contentLength = announced;
+        }
     }
     return size * count;
 }

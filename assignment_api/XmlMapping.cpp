@@ -124,6 +124,9 @@ pugi::xml_attribute findAttribute(pugi::xml_node element, std::string_view name)
 /// stack, so a response of thousands of records does not allocate a list per record.
 class RecordReader {
 public:
+    explicit RecordReader(bool consume)
+        : consume_(consume) {}
+
     void readFields(pugi::xml_node element, TRemotable& record) {
         const auto& fields = record.recordInfo().fields;
         if (fields.empty()) {
@@ -181,6 +184,7 @@ private:
         case FieldKind::object:
             if (const auto child = takeChild(begin, end, field.xmlName); child && !isNil(child)) {
                 readFields(child, field.assignNewObject(record));
+                release(element, child);
             }
             break;
         case FieldKind::list:
@@ -189,31 +193,24 @@ private:
                 if (!children_[i].used && children_[i].localName == field.xmlName) {
                     children_[i].used = true;
                     readFields(children_[i].node, field.appendNewItem(record));
+                    release(element, children_[i].node);
                 }
             }
             break;
         }
     }
 
-    /// The element's own text: its character data children joined, comments skipped.
-    std::string_view textOf(pugi::xml_node element) {
-        const auto first = element.first_child();
-        if (!first) {
-            return {};
+    std::string_view textOf(pugi::xml_node element) { return elementText(element, text_); }
+
+    /// Frees a record's element once it has been read, when reading consumes the tree. Its
+    /// entry on the stack is marked used and never looked at again.
+    void release(pugi::xml_node parent, pugi::xml_node child) const {
+        if (consume_) {
+            parent.remove_child(child);
         }
-        if (!first.next_sibling() &&
-            (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
-            return first.value();
-        }
-        text_.clear();
-        for (auto child = first; child; child = child.next_sibling()) {
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                text_ += child.value();
-            }
-        }
-        return text_;
     }
 
+    bool consume_;
     std::vector<Child> children_;
     std::string text_;
 };
@@ -233,8 +230,32 @@ pugi::xml_node writeRecord(pugi::xml_node parent, const TRemotable& record) {
     return writeRecord(parent, record, info.typeName, namespaceFor(info.ns));
 }
 
+std::string_view elementText(pugi::xml_node element, std::string& scratch) {
+    // With embedded text, the element's value is the text before its first child node.
+    const std::string_view leading = element.value();
+    const auto first = element.first_child();
+    if (!first) {
+        return leading;
+    }
+    if (leading.empty() && !first.next_sibling() &&
+        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+        return first.value();
+    }
+    scratch.assign(leading);
+    for (auto child = first; child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            scratch += child.value();
+        }
+    }
+    return scratch;
+}
+
 void readRecord(pugi::xml_node element, TRemotable& record) {
-    RecordReader().readFields(element, record);
+    RecordReader(false).readFields(element, record);
+}
+
+void takeRecord(pugi::xml_node element, TRemotable& record) {
+    RecordReader(true).readFields(element, record);
 }
 
 } // namespace assignment

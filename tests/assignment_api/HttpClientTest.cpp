@@ -532,6 +532,28 @@ TEST_F(HttpClientTest, AnAnswerBeyondTheSizeLimitEndsTheCall) {
                                                         server.url() + " - SOAPAction:" + Action);
 }
 
+TEST_F(HttpClientTest, ByDefaultAnAnswerOfTensOfMegabytesIsRead) {
+    // 40 MiB of layout around the response, more than a real answer of thousands of records.
+    const std::string answer =
+        envelope(std::string(40u << 20, ' ') + "<PingResponse xmlns=\"urn:test:ping\"/>");
+    TestServer server(TestServer::canned(200, "text/xml", answer));
+    auto client = clientFor(server.url());
+    EXPECT_EQ(resultOf(client), "PingResponse");
+}
+
+TEST_F(HttpClientTest, AnAnswerAnnouncingMoreThanTheLimitEndsTheCallBeforeItsBodyArrives) {
+    // The body never comes: only a client that stops at the announced size ends in time.
+    RawHttpServer server([](const SeenRequest&) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                           "Content-Length: 5000000\r\n\r\n<SOAP-ENV:Envelope");
+    });
+    auto client = clientFor(server.url());
+    client.Settings().maxAnswerBytes = 1000;
+    client.Settings().totalTimeout = std::chrono::seconds(5);
+    EXPECT_EQ(failureOf([&] { resultOf(client); }), "The answer is larger than 1000 bytes - URL:" +
+                                                        server.url() + " - SOAPAction:" + Action);
+}
+
 TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreTakenAndOnlySetUrlsAreCalled) {
     THTTPRIO client;
     client.SetURL("https://first.example/soap");
