@@ -7,9 +7,9 @@ namespace assignment {
 namespace {
 
 /// Elements at this level and deeper are cut out as parts.
-constexpr std::size_t PartLevel = 4;
+constexpr std::size_t kPartLevel = 4;
 
-constexpr std::size_t None = std::string_view::npos;
+constexpr std::size_t kNone = std::string_view::npos;
 
 bool isXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -18,15 +18,15 @@ bool isXmlSpace(char c) {
 /// Whether an XML declaration leaves the text in UTF-8: no encoding named, or UTF-8 named.
 bool declaresUtf8(std::string_view declaration) {
     const auto name = declaration.find("encoding");
-    if (name == None) {
+    if (name == kNone) {
         return true;
     }
     const auto quote = declaration.find_first_of("\"'", name);
-    if (quote == None) {
+    if (quote == kNone) {
         return false;
     }
     const auto close = declaration.find(declaration[quote], quote + 1);
-    if (close == None) {
+    if (close == kNone) {
         return false;
     }
     std::string value(declaration.substr(quote + 1, close - quote - 1));
@@ -42,11 +42,11 @@ public:
         : text_(text) {}
 
     std::optional<AnswerParts> run() {
-        if (text_.find('\0') != None) {
+        if (text_.find('\0') != kNone) {
             return std::nullopt;
         }
         std::size_t at = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-        while ((at = text_.find('<', at)) != None) {
+        while ((at = text_.find('<', at)) != kNone) {
             if (!markup(at)) {
                 return std::nullopt;
             }
@@ -89,7 +89,7 @@ private:
 
     bool skipPast(std::size_t& at, std::size_t from, std::string_view terminator) {
         const auto found = text_.find(terminator, from);
-        if (found == None) {
+        if (found == kNone) {
             return false;
         }
         at = found + terminator.size();
@@ -98,7 +98,7 @@ private:
 
     std::string_view nameAt(std::size_t start) const {
         const auto end = text_.find_first_of(" \t\r\n/>", start);
-        return text_.substr(start, (end == None ? text_.size() : end) - start);
+        return text_.substr(start, (end == kNone ? text_.size() : end) - start);
     }
 
     bool startTag(std::size_t& at) {
@@ -113,7 +113,7 @@ private:
         for (; i < text_.size() && text_[i] != '>'; ++i) {
             if (text_[i] == '"' || text_[i] == '\'') {
                 const auto close = text_.find(text_[i], i + 1);
-                if (close == None) {
+                if (close == kNone) {
                     return false;
                 }
                 i = close;
@@ -125,20 +125,20 @@ private:
         }
         at = i + 1;
         const bool empty = previous == '/';
-        if (depth_ == PartLevel - 2) {
+        if (depth_ == kPartLevel - 2) {
             ++holders_;
         }
-        if (depth_ == PartLevel - 1) {
+        if (depth_ == kPartLevel - 1) {
             if (holders_ == 0) {
                 return false;
             }
             partBegin_ = start;
         }
         if (empty) {
-            return depth_ != PartLevel - 1 || finishPart(at);
+            return depth_ != kPartLevel - 1 || finishPart(at);
         }
         ++depth_;
-        if (depth_ < PartLevel) {
+        if (depth_ < kPartLevel) {
             open_.push_back(name);
         }
         return true;
@@ -147,18 +147,18 @@ private:
     bool endTag(std::size_t& at) {
         const std::string_view name = nameAt(at + 2);
         const auto close = text_.find('>', at + 2 + name.size());
-        if (close == None || depth_ == 0) {
+        if (close == kNone || depth_ == 0) {
             return false;
         }
         at = close + 1;
-        if (depth_ < PartLevel) {
+        if (depth_ < kPartLevel) {
             if (open_.empty() || open_.back() != name) {
                 return false;
             }
             open_.pop_back();
         }
         --depth_;
-        return depth_ != PartLevel - 1 || finishPart(at);
+        return depth_ != kPartLevel - 1 || finishPart(at);
     }
 
     bool finishPart(std::size_t end) {

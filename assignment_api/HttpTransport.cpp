@@ -217,7 +217,8 @@ std::string postSoapMessage(const HttpPost& request, const HttpSettings& setting
         if (extended == nullptr) {
             throwTransportFailure("Out of memory", request);
         }
-        headers.release();
+        // The old head is the new list's first node: hand it over rather than free it.
+        static_cast<void>(headers.release());
         headers.reset(extended);
     }
     const std::string userAgent = "Adjustrack Check Utility/" + std::string(valmor::build::Version);

@@ -8,7 +8,7 @@
 namespace assignment {
 
 /// 1 GiB.
-inline constexpr std::size_t DefaultMaxAnswerBytes = std::size_t{1} << 30;
+inline constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t{1} << 30;
 
 /// How the transport reaches the service. Proxies come from the environment (http_proxy,
 /// https_proxy, no_proxy), as libcurl reads them.
@@ -22,7 +22,7 @@ struct HttpSettings {
     /// Answers beyond this size end the call instead of filling memory: a bound against a
     /// hostile or broken server, far above any real answer. The transfer stops as soon as the
     /// answer announces or reaches a larger size.
-    std::size_t maxAnswerBytes = DefaultMaxAnswerBytes;
+    std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
 };
 
 struct HttpPost {

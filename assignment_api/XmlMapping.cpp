@@ -188,7 +188,7 @@ private:
     struct Child {
         pugi::xml_node node;
         std::string_view localName;
-        bool used;
+        bool used = false;
     };
 
     /// The first child in [begin, end) not yet used whose local name is `name`, marked used.

@@ -12,19 +12,18 @@
 #include "assignment_api/HTTPRIO.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
+#include <netinet/in.h>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -131,14 +130,13 @@ void readRequest(int fd) {
                     : "Content-Length: " + answerSize + "\r\n\r\n";
     sendAll(connection, head.data(), head.size());
     if (chunked) {
-        constexpr std::size_t Piece = 64 * 1024;
-        for (std::size_t at = 0; at < text.size(); at += Piece) {
-            const std::size_t size = std::min(Piece, text.size() - at);
+        constexpr std::size_t kPiece = 64 * 1024;
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+            const std::size_t size = std::min(kPiece, text.size() - at);
             char sizeLine[32];
             const int sizeLength = std::snprintf(sizeLine, sizeof sizeLine, "%zx\r\n", size);
             if (!sendAll(connection, sizeLine, static_cast<std::size_t>(sizeLength)) ||
-                !sendAll(connection, text.data() + at, size) ||
-                !sendAll(connection, "\r\n", 2)) {
+                !sendAll(connection, text.data() + at, size) || !sendAll(connection, "\r\n", 2)) {
                 break;
             }
         }
@@ -188,7 +186,8 @@ long statusKiB(const char* field) {
         std::printf("%7zu assignments  answer %7.1f MiB  peak %7.1f MiB over %5.1f MiB at start "
                     "(%.2fx the answer)  resident after %6.1f MiB  records %6.1f MiB  %6.2f s\n",
                     assignments, answerMiB, peakMiB, static_cast<double>(before) / 1024.0,
-                    peakMiB / answerMiB, static_cast<double>(after - before) / 1024.0, heldMiB, seconds);
+                    peakMiB / answerMiB, static_cast<double>(after - before) / 1024.0, heldMiB,
+                    seconds);
     } catch (const std::exception& failure) {
         std::printf("call failed: %s\n", failure.what());
         std::fflush(stdout);

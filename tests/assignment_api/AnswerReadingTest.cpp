@@ -16,13 +16,13 @@ using namespace assignment;
 using record_tests::written;
 using testing_support::failureOf;
 
-const std::string EnvelopeStart =
+const std::string kEnvelopeStart =
     "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\" "
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
 
 /// An answer whose Body holds `body`.
 std::string answer(const std::string& body, const std::string& header = "") {
-    return EnvelopeStart + header + "<S:Body>" + body + "</S:Body></S:Envelope>";
+    return kEnvelopeStart + header + "<S:Body>" + body + "</S:Body></S:Envelope>";
 }
 
 std::string response(const std::string& records) {
@@ -48,8 +48,8 @@ std::string summary(const TRemotable* read) {
     return text;
 }
 
-const std::string Summary = "<claimSummary claim-num=\"C-1\" file-num=\"F-1\"/>";
-const std::string NilSummary = "<claimSummary xsi:nil=\"true\"/>";
+const std::string kSummary = "<claimSummary claim-num=\"C-1\" file-num=\"F-1\"/>";
+const std::string kNilSummary = "<claimSummary xsi:nil=\"true\"/>";
 
 struct Case {
     const char* name;
@@ -62,9 +62,9 @@ struct Case {
 
 std::vector<Case> cases() {
     return {
-        {"records", answer(response(record(1, Summary) + record(2))), true, "1+summary 2"},
+        {"records", answer(response(record(1, kSummary) + record(2))), true, "1+summary 2"},
         {"xsi declared on the envelope, nil inside a record",
-         answer(response(record(1, NilSummary) + record(2, Summary))), true, "1 2+summary"},
+         answer(response(record(1, kNilSummary) + record(2, kSummary))), true, "1 2+summary"},
         {"markup that looks like records",
          answer(response("<!-- <assignment id=\"8\"> -->" + record(1) + "<?pi <assignment/> ?>" +
                          "<![CDATA[<assignment id=\"9\"/>]]>text" +

@@ -53,7 +53,7 @@ private:
     TestPki pki_;
 };
 
-const std::string Api =
+const std::string kApi =
     std::string(valmor::build::ServiceNamespaceBase) + "/adjustrack/api/assignment";
 
 std::string answer(const std::string& assignments) {
@@ -159,7 +159,7 @@ TEST_F(AtcheckTest, TheAnswerSizeBoundIsAnOption) {
         {"", 0, std::to_string(count) + "\n", ""},
         {" --max-answer-mb 2", 0, std::to_string(count) + "\n", ""},
         {" --max-answer-mb 1", 1, "",
-         "The answer is larger than 1048576 bytes - URL:" + server.url() + " - SOAPAction:" + Api +
+         "The answer is larger than 1048576 bytes - URL:" + server.url() + " - SOAPAction:" + kApi +
              "/GetPendingAssignments\n"},
     };
     for (const auto& row : rows) {

@@ -274,12 +274,12 @@ constexpr const char* Realm = "Adjustrack";
 constexpr const char* Nonce = "dcd98b7102dd2f0e8b11d0f600bfb0c093";
 
 // base64("adjuster7:s3cret-Pass")
-constexpr const char* BasicCredentials = "Basic YWRqdXN0ZXI3OnMzY3JldC1QYXNz";
+constexpr const char* kBasicCredentials = "Basic YWRqdXN0ZXI3OnMzY3JldC1QYXNz";
 
-const std::string BasicChallenge = std::string("Basic realm=\"") + Realm + "\"";
-const std::string DigestChallenge = std::string("Digest realm=\"") + Realm +
-                                    "\", qop=\"auth\", algorithm=MD5, nonce=\"" + Nonce +
-                                    "\", opaque=\"5ccc069c403ebaf9\"";
+const std::string kBasicChallenge = std::string("Basic realm=\"") + Realm + "\"";
+const std::string kDigestChallenge = std::string("Digest realm=\"") + Realm +
+                                     "\", qop=\"auth\", algorithm=MD5, nonce=\"" + Nonce +
+                                     "\", opaque=\"5ccc069c403ebaf9\"";
 
 /// Whether a Digest Authorization header is the one the test computes itself from the password.
 bool digestAccepts(const std::string& method, const std::string& path, const std::string& header) {
@@ -297,12 +297,12 @@ bool digestAccepts(const std::string& method, const std::string& path, const std
 
 /// Answers only requests that carry the right Basic credentials.
 void basicGate(const httplib::Request& request, httplib::Response& response) {
-    if (request.get_header_value("Authorization") == BasicCredentials) {
+    if (request.get_header_value("Authorization") == kBasicCredentials) {
         response.set_content(envelope("<PingResponse/>"), "text/xml");
         return;
     }
     response.status = 401;
-    response.set_header("WWW-Authenticate", BasicChallenge);
+    response.set_header("WWW-Authenticate", kBasicChallenge);
     response.set_content("denied", "text/plain");
 }
 
@@ -313,7 +313,7 @@ void digestGate(const httplib::Request& request, httplib::Response& response) {
         return;
     }
     response.status = 401;
-    response.set_header("WWW-Authenticate", DigestChallenge);
+    response.set_header("WWW-Authenticate", kDigestChallenge);
     response.set_content("denied", "text/plain");
 }
 
@@ -324,16 +324,16 @@ struct Gate {
     std::function<bool(const SeenRequest&)> accepts;
 };
 
-const Gate BasicServer{"Basic", false, [](const SeenRequest& request) {
-                           return request.header("Authorization") == BasicCredentials;
-                       }};
-const Gate DigestServer{"Digest", false, [](const SeenRequest& request) {
-                            return digestAccepts(request.method, request.path,
-                                                 request.header("Authorization"));
+const Gate kBasicServer{"Basic", false, [](const SeenRequest& request) {
+                            return request.header("Authorization") == kBasicCredentials;
                         }};
-const Gate BasicProxy{"proxy", true, [](const SeenRequest& request) {
-                          return request.header("Proxy-Authorization") == BasicCredentials;
-                      }};
+const Gate kDigestServer{"Digest", false, [](const SeenRequest& request) {
+                             return digestAccepts(request.method, request.path,
+                                                  request.header("Authorization"));
+                         }};
+const Gate kBasicProxy{"proxy", true, [](const SeenRequest& request) {
+                           return request.header("Proxy-Authorization") == kBasicCredentials;
+                       }};
 
 /// A gate that challenges with a text/plain 401 (407 as a proxy) and then, standing in for
 /// the service, gives the answer with `finalType`, or with no Content-Type when it is empty.
@@ -347,7 +347,7 @@ RawHttpServer::Handler challengeThenAnswer(const Gate& gate, const std::string& 
             return rawAnswer("HTTP/1.1 200 OK", headers, envelope("<PingResponse/>"));
         }
         const std::string challenge =
-            gate.name == std::string("Digest") ? DigestChallenge : BasicChallenge;
+            gate.name == std::string("Digest") ? kDigestChallenge : kBasicChallenge;
         if (gate.isProxy) {
             return rawAnswer("HTTP/1.1 407 Proxy Authentication Required",
                              {"Proxy-Authenticate: " + challenge, "Content-Type: text/plain"},
@@ -427,9 +427,9 @@ TEST_F(HttpClientTest, TheAnswerAfterAChallengeIsJudgedByItsOwnHeadersOnly) {
     const char* const htmlRefused =
         "Received content of invalid Content-Type setting: text/html - SOAP expects \"text/xml\"";
     const Case rows[] = {
-        {BasicServer, "", "no failure"},          {DigestServer, "", "no failure"},
-        {BasicProxy, "", "no failure"},           {BasicServer, "text/html", htmlRefused},
-        {DigestServer, "text/xml", "no failure"}, {BasicProxy, "text/html", htmlRefused},
+        {kBasicServer, "", "no failure"},          {kDigestServer, "", "no failure"},
+        {kBasicProxy, "", "no failure"},           {kBasicServer, "text/html", htmlRefused},
+        {kDigestServer, "text/xml", "no failure"}, {kBasicProxy, "text/html", htmlRefused},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.gate.name) + ", final Content-Type '" + row.finalType + "'");

@@ -12,7 +12,7 @@ namespace {
 
 /// How long the server waits for a client's next bytes before giving up on it, so that a test
 /// whose client misbehaves fails instead of hanging.
-constexpr int PatienceMs = 10000;
+constexpr int kPatienceMs = 10000;
 
 bool sendAll(int fd, const std::string& text) {
     std::size_t at = 0;
@@ -67,7 +67,7 @@ bool readRequest(int connection, int stopFd, std::string& pending, SeenRequest& 
             return true;
         }
         pollfd waiting[2] = {{connection, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        if (::poll(waiting, 2, PatienceMs) <= 0 || (waiting[1].revents & POLLIN) != 0) {
+        if (::poll(waiting, 2, kPatienceMs) <= 0 || (waiting[1].revents & POLLIN) != 0) {
             return false;
         }
         char buffer[8192];

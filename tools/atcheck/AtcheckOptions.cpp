@@ -20,10 +20,10 @@ namespace {
 
 /// A count of MiB above zero whose byte count fits in memory sizes.
 std::size_t wholeMiB(const std::string& text) {
-    constexpr std::size_t Largest = std::numeric_limits<std::size_t>::max() >> 20;
+    constexpr std::size_t kLargest = std::numeric_limits<std::size_t>::max() >> 20;
     std::size_t mib = 0;
     const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), mib);
-    if (failed != std::errc() || end != text.data() + text.size() || mib == 0 || mib > Largest) {
+    if (failed != std::errc() || end != text.data() + text.size() || mib == 0 || mib > kLargest) {
         throw UsageError{"--max-answer-mb needs a whole number of MiB above 0, not '" + text + "'"};
     }
     return mib;
