@@ -38,10 +38,12 @@ bool declaresUtf8(std::string_view declaration) {
 /// grammar; the whole answer is read as one tree then.
 class Cutter {
 public:
-    explicit Cutter(std::string_view text)
-        : text_(text) {}
+    /// Builds the outline when `visit` is empty, else hands it the parts.
+    Cutter(std::string_view text, const PartVisitor* visit)
+        : text_(text)
+        , visit_(visit) {}
 
-    std::optional<AnswerParts> run() {
+    std::optional<std::string> run() {
         if (text_.find('\0') != kNone) {
             return std::nullopt;
         }
@@ -54,8 +56,10 @@ public:
         if (!open_.empty() || depth_ != 0) {
             return std::nullopt;
         }
-        parts_.outline.append(text_.substr(copied_));
-        return std::move(parts_);
+        if (visit_ == nullptr) {
+            outline_.append(text_.substr(copied_));
+        }
+        return std::move(outline_);
     }
 
 private:
@@ -162,14 +166,18 @@ private:
     }
 
     bool finishPart(std::size_t end) {
-        parts_.outline.append(text_.substr(copied_, partBegin_ - copied_));
-        parts_.parts.push_back({partBegin_, end, holders_ - 1});
+        if (visit_ != nullptr) {
+            (*visit_)(text_.substr(partBegin_, end - partBegin_), holders_ - 1);
+        } else {
+            outline_.append(text_.substr(copied_, partBegin_ - copied_));
+        }
         copied_ = end;
         return true;
     }
 
     std::string_view text_;
-    AnswerParts parts_;
+    const PartVisitor* visit_;
+    std::string outline_;
     std::vector<std::string_view> open_; ///< names of the open elements above the parts
     std::size_t depth_ = 0;              ///< open elements, parts included
     std::size_t holders_ = 0;            ///< third-level elements met so far
@@ -179,8 +187,12 @@ private:
 
 } // namespace
 
-std::optional<AnswerParts> cutAnswer(std::string_view text) {
-    return Cutter(text).run();
+std::optional<std::string> answerOutline(std::string_view text) {
+    return Cutter(text, nullptr).run();
+}
+
+void visitAnswerParts(std::string_view text, const PartVisitor& visit) {
+    Cutter(text, &visit).run();
 }
 
 } // namespace assignment

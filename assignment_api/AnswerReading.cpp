@@ -9,20 +9,26 @@
 namespace assignment {
 namespace {
 
-/// The third-level element (a Body's child, say) numbered `ordinal` in document order.
-pugi::xml_node holderNumbered(const pugi::xml_document& outline, std::size_t ordinal) {
+/// The number of `element` among the outline's third-level elements (a Body's children, say)
+/// in document order.
+std::optional<std::size_t> holderNumberOf(const pugi::xml_document& outline,
+                                          pugi::xml_node element) {
     std::size_t seen = 0;
     for (const auto& second : outline.document_element().children()) {
         if (second.type() != pugi::node_element) {
             continue;
         }
         for (const auto& third : second.children()) {
-            if (third.type() == pugi::node_element && seen++ == ordinal) {
-                return third;
+            if (third.type() != pugi::node_element) {
+                continue;
             }
+            if (third == element) {
+                return seen;
+            }
+            ++seen;
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 /// The namespace declarations in scope at `element`, the nearest of each name.
@@ -42,23 +48,17 @@ std::map<std::string, std::string> declarationsAt(pugi::xml_node element) {
 /// Thrown where the parts cannot stand for the whole answer.
 struct ReadWhole {};
 
-std::unique_ptr<TRemotable> readParts(const std::string& text, AnswerParts parts,
+std::unique_ptr<TRemotable> readParts(const std::string& text, std::string outlineText,
                                       const RecordInfo& response) {
-    const auto outline = parseAnswerEnvelope(std::move(parts.outline));
-    std::optional<std::size_t> resultOrdinal;
+    const auto outline = parseAnswerEnvelope(std::move(outlineText));
+    std::optional<std::size_t> resultNumber;
     std::map<std::string, std::string> inScope;
     std::unique_ptr<TRemotable> record;
     std::unique_ptr<RecordFeed> feed;
     if (outline->result) {
-        for (std::size_t ordinal = 0;; ++ordinal) {
-            const auto holder = holderNumbered(outline->document, ordinal);
-            if (!holder) {
-                throw ReadWhole{};
-            }
-            if (holder == outline->result) {
-                resultOrdinal = ordinal;
-                break;
-            }
+        resultNumber = holderNumberOf(outline->document, outline->result);
+        if (!resultNumber) {
+            throw ReadWhole{};
         }
         inScope = declarationsAt(outline->result);
         record = response.create();
@@ -66,14 +66,13 @@ std::unique_ptr<TRemotable> readParts(const std::string& text, AnswerParts parts
     }
     // Every part is parsed, the result's and the others', so that a fault anywhere in the
     // text fails the call as it would when read whole.
-    for (const auto& part : parts.parts) {
+    visitAnswerParts(text, [&](std::string_view part, std::size_t holder) {
         pugi::xml_document tree;
-        if (!tree.load_buffer(text.data() + part.begin, part.end - part.begin, RecordParseOptions,
-                              pugi::encoding_utf8)) {
+        if (!tree.load_buffer(part.data(), part.size(), RecordParseOptions, pugi::encoding_utf8)) {
             throw ReadWhole{};
         }
-        if (part.holder != resultOrdinal) {
-            continue;
+        if (holder != resultNumber) {
+            return;
         }
         auto element = tree.document_element();
         // Prefixes declared above the part (xsi for xsi:nil, say) keep their meaning.
@@ -83,7 +82,7 @@ std::unique_ptr<TRemotable> readParts(const std::string& text, AnswerParts parts
             }
         }
         feed->add(element);
-    }
+    });
     return record;
 }
 
@@ -101,12 +100,12 @@ std::unique_ptr<TRemotable> readAnswerWhole(std::string text, const RecordInfo& 
 
 std::optional<std::unique_ptr<TRemotable>> readAnswerInParts(const std::string& text,
                                                              const RecordInfo& response) {
-    auto parts = cutAnswer(text);
-    if (!parts) {
+    auto outline = answerOutline(text);
+    if (!outline) {
         return std::nullopt;
     }
     try {
-        return readParts(text, std::move(*parts), response);
+        return readParts(text, std::move(*outline), response);
     } catch (...) {
         return std::nullopt;
     }
