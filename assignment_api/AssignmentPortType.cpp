@@ -1,5 +1,6 @@
 #include "assignment_api/AssignmentPortType.h"
 
+#include "assignment_api/AnswerReading.h"
 #include "assignment_api/HTTPRIO.h"
 #include "assignment_api/ServiceNamespaces.h"
 #include "assignment_api/XmlMapping.h"
@@ -34,13 +35,9 @@ private:
     /// the response itself; no element named after the operation wraps either.
     template <class Response>
     std::unique_ptr<Response> call(std::string_view operation, const TRemotable& request) {
-        const auto answer =
-            client_.Invoke(soapActionFor(AssignmentPortTypeRegistration(), operation),
-                           [&request](pugi::xml_node body) { writeRecord(body, request); });
-        if (!answer->result) {
-            return nullptr;
-        }
-        return readRecord<Response>(answer->result);
+        return readAnswer<Response>(
+            client_.Post(soapActionFor(AssignmentPortTypeRegistration(), operation),
+                         [&request](pugi::xml_node body) { writeRecord(body, request); }));
     }
 
     THTTPRIO& client_;

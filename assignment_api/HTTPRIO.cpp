@@ -30,11 +30,15 @@ void THTTPRIO::SetURL(const std::string& url) {
 
 std::unique_ptr<SoapAnswer> THTTPRIO::Invoke(const std::string& soapAction,
                                              const BodyWriter& writeBody) {
+    return parseAnswerEnvelope(Post(soapAction, writeBody));
+}
+
+std::string THTTPRIO::Post(const std::string& soapAction, const BodyWriter& writeBody) {
     if (url_.empty()) {
         throw platform::Exception("No URL was specified for the service");
     }
-    HttpPost post{url_, userName_, password_, soapAction, buildRequestEnvelope(writeBody)};
-    return parseAnswerEnvelope(postSoapMessage(post, settings_));
+    const HttpPost post{url_, userName_, password_, soapAction, buildRequestEnvelope(writeBody)};
+    return postSoapMessage(post, settings_);
 }
 
 } // namespace assignment

@@ -29,6 +29,10 @@ public:
     /// Every failure (transport, HTTP status, content type, envelope, SOAP fault) throws.
     std::unique_ptr<SoapAnswer> Invoke(const std::string& soapAction, const BodyWriter& writeBody);
 
+    /// The same exchange, the answer left as its text once the HTTP checks passed (for
+    /// readAnswer, which reads a large answer without building its whole tree).
+    std::string Post(const std::string& soapAction, const BodyWriter& writeBody);
+
 private:
     std::string url_;
     std::string userName_;

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <optional>
 #include <string_view>
 
 namespace assignment {
@@ -92,11 +94,16 @@ std::string standardReason(long status) {
     }
 }
 
+/// What the answer brought. Only the final answer counts: a challenge (401, 407) or an interim
+/// answer (100) has its own status line and headers, which must not leak into the final one's.
 struct Exchange {
     std::size_t limit = 0;
     bool tooLarge = false;
     std::string body;
-    std::string reason; // of the last status line seen; earlier ones were 401s or 100s
+    std::string reason;
+    std::optional<std::string> contentType;
+    /// The size the answer announces; its body is read into one buffer of that size.
+    std::optional<std::size_t> contentLength;
 };
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -106,21 +113,50 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
         exchange.tooLarge = true;
         return 0;
     }
+    if (exchange.body.empty() && exchange.contentLength) {
+        exchange.body.reserve(*exchange.contentLength);
+    }
     exchange.body.append(data, bytes);
     return bytes;
+}
+
+/// The value of header `name` on `line`, when the line is that header.
+std::optional<std::string_view> headerValue(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':' ||
+        lowerCase(line.substr(0, name.size())) != name) {
+        return std::nullopt;
+    }
+    return trimmed(line.substr(name.size() + 1));
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
-        // "HTTP/1.1 404 Not Found": the reason is what follows the code.
+        // A new answer begins: "HTTP/1.1 404 Not Found", the reason following the code.
         const auto codeStart = line.find(' ');
         const auto reasonStart =
             codeStart == std::string_view::npos ? codeStart : line.find(' ', codeStart + 1);
         exchange.reason = reasonStart == std::string_view::npos
                               ? std::string()
                               : std::string(trimmed(line.substr(reasonStart + 1)));
+        exchange.contentType.reset();
+        exchange.contentLength.reset();
+    } else if (const auto type = headerValue(line, "content-type")) {
+        exchange.contentType = std::string(*type);
+    } else if (const auto length = headerValue(line, "content-length")) {
+        std::size_t announced = 0;
+        const auto [end, failed] =
+            std::from_chars(length->data(), length->data() + length->size(), announced);
+        if (failed == std::errc::result_out_of_range ||
+            (failed == std::errc() && announced > exchange.limit)) {
+            // Refused before a byte of it is read: returning less than the line aborts.
+            exchange.tooLarge = true;
+            return 0;
+        }
+        if (failed == std::errc() && end == length->data() + length->size()) {
+            exchange.contentLength = announced;
+        }
     }
     return size * count;
 }
@@ -181,7 +217,8 @@ std::string postSoapMessage(const HttpPost& request, const HttpSettings& setting
         if (extended == nullptr) {
             throwTransportFailure("Out of memory", request);
         }
-        headers.release();
+        // The old head is the new list's first node: hand it over rather than free it.
+        static_cast<void>(headers.release());
         headers.reset(extended);
     }
     const std::string userAgent = "Adjustrack Check Utility/" + std::string(valmor::build::Version);
@@ -235,6 +272,9 @@ std::string postSoapMessage(const HttpPost& request, const HttpSettings& setting
         check(curl_easy_setopt(handle, CURLOPT_USERNAME, request.userName.c_str()), request);
         check(curl_easy_setopt(handle, CURLOPT_PASSWORD, request.password.c_str()), request);
     }
+    // A proxy's credentials come with its configured URL. Offering Digest as well as Basic
+    // makes libcurl wait for the proxy's challenge and answer it in the scheme the proxy asks.
+    check(curl_easy_setopt(handle, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST), request);
 
     const CURLcode outcome = curl_easy_perform(handle);
     if (exchange.tooLarge) {
@@ -257,13 +297,11 @@ std::string postSoapMessage(const HttpPost& request, const HttpSettings& setting
                                   urlForDisplay(request.url) + "'");
     }
 
-    const char* contentType = nullptr;
-    curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
-    if (contentType != nullptr) {
-        const std::string type = lowerCase(trimmed(contentType));
+    if (exchange.contentType) {
+        const std::string type = lowerCase(*exchange.contentType);
         if (type == "text/plain" || type == "text/html") {
             throw platform::Exception("Received content of invalid Content-Type setting: " +
-                                      std::string(contentType) + " - SOAP expects \"text/xml\"");
+                                      *exchange.contentType + " - SOAP expects \"text/xml\"");
         }
     }
     return std::move(exchange.body);

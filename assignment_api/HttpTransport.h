@@ -7,6 +7,9 @@
 
 namespace assignment {
 
+/// 1 GiB.
+inline constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t{1} << 30;
+
 /// How the transport reaches the service. Proxies come from the environment (http_proxy,
 /// https_proxy, no_proxy), as libcurl reads them.
 struct HttpSettings {
@@ -16,8 +19,10 @@ struct HttpSettings {
     /// libcurl would wait forever by default; a dead server must not freeze the caller.
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
     std::chrono::milliseconds totalTimeout{std::chrono::seconds(120)};
-    /// Answers beyond this size end the call instead of filling memory.
-    std::size_t maxAnswerBytes = 32u * 1024u * 1024u;
+    /// Answers beyond this size end the call instead of filling memory: a bound against a
+    /// hostile or broken server, far above any real answer. The transfer stops as soon as the
+    /// answer announces or reaches a larger size.
+    std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
 };
 
 struct HttpPost {

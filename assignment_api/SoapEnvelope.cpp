@@ -27,19 +27,45 @@ std::string childText(const pugi::xml_node& parent, std::string_view name) {
 }
 
 /// Blanks between tags are layout, not content.
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 bool hasContent(const pugi::xml_node& element) {
+    if (!isBlank(element.value())) {
+        return true;
+    }
     for (const auto& child : element.children()) {
-        if (child.type() != pugi::node_pcdata ||
-            std::string_view(child.value()).find_first_not_of(" \t\r\n") !=
-                std::string_view::npos) {
+        if (child.type() != pugi::node_pcdata || !isBlank(child.value())) {
             return true;
         }
     }
     return false;
 }
 
+/// Character data as markup: the element's leading text is kept in the element itself (see
+/// RecordParseOptions), so it is written out here rather than by a child node.
+void writeEscaped(std::ostringstream& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out << "&amp;";
+            break;
+        case '<':
+            out << "&lt;";
+            break;
+        case '>':
+            out << "&gt;";
+            break;
+        default:
+            out << c;
+        }
+    }
+}
+
 std::string innerXml(const pugi::xml_node& element) {
     std::ostringstream out;
+    writeEscaped(out, element.value());
     for (const auto& child : element.children()) {
         child.print(out, "", pugi::format_raw);
     }
@@ -102,12 +128,15 @@ std::string buildRequestEnvelope(const BodyWriter& writeBody) {
     return out.str();
 }
 
-std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string_view text) {
+std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string text) {
     auto answer = std::make_unique<SoapAnswer>();
-    // The default options expand only the predefined entities and character references; a
-    // DOCTYPE is skipped, so declared entities are never resolved, fetched or multiplied.
-    const auto parsed = answer->document.load_buffer(text.data(), text.size(), RecordParseOptions,
-                                                     pugi::encoding_auto);
+    answer->text = std::move(text);
+    // In place: the tree's names and texts point into the answer's own bytes instead of a
+    // second copy of them. The default options expand only the predefined entities and
+    // character references; a DOCTYPE is skipped, so declared entities are never resolved,
+    // fetched or multiplied.
+    const auto parsed = answer->document.load_buffer_inplace(
+        answer->text.data(), answer->text.size(), RecordParseOptions, pugi::encoding_auto);
     if (parsed.status == pugi::status_no_document_element) {
         throw platform::Exception("Invalid SOAP Response");
     }

@@ -18,14 +18,16 @@ using BodyWriter = std::function<void(pugi::xml_node body)>;
 std::string buildRequestEnvelope(const BodyWriter& writeBody);
 
 /// A parsed answer. `result` is the element the response object is read from; it is empty
-/// when the call ended without an answer object (the null result). The document owns it.
+/// when the call ended without an answer object (the null result). The tree is built in place
+/// in `text`, which therefore lives as long as the document.
 struct SoapAnswer {
+    std::string text;
     pugi::xml_document document;
     pugi::xml_node result;
 };
 
-/// Parses an answer body. A fault in the Body throws ERemotableException; a document that is
-/// no SOAP 1.1 envelope throws platform::Exception with the reason.
-std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string_view text);
+/// Parses an answer body, taking it over. A fault in the Body throws ERemotableException; a
+/// document that is no SOAP 1.1 envelope throws platform::Exception with the reason.
+std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string text);
 
 } // namespace assignment

@@ -124,6 +124,48 @@ pugi::xml_attribute findAttribute(pugi::xml_node element, std::string_view name)
 /// stack, so a response of thousands of records does not allocate a list per record.
 class RecordReader {
 public:
+    explicit RecordReader(bool consume)
+        : consume_(consume) {}
+
+    void readAttributes(pugi::xml_node element, TRemotable& record) {
+        for (const FieldInfo& field : record.recordInfo().fields) {
+            if (field.form == FieldForm::attribute) {
+                readField(element, 0, 0, record, field);
+            }
+        }
+    }
+
+    /// Reads `child` into the first field that would take it from a list of all children:
+    /// the first in field order with its name that is a list or has taken nothing yet.
+    void readChild(pugi::xml_node child, TRemotable& record, std::vector<bool>& taken) {
+        const auto& fields = record.recordInfo().fields;
+        const std::string_view name = localName(child);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const FieldInfo& field = fields[i];
+            if (field.form != FieldForm::element || field.xmlName != name ||
+                (field.kind != FieldKind::list && taken[i])) {
+                continue;
+            }
+            taken[i] = true;
+            switch (field.kind) {
+            case FieldKind::value:
+                if (!(field.nullable && isNil(child))) {
+                    field.assignText(record, textOf(child));
+                }
+                break;
+            case FieldKind::object:
+                if (!isNil(child)) {
+                    readFields(child, field.assignNewObject(record));
+                }
+                break;
+            case FieldKind::list:
+                readFields(child, field.appendNewItem(record));
+                break;
+            }
+            return;
+        }
+    }
+
     void readFields(pugi::xml_node element, TRemotable& record) {
         const auto& fields = record.recordInfo().fields;
         if (fields.empty()) {
@@ -146,7 +188,7 @@ private:
     struct Child {
         pugi::xml_node node;
         std::string_view localName;
-        bool used;
+        bool used = false;
     };
 
     /// The first child in [begin, end) not yet used whose local name is `name`, marked used.
@@ -181,6 +223,7 @@ private:
         case FieldKind::object:
             if (const auto child = takeChild(begin, end, field.xmlName); child && !isNil(child)) {
                 readFields(child, field.assignNewObject(record));
+                release(element, child);
             }
             break;
         case FieldKind::list:
@@ -189,31 +232,24 @@ private:
                 if (!children_[i].used && children_[i].localName == field.xmlName) {
                     children_[i].used = true;
                     readFields(children_[i].node, field.appendNewItem(record));
+                    release(element, children_[i].node);
                 }
             }
             break;
         }
     }
 
-    /// The element's own text: its character data children joined, comments skipped.
-    std::string_view textOf(pugi::xml_node element) {
-        const auto first = element.first_child();
-        if (!first) {
-            return {};
+    std::string_view textOf(pugi::xml_node element) { return elementText(element, text_); }
+
+    /// Frees a record's element once it has been read, when reading consumes the tree. Its
+    /// entry on the stack is marked used and never looked at again.
+    void release(pugi::xml_node parent, pugi::xml_node child) const {
+        if (consume_) {
+            parent.remove_child(child);
         }
-        if (!first.next_sibling() &&
-            (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
-            return first.value();
-        }
-        text_.clear();
-        for (auto child = first; child; child = child.next_sibling()) {
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                text_ += child.value();
-            }
-        }
-        return text_;
     }
 
+    bool consume_;
     std::vector<Child> children_;
     std::string text_;
 };
@@ -233,8 +269,52 @@ pugi::xml_node writeRecord(pugi::xml_node parent, const TRemotable& record) {
     return writeRecord(parent, record, info.typeName, namespaceFor(info.ns));
 }
 
+struct RecordFeed::State {
+    TRemotable& record;
+    RecordReader reader{false};
+    std::vector<bool> taken;
+};
+
+RecordFeed::RecordFeed(pugi::xml_node element, TRemotable& record)
+    : state_(new State{record, RecordReader(false), {}}) {
+    state_->taken.assign(record.recordInfo().fields.size(), false);
+    state_->reader.readAttributes(element, record);
+}
+
+RecordFeed::~RecordFeed() = default;
+
+void RecordFeed::add(pugi::xml_node child) {
+    if (child.type() == pugi::node_element) {
+        state_->reader.readChild(child, state_->record, state_->taken);
+    }
+}
+
+std::string_view elementText(pugi::xml_node element, std::string& scratch) {
+    // With embedded text, the element's value is the text before its first child node.
+    const std::string_view leading = element.value();
+    const auto first = element.first_child();
+    if (!first) {
+        return leading;
+    }
+    if (leading.empty() && !first.next_sibling() &&
+        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+        return first.value();
+    }
+    scratch.assign(leading);
+    for (auto child = first; child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            scratch += child.value();
+        }
+    }
+    return scratch;
+}
+
 void readRecord(pugi::xml_node element, TRemotable& record) {
-    RecordReader().readFields(element, record);
+    RecordReader(false).readFields(element, record);
+}
+
+void takeRecord(pugi::xml_node element, TRemotable& record) {
+    RecordReader(true).readFields(element, record);
 }
 
 } // namespace assignment

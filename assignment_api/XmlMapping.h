@@ -5,8 +5,7 @@
 //     by its registered type name, in its namespace (a default-namespace declaration, no prefix),
 //     with every present field below it. Declare the xsi prefix on the envelope; where it is not
 //     in scope the writer declares it on the element that needs it (xsi:nil).
-//   - response: parse with pugi::parse_default | pugi::parse_ws_pcdata_single (keeps a string
-//     that is only blanks), pick the result element, then
+//   - response: parse with RecordParseOptions, pick the result element, then
 //         auto response = readRecord<GetPendingAssignmentsResponse>(resultElement);
 //     Conversion failures throw platform::EConvertError (EPropertyElementError for enumerations
 //     and booleans) with the message the caller shows; nothing is returned then.
@@ -18,13 +17,21 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace assignment {
 
-/// Parse options that keep the text of a string element that is only white space.
+/// Parse options that keep the text of a string element that is only white space, and keep an
+/// element's leading text in the element itself rather than in a node of its own: most elements
+/// of an answer hold only text, and this halves the memory their tree takes.
 inline constexpr unsigned int RecordParseOptions =
-    pugi::parse_default | pugi::parse_ws_pcdata_single;
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+
+/// The element's own text: its leading text and its character data children joined, comments
+/// skipped. `scratch` holds the joined text when there is more than one piece.
+std::string_view elementText(pugi::xml_node element, std::string& scratch);
 
 /// An enumeration or boolean text that names no member: "Invalid property element: %s".
 class EPropertyElementError : public platform::EConvertError {
@@ -45,10 +52,38 @@ pugi::xml_node writeRecord(pugi::xml_node parent, const TRemotable& record);
 /// their constructed values. Throws on a text that does not convert.
 void readRecord(pugi::xml_node element, TRemotable& record);
 
+/// The same, removing each nested record's element from the tree as soon as it has been read,
+/// so that the tree of a large answer shrinks while its records grow.
+void takeRecord(pugi::xml_node element, TRemotable& record);
+
+/// Reads a record whose element children are parsed one at a time: `element` gives the
+/// attributes, and each child is handed over in document order, read, and may then go. The
+/// record comes out as readRecord would make it from the element with all its children.
+class RecordFeed {
+public:
+    RecordFeed(pugi::xml_node element, TRemotable& record);
+    ~RecordFeed();
+    RecordFeed(const RecordFeed&) = delete;
+    RecordFeed& operator=(const RecordFeed&) = delete;
+
+    void add(pugi::xml_node child);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 template <class Record>
 std::unique_ptr<Record> readRecord(pugi::xml_node element) {
     auto record = std::make_unique<Record>();
     readRecord(element, *record);
+    return record;
+}
+
+template <class Record>
+std::unique_ptr<Record> takeRecord(pugi::xml_node element) {
+    auto record = std::make_unique<Record>();
+    takeRecord(element, *record);
     return record;
 }
 

@@ -7,14 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const auto answer = assignment::parseAnswerEnvelope(
-            std::string_view(reinterpret_cast<const char*>(data), size));
+        const auto answer =
+            assignment::parseAnswerEnvelope(std::string(reinterpret_cast<const char*>(data), size));
         if (answer->result) {
-            assignment::readRecord<assignment::GetPendingAssignmentsResponse>(answer->result);
+            assignment::takeRecord<assignment::GetPendingAssignmentsResponse>(answer->result);
         }
     } catch (const platform::Exception&) {
     }

@@ -1,4 +1,5 @@
 // The atcheck program run as a user runs it, against an HTTPS test server.
+#include "BuildConstants.h"
 #include "tests/assignment_api/TestPki.h"
 #include "tests/assignment_api/TestServer.h"
 #include "tests/support/TempDir.h"
@@ -51,6 +52,9 @@ private:
     testing_support::TempDir folder_;
     TestPki pki_;
 };
+
+const std::string kApi =
+    std::string(valmor::build::ServiceNamespaceBase) + "/adjustrack/api/assignment";
 
 std::string answer(const std::string& assignments) {
     return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
@@ -137,6 +141,36 @@ TEST_F(AtcheckTest, ReportsFailuresAndTheNullResultByExitStatus) {
     EXPECT_THAT(outcome.err, testing::HasSubstr("without a response object"));
 }
 
+TEST_F(AtcheckTest, TheAnswerSizeBoundIsAnOption) {
+    // About 1.5 MiB: over a bound of 1 MiB, under one of 2.
+    std::string many;
+    while (many.size() < (3u << 19)) {
+        many += Icc;
+    }
+    const std::size_t count = many.size() / Icc.size();
+    TestServer server(pki().good, TestServer::canned(200, "text/xml", answer(many)));
+    struct Case {
+        const char* option;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const Case rows[] = {
+        {"", 0, std::to_string(count) + "\n", ""},
+        {" --max-answer-mb 2", 0, std::to_string(count) + "\n", ""},
+        {" --max-answer-mb 1", 1, "",
+         "The answer is larger than 1048576 bytes - URL:" + server.url() + " - SOAPAction:" + kApi +
+             "/GetPendingAssignments\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        const auto outcome = run(serviceArguments(server) + row.option);
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
+        EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1), row.out);
+        EXPECT_EQ(outcome.err, row.err);
+    }
+}
+
 TEST_F(AtcheckTest, RefusesToRunWithoutUrlOrUser) {
     struct Case {
         const char* arguments;
@@ -148,6 +182,12 @@ TEST_F(AtcheckTest, RefusesToRunWithoutUrlOrUser) {
          "Invalid url 'ftp://127.0.0.1/soap' - only supports 'http' and 'https' schemes"},
         {"--url", "--url needs a value"},
         {"--verbose", "unknown argument: --verbose"},
+        {"--max-answer-mb", "--max-answer-mb needs a value"},
+        {"--max-answer-mb 0", "--max-answer-mb needs a whole number of MiB above 0, not '0'"},
+        {"--max-answer-mb 1.5", "--max-answer-mb needs a whole number of MiB above 0, not '1.5'"},
+        {"--max-answer-mb -3", "--max-answer-mb needs a whole number of MiB above 0, not '-3'"},
+        {"--max-answer-mb 99999999999999999999",
+         "--max-answer-mb needs a whole number of MiB above 0, not '99999999999999999999'"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments);

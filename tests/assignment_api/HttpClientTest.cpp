@@ -2,6 +2,7 @@
 #include "assignment_api/HTTPRIO.h"
 #include "assignment_api/SoapFault.h"
 #include "assignment_api/SoapNames.h"
+#include "tests/assignment_api/RawHttpServer.h"
 #include "tests/assignment_api/TestPki.h"
 #include "tests/assignment_api/TestServer.h"
 #include "tests/support/FailureText.h"
@@ -12,15 +13,22 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <openssl/evp.h>
+#include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace assignment {
 namespace {
 
 using assignment_testing::CertifiedKey;
+using assignment_testing::rawAnswer;
+using assignment_testing::RawHttpServer;
+using assignment_testing::SeenRequest;
 using assignment_testing::SilentPort;
 using assignment_testing::TestPki;
 using assignment_testing::TestServer;
@@ -265,39 +273,118 @@ constexpr const char* Password = "s3cret-Pass";
 constexpr const char* Realm = "Adjustrack";
 constexpr const char* Nonce = "dcd98b7102dd2f0e8b11d0f600bfb0c093";
 
+// base64("adjuster7:s3cret-Pass")
+constexpr const char* kBasicCredentials = "Basic YWRqdXN0ZXI3OnMzY3JldC1QYXNz";
+
+const std::string kBasicChallenge = std::string("Basic realm=\"") + Realm + "\"";
+const std::string kDigestChallenge = std::string("Digest realm=\"") + Realm +
+                                     "\", qop=\"auth\", algorithm=MD5, nonce=\"" + Nonce +
+                                     "\", opaque=\"5ccc069c403ebaf9\"";
+
+/// Whether a Digest Authorization header is the one the test computes itself from the password.
+bool digestAccepts(const std::string& method, const std::string& path, const std::string& header) {
+    if (!header.starts_with("Digest ")) {
+        return false;
+    }
+    auto p = digestParameters(header.substr(7));
+    const std::string ha1 = md5Hex(std::string(User) + ":" + Realm + ":" + Password);
+    const std::string ha2 = md5Hex(method + ":" + p["uri"]);
+    const std::string expected =
+        md5Hex(ha1 + ":" + Nonce + ":" + p["nc"] + ":" + p["cnonce"] + ":" + p["qop"] + ":" + ha2);
+    return p["username"] == User && p["realm"] == Realm && p["nonce"] == Nonce &&
+           p["qop"] == "auth" && p["uri"] == path && p["response"] == expected;
+}
+
 /// Answers only requests that carry the right Basic credentials.
 void basicGate(const httplib::Request& request, httplib::Response& response) {
-    // base64("adjuster7:s3cret-Pass")
-    if (request.get_header_value("Authorization") == "Basic YWRqdXN0ZXI3OnMzY3JldC1QYXNz") {
+    if (request.get_header_value("Authorization") == kBasicCredentials) {
         response.set_content(envelope("<PingResponse/>"), "text/xml");
         return;
     }
     response.status = 401;
-    response.set_header("WWW-Authenticate", std::string("Basic realm=\"") + Realm + "\"");
+    response.set_header("WWW-Authenticate", kBasicChallenge);
     response.set_content("denied", "text/plain");
 }
 
-/// Answers only requests whose Digest response the test computes itself from the password.
+/// Answers only requests whose Digest response is right.
 void digestGate(const httplib::Request& request, httplib::Response& response) {
-    const std::string header = request.get_header_value("Authorization");
-    if (header.starts_with("Digest ")) {
-        auto p = digestParameters(header.substr(7));
-        const std::string ha1 = md5Hex(std::string(User) + ":" + Realm + ":" + Password);
-        const std::string ha2 = md5Hex(request.method + ":" + p["uri"]);
-        const std::string expected = md5Hex(ha1 + ":" + Nonce + ":" + p["nc"] + ":" + p["cnonce"] +
-                                            ":" + p["qop"] + ":" + ha2);
-        if (p["username"] == User && p["realm"] == Realm && p["nonce"] == Nonce &&
-            p["qop"] == "auth" && p["uri"] == request.path && p["response"] == expected) {
-            response.set_content(envelope("<PingResponse/>"), "text/xml");
-            return;
-        }
+    if (digestAccepts(request.method, request.path, request.get_header_value("Authorization"))) {
+        response.set_content(envelope("<PingResponse/>"), "text/xml");
+        return;
     }
     response.status = 401;
-    response.set_header("WWW-Authenticate", std::string("Digest realm=\"") + Realm +
-                                                "\", qop=\"auth\", algorithm=MD5, nonce=\"" +
-                                                Nonce + "\", opaque=\"5ccc069c403ebaf9\"");
+    response.set_header("WWW-Authenticate", kDigestChallenge);
     response.set_content("denied", "text/plain");
 }
+
+/// How a gate in front of the service asks for credentials, and how it checks them.
+struct Gate {
+    const char* name;
+    bool isProxy;
+    std::function<bool(const SeenRequest&)> accepts;
+};
+
+const Gate kBasicServer{"Basic", false, [](const SeenRequest& request) {
+                            return request.header("Authorization") == kBasicCredentials;
+                        }};
+const Gate kDigestServer{"Digest", false, [](const SeenRequest& request) {
+                             return digestAccepts(request.method, request.path,
+                                                  request.header("Authorization"));
+                         }};
+const Gate kBasicProxy{"proxy", true, [](const SeenRequest& request) {
+                           return request.header("Proxy-Authorization") == kBasicCredentials;
+                       }};
+
+/// A gate that challenges with a text/plain 401 (407 as a proxy) and then, standing in for
+/// the service, gives the answer with `finalType`, or with no Content-Type when it is empty.
+RawHttpServer::Handler challengeThenAnswer(const Gate& gate, const std::string& finalType) {
+    return [gate, finalType](const SeenRequest& request) {
+        if (gate.accepts(request)) {
+            std::vector<std::string> headers;
+            if (!finalType.empty()) {
+                headers.push_back("Content-Type: " + finalType);
+            }
+            return rawAnswer("HTTP/1.1 200 OK", headers, envelope("<PingResponse/>"));
+        }
+        const std::string challenge =
+            gate.name == std::string("Digest") ? kDigestChallenge : kBasicChallenge;
+        if (gate.isProxy) {
+            return rawAnswer("HTTP/1.1 407 Proxy Authentication Required",
+                             {"Proxy-Authenticate: " + challenge, "Content-Type: text/plain"},
+                             "proxy login needed");
+        }
+        return rawAnswer("HTTP/1.1 401 Unauthorized",
+                         {"WWW-Authenticate: " + challenge, "Content-Type: text/plain"}, "denied");
+    };
+}
+
+/// Points libcurl's proxy variables at `proxyUrl` for the life of the object.
+class ProxyEnvironment {
+public:
+    explicit ProxyEnvironment(const std::string& proxyUrl) {
+        for (const char* name : {"http_proxy", "https_proxy", "no_proxy", "NO_PROXY"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value == nullptr ? std::optional<std::string>()
+                                                       : std::optional<std::string>(value));
+            ::unsetenv(name);
+        }
+        ::setenv("http_proxy", proxyUrl.c_str(), 1);
+    }
+    ~ProxyEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+    ProxyEnvironment(const ProxyEnvironment&) = delete;
+    ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 TEST_F(HttpClientTest, AnswersBasicAndDigestChallengesWithoutPuttingTheCredentialsInTheMessage) {
     struct Case {
@@ -326,6 +413,49 @@ TEST_F(HttpClientTest, AnswersBasicAndDigestChallengesWithoutPuttingTheCredentia
         client.SetPassword("wrong");
         EXPECT_EQ(failureOf([&] { resultOf(client); }),
                   "Unauthorized (401) - '" + server.url() + "'");
+    }
+}
+
+// The challenge carries its own status line, reason and Content-Type; only those of the answer
+// that follows it may judge the call.
+TEST_F(HttpClientTest, TheAnswerAfterAChallengeIsJudgedByItsOwnHeadersOnly) {
+    struct Case {
+        const Gate& gate;
+        const char* finalType;
+        const char* expectedFailure;
+    };
+    const char* const htmlRefused =
+        "Received content of invalid Content-Type setting: text/html - SOAP expects \"text/xml\"";
+    const Case rows[] = {
+        {kBasicServer, "", "no failure"},          {kDigestServer, "", "no failure"},
+        {kBasicProxy, "", "no failure"},           {kBasicServer, "text/html", htmlRefused},
+        {kDigestServer, "text/xml", "no failure"}, {kBasicProxy, "text/html", htmlRefused},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.gate.name) + ", final Content-Type '" + row.finalType + "'");
+        RawHttpServer server(challengeThenAnswer(row.gate, row.finalType));
+        std::optional<ProxyEnvironment> proxy;
+        std::string url = server.url();
+        if (row.gate.isProxy) {
+            proxy.emplace("http://" + std::string(User) + ":" + Password + "@" +
+                          server.url("").substr(7));
+            url = "http://service.invalid/adjustrack/soap";
+        }
+        auto client = clientFor(url);
+        client.SetUserName(User);
+        client.SetPassword(Password);
+
+        std::string result = "(none)";
+        EXPECT_EQ(failureOf([&] { result = resultOf(client); }), row.expectedFailure);
+        EXPECT_EQ(result,
+                  row.expectedFailure == std::string("no failure") ? "PingResponse" : "(none)");
+        const auto requests = server.requests();
+        if (requests.size() != 2u) {
+            ADD_FAILURE() << requests.size() << " requests: the challenge was not met";
+            continue;
+        }
+        EXPECT_FALSE(row.gate.accepts(requests.front()));
+        EXPECT_TRUE(row.gate.accepts(requests.back()));
     }
 }
 
@@ -398,6 +528,28 @@ TEST_F(HttpClientTest, AnAnswerBeyondTheSizeLimitEndsTheCall) {
     TestServer server(TestServer::canned(200, "text/xml", envelope(std::string(5000, ' '))));
     auto client = clientFor(server.url());
     client.Settings().maxAnswerBytes = 1000;
+    EXPECT_EQ(failureOf([&] { resultOf(client); }), "The answer is larger than 1000 bytes - URL:" +
+                                                        server.url() + " - SOAPAction:" + Action);
+}
+
+TEST_F(HttpClientTest, ByDefaultAnAnswerOfTensOfMegabytesIsRead) {
+    // 40 MiB of layout around the response, more than a real answer of thousands of records.
+    const std::string answer =
+        envelope(std::string(40u << 20, ' ') + "<PingResponse xmlns=\"urn:test:ping\"/>");
+    TestServer server(TestServer::canned(200, "text/xml", answer));
+    auto client = clientFor(server.url());
+    EXPECT_EQ(resultOf(client), "PingResponse");
+}
+
+TEST_F(HttpClientTest, AnAnswerAnnouncingMoreThanTheLimitEndsTheCallBeforeItsBodyArrives) {
+    // The body never comes: only a client that stops at the announced size ends in time.
+    RawHttpServer server([](const SeenRequest&) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                           "Content-Length: 5000000\r\n\r\n<SOAP-ENV:Envelope");
+    });
+    auto client = clientFor(server.url());
+    client.Settings().maxAnswerBytes = 1000;
+    client.Settings().totalTimeout = std::chrono::seconds(5);
     EXPECT_EQ(failureOf([&] { resultOf(client); }), "The answer is larger than 1000 bytes - URL:" +
                                                         server.url() + " - SOAPAction:" + Action);
 }

@@ -2,15 +2,34 @@
 
 #include "claimcheck/Settings.h"
 
+#include <charconv>
+#include <limits>
+
 namespace atcheck {
 
 std::string usage() {
     return "usage: atcheck [--url URL] [--user USER] [--password-stdin] [--cacert FILE] [--json]\n"
-           "               [--section SECTION --dir DIR]\n"
+           "               [--max-answer-mb N] [--section SECTION --dir DIR]\n"
+           "--max-answer-mb N refuses answers larger than N MiB (default 1024).\n"
            "Without --url or --user they (and the password) come from the check utility's\n"
            "settings: the per-user file that --section and --dir name, else ATData.ini\n"
            "beside atcheck.\n";
 }
+
+namespace {
+
+/// A count of MiB above zero whose byte count fits in memory sizes.
+std::size_t wholeMiB(const std::string& text) {
+    constexpr std::size_t kLargest = std::numeric_limits<std::size_t>::max() >> 20;
+    std::size_t mib = 0;
+    const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), mib);
+    if (failed != std::errc() || end != text.data() + text.size() || mib == 0 || mib > kLargest) {
+        throw UsageError{"--max-answer-mb needs a whole number of MiB above 0, not '" + text + "'"};
+    }
+    return mib;
+}
+
+} // namespace
 
 Options parseArguments(const std::vector<std::string>& arguments) {
     Options options;
@@ -36,6 +55,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.passwordFromStdin = true;
         } else if (argument == "--json") {
             options.json = true;
+        } else if (argument == "--max-answer-mb") {
+            options.maxAnswerMiB = wholeMiB(value());
         } else if (argument == "--password") {
             throw UsageError{"the password is read from standard input (--password-stdin), "
                              "never from the command line"};

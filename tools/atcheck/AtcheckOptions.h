@@ -1,6 +1,7 @@
 // What one atcheck run is told: the service, the credentials and the output form.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <istream>
 #include <optional>
@@ -15,6 +16,8 @@ struct Options {
     std::string password;
     std::string caFile;
     bool json = false;
+    /// The largest answer accepted, in MiB (--max-answer-mb); the client's own bound otherwise.
+    std::optional<std::size_t> maxAnswerMiB;
     bool passwordFromStdin = false;
     /// Where the check utility's settings are (--section S --dir D), for the settings fallback.
     std::optional<std::string> settingsSection;

@@ -46,6 +46,9 @@ std::filesystem::path programFolder(const char* argv0) {
 int run(const atcheck::Options& options) {
     assignment::THTTPRIO client;
     client.Settings().extraCaFile = options.caFile;
+    if (options.maxAnswerMiB) {
+        client.Settings().maxAnswerBytes = *options.maxAnswerMiB << 20;
+    }
     client.SetUserName(options.user);
     client.SetPassword(options.password);
     client.SetURL(options.url);
