@@ -119,7 +119,7 @@ TEST_F(AtcheckTest, TakesThePasswordFromStandardInputOnly) {
     EXPECT_EQ(outcome.out, "1\nYou have 1 New Claim on Adjustrack!\n");
 
     const auto refused = run(serviceArguments(server) + " --password secret");
-    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.exitCode, 2);
     EXPECT_THAT(refused.err, testing::HasSubstr("never from the command line"));
 }
 
@@ -172,27 +172,30 @@ TEST_F(AtcheckTest, TheAnswerSizeBoundIsAnOption) {
 }
 
 TEST_F(AtcheckTest, RefusesToRunWithoutUrlOrUser) {
+    // Unusable arguments exit with the usage status; a URL the client cannot use is a failure.
     struct Case {
         const char* arguments;
+        int exitCode;
         const char* message;
     };
     const Case rows[] = {
-        {"--url https://127.0.0.1:1/soap", "no user given"},
-        {"--url ftp://127.0.0.1/soap --user adjuster7",
+        {"--url https://127.0.0.1:1/soap", 2, "no user given"},
+        {"--url ftp://127.0.0.1/soap --user adjuster7", 1,
          "Invalid url 'ftp://127.0.0.1/soap' - only supports 'http' and 'https' schemes"},
-        {"--url", "--url needs a value"},
-        {"--verbose", "unknown argument: --verbose"},
-        {"--max-answer-mb", "--max-answer-mb needs a value"},
-        {"--max-answer-mb 0", "--max-answer-mb needs a whole number of MiB above 0, not '0'"},
-        {"--max-answer-mb 1.5", "--max-answer-mb needs a whole number of MiB above 0, not '1.5'"},
-        {"--max-answer-mb -3", "--max-answer-mb needs a whole number of MiB above 0, not '-3'"},
-        {"--max-answer-mb 99999999999999999999",
+        {"--url", 2, "--url needs a value"},
+        {"--verbose", 2, "unknown argument: --verbose"},
+        {"--max-answer-mb", 2, "--max-answer-mb needs a value"},
+        {"--max-answer-mb 0", 2, "--max-answer-mb needs a whole number of MiB above 0, not '0'"},
+        {"--max-answer-mb 1.5", 2,
+         "--max-answer-mb needs a whole number of MiB above 0, not '1.5'"},
+        {"--max-answer-mb -3", 2, "--max-answer-mb needs a whole number of MiB above 0, not '-3'"},
+        {"--max-answer-mb 99999999999999999999", 2,
          "--max-answer-mb needs a whole number of MiB above 0, not '99999999999999999999'"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments);
         const auto outcome = run(row.arguments);
-        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
         EXPECT_EQ(outcome.out, "");
         EXPECT_THAT(outcome.err, testing::HasSubstr(row.message));
     }

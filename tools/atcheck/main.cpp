@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         return run(options);
     } catch (const atcheck::UsageError& error) {
         std::cerr << "atcheck: " << error.message << '\n' << atcheck::usage();
-        return 1;
+        return 2;
     } catch (const platform::Exception& failure) {
         std::cerr << failure.what() << '\n';
         return 1;

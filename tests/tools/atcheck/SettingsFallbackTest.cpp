@@ -133,7 +133,7 @@ TEST_F(SettingsFallbackTest, AnEmptyStoredUrlIsStillMissing) {
     storePerUser({"own user", "", "", "5"});
     const auto result = testing_support::runProgram(
         ATCHECK_PATH, {"--section", "Jane", "--dir", user.path().string()});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.firstErrorLine(), "atcheck: no URL given (use --url URL)");
 }
 
