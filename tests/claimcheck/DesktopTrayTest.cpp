@@ -1,5 +1,6 @@
 // The tray icon on a real X desktop with a notification area: run by desktop-tray.sh under Xvfb
 // with trayer as the tray host, never offscreen.
+#include "claimcheck/Application.h"
 #include "tests/claimcheck/MainFormFixture.h"
 #include "tests/support/RunProgram.h"
 
@@ -81,6 +82,24 @@ TEST_F(DesktopTrayTest, TheIconShowsInTheTrayWithItsTooltipAndBalloon) {
     EXPECT_TRUE(QTest::qWaitFor([] { return shownTopLevel("QBalloonTip") == nullptr; }, 10000));
     EXPECT_NE(shownTopLevel("QSystemTrayIconSys"), nullptr);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(DesktopTrayTest, TheWindowManagerShowsTheWindowsOwnCaption) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    claimcheck::PrepareApplication();
+    claimcheck::TMainForm& window = create();
+    window.Show1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // What the title bar shows is what the window told the X server, not what Qt keeps.
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        const auto answer = testing_support::runProgram(
+            "/usr/bin/xprop", {"-id", std::to_string(window.winId()), property});
+        ASSERT_EQ(answer.exitCode, 0) << answer.err;
+        EXPECT_NE(answer.out.find("= \"Adjustrack Check Claims Utility\"\n"), std::string::npos)
+            << answer.out;
+    }
+    EXPECT_EQ(platform::applicationTitle(), "Adjustrack Check Utility");
 }
 
 } // namespace
