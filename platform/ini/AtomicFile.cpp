@@ -33,7 +33,7 @@ void writeAll(int fd, std::string_view bytes) {
 std::filesystem::path resolveLinks(const std::filesystem::path& target) {
     std::error_code error;
     if (std::filesystem::is_symlink(target, error)) {
-        const auto real = std::filesystem::canonical(target, error);
+        auto real = std::filesystem::canonical(target, error);
         if (!error) {
             return real;
         }
@@ -50,14 +50,14 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
-constexpr std::size_t UniqueLetters = 6; // the XXXXXX of mkstemp
+constexpr std::size_t kUniqueLetters = 6; // the XXXXXX of mkstemp
 
 std::string temporaryPrefix(const std::filesystem::path& target) {
     return "." + target.filename().string() + ".";
 }
 
 bool isTemporaryName(const std::string& name, const std::string& prefix) {
-    if (name.size() != prefix.size() + UniqueLetters ||
+    if (name.size() != prefix.size() + kUniqueLetters ||
         name.compare(0, prefix.size(), prefix) != 0) {
         return false;
     }

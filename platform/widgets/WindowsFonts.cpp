@@ -14,10 +14,10 @@ namespace platform {
 namespace {
 
 // Large enough for the strokes of both weights to be many pixels wide.
-constexpr qreal SamplePixelSize = 64;
+constexpr qreal kSamplePixelSize = 64;
 // A true bold face lays about half as much ink again as its regular face; one drawn with the
 // regular strokes lays about the same.
-constexpr double BoldInkFactor = 1.2;
+constexpr double kBoldInkFactor = 1.2;
 
 struct Face {
     QString file;
@@ -61,7 +61,7 @@ bool drawsNoHeavierThanItsRegular(const Face& bold, const std::vector<Face>& fac
         if (!regular.bold() && regular.font.familyName() == bold.font.familyName() &&
             regular.font.style() == bold.font.style()) {
             return static_cast<double>(inkOf(bold.font)) <
-                   BoldInkFactor * static_cast<double>(inkOf(regular.font));
+                   kBoldInkFactor * static_cast<double>(inkOf(regular.font));
         }
     }
     return false;
@@ -75,8 +75,9 @@ QStringList registerWindowsFonts(const QString& folder) {
     const auto files = dir.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.TTF")},
                                          QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& file : files) {
-        faces.push_back({file.absoluteFilePath(), QRawFont(file.absoluteFilePath(), SamplePixelSize,
-                                                           QFont::PreferNoHinting)});
+        faces.push_back(
+            {file.absoluteFilePath(),
+             QRawFont(file.absoluteFilePath(), kSamplePixelSize, QFont::PreferNoHinting)});
     }
 
     QStringList families;

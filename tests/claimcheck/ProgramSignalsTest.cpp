@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto Patience = 60s; // only for a program that never ends; a pass takes well under 1 s
+constexpr auto kPatience = 60s; // only for a program that never ends; a pass takes well under 1 s
 
 // A started program, killed and reaped if the test leaves it running.
 class Program {
@@ -74,7 +74,7 @@ public:
     /// The wait status once the program ended, or none when it is still running at the end of
     /// the patience.
     std::optional<int> waitForEnd() {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -91,7 +91,7 @@ private:
 };
 
 bool waitUntilGone(const std::filesystem::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (std::filesystem::exists(path)) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
