@@ -4,6 +4,7 @@
 #include "claimcheck/Crypt32.h"
 #include "platform/core/IntegerText.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ini/AtomicFile.h"
 #include "platform/ini/IniFile.h"
 
 #include <utility>
@@ -103,6 +104,15 @@ void Settings::SaveSettings(const SettingsFields& fields) const {
     settings.writeBytes("ATPass", EncodePassword(platform::utf8ToAnsi(fields.Password)));
     settings.write("ATURL", fields.url);
     settings.write("CheckMinutes", trimmedText(fields.CheckMinutes));
+}
+
+void Settings::removeStaleTemporaryFiles() const {
+    if (perUser()) {
+        platform::removeStaleTemporaryFiles(arguments_[1] + PreferredUserFileName);
+        platform::removeStaleTemporaryFiles(arguments_[1] + FallbackUserFileName);
+    } else {
+        platform::removeStaleTemporaryFiles(programFolder_ / SharedFileName);
+    }
 }
 
 } // namespace claimcheck

@@ -58,6 +58,11 @@ public:
     /// <file>") and leaves the keys not yet written as they were in the file.
     void SaveSettings(const SettingsFields& fields) const;
 
+    /// Removes the temporary files that a save killed before it could finish left beside the
+    /// settings files this command line may use (both per-user names in per-user mode). Every
+    /// save does the same for its own file.
+    void removeStaleTemporaryFiles() const;
+
 private:
     std::vector<std::string> arguments_;
     std::filesystem::path programFolder_;

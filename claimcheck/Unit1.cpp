@@ -83,6 +83,8 @@ TMainForm::TMainForm(std::vector<std::string> arguments, std::filesystem::path p
     , ImageList2(GlobePictures())
     , settings_(std::move(arguments), std::move(programFolder))
     , probe_(std::move(probe)) {
+    // A save killed half-way left its temporary file (full settings, password included).
+    settings_.removeStaleTemporaryFiles();
     if (!probe_) {
         probe_ = std::make_unique<platform::InternetProbe>(platform::InternetProbe::Options{
             std::string(valmor::build::ProbeUrl), platform::applicationTitle()});

@@ -2,10 +2,12 @@
 //
 // Started with exactly two arguments (a section name and a folder) it keeps its settings in that
 // folder ("UserP.ini", else "CUserP.ini"); otherwise in "ATData.ini" beside the program.
+#include "claimcheck/Application.h"
+#include "claimcheck/TerminationSignals.h"
 #include "claimcheck/Unit1.h"
 #include "platform/core/MessageBox.h"
+#include "platform/widgets/EventHandler.h"
 #include "platform/widgets/QtMessageBoxService.h"
-#include "platform/widgets/WindowsFonts.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -15,16 +17,11 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const char* title = "Adjustrack Check Utility";
-    platform::setApplicationTitle(title);
-    QApplication::setApplicationDisplayName(QString::fromLatin1(title));
-    // The window is hidden most of the time; closing a message box must not end the program.
-    // It ends when the window closes.
-    QApplication::setQuitOnLastWindowClosed(false);
-
+    claimcheck::PrepareApplication();
     platform::QtMessageBoxService boxes;
     const platform::ScopedMessageBoxService useBoxes(boxes);
-    platform::registerWindowsFonts();
+    // Caught before the window exists, answered once the event loop runs.
+    claimcheck::TerminationSignals endSignals;
 
     // Qt has taken its own options (-display, -platform, ...) out of the list already.
     std::vector<std::string> arguments;
@@ -35,5 +32,9 @@ int main(int argc, char** argv) {
     // Hidden at start: the tray icon's "Show" brings the window up.
     claimcheck::TMainForm MainForm(std::move(arguments),
                                    QCoreApplication::applicationDirPath().toStdString());
+    // Ended from outside as at the end of the session: the window closes without asking, and
+    // its destruction saves the settings.
+    endSignals.setOnSignal(
+        [&MainForm] { platform::runEventHandler([&MainForm] { MainForm.WMEndSession(); }); });
     return QApplication::exec();
 }

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 namespace previewer {
 
@@ -39,24 +40,75 @@ std::optional<std::string> topLevelFileName(const platform::TZipEntry& entry) {
     return name;
 }
 
-bool expand(const std::string& packagePath) {
-    const fs::path snapshotPath = SnapshotPathForPackage(packagePath);
+/// The file a path names, followed through links; none when there is none.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
 
-    // A snapshot left from an earlier expansion must never be shown in place of the package's own.
+std::optional<FileIdentity> identityOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool isSameFile(const fs::path& path, const std::optional<FileIdentity>& file) {
+    const auto identity = identityOf(path);
+    return file && identity && identity->device == file->device && identity->inode == file->inode;
+}
+
+bool isFolder(const fs::path& path) {
     std::error_code error;
-    if (fs::is_symlink(snapshotPath, error) || fs::exists(snapshotPath, error)) {
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
+std::uint64_t systemFreeSpace(const fs::path& folder) {
+    std::error_code error;
+    const fs::space_info space = fs::space(folder, error);
+    return error ? std::uint64_t{0} : static_cast<std::uint64_t>(space.available);
+}
+
+/// What the expansion may write in `folder` in all.
+std::uint64_t byteBudget(const fs::path& folder, const PackageLimits& limits) {
+    const std::uint64_t free =
+        limits.freeSpace ? limits.freeSpace(folder) : systemFreeSpace(folder);
+    const std::uint64_t usable = free > limits.freeSpaceMargin ? free - limits.freeSpaceMargin : 0;
+    return std::min(limits.maxBytes, usable);
+}
+
+struct Planned {
+    const platform::TZipEntry* entry;
+    fs::path target;
+};
+
+bool expand(const std::string& packagePath, const PackageLimits& limits) {
+    const fs::path snapshotPath = SnapshotPathForPackage(packagePath);
+    const auto package = identityOf(packagePath);
+
+    // A snapshot left from an earlier expansion must never be shown in place of the package's
+    // own. A folder of that name is no snapshot and stays.
+    std::error_code error;
+    if ((fs::is_symlink(snapshotPath, error) || fs::exists(snapshotPath, error)) &&
+        !isFolder(snapshotPath) && !isSameFile(snapshotPath, package)) {
         if (!fs::remove(snapshotPath, error)) {
             return false;
         }
     }
 
     platform::TZipArchive archive(packagePath);
+    if (archive.entries().size() > limits.maxEntries) {
+        return false;
+    }
     const auto separator = packagePath.find_last_of('/');
     const fs::path baseFolder = separator == std::string::npos
                                     ? fs::path(".")
                                     : fs::path(packagePath.substr(0, separator + 1));
     const std::string snapshotName = snapshotPath.filename().string();
 
+    std::vector<Planned> plan;
+    std::uint64_t claimed = 0;
     for (const platform::TZipEntry& entry : archive.entries()) {
         const auto fileName = topLevelFileName(entry);
         if (!fileName) {
@@ -65,13 +117,37 @@ bool expand(const std::string& packagePath) {
         // The package's snapshot is opened under the name derived from the package; an entry
         // that differs from it only in case is that snapshot (as it would be on a file system
         // that ignores case).
-        const std::string written =
-            equalsIgnoringCase(*fileName, snapshotName) ? snapshotName : *fileName;
+        fs::path target =
+            baseFolder / (equalsIgnoringCase(*fileName, snapshotName) ? snapshotName : *fileName);
+        // Never written over the package being read, and never in place of a folder (which
+        // no file can replace): such an entry is passed over and the others go on.
+        if (isSameFile(target, package) || isFolder(target)) {
+            continue;
+        }
+        claimed += entry.size;
+        plan.push_back({&entry, std::move(target)});
+    }
+    const std::uint64_t budget = byteBudget(baseFolder, limits);
+    // What the archive says its entries hold is checked before anything is written; what they
+    // really hold, while they are written.
+    if (claimed > budget) {
+        return false;
+    }
+
+    std::vector<platform::TExtractedEntry> written;
+    written.reserve(plan.size());
+    std::uint64_t total = 0;
+    for (const Planned& planned : plan) {
         try {
-            archive.extract(entry, baseFolder / written);
+            written.push_back(
+                archive.extractBeside(*planned.entry, planned.target, budget - total));
         } catch (const platform::EZipEntryDamaged&) {
             continue; // damaged entries are not extracted
         }
+        total += written.back().size();
+    }
+    for (platform::TExtractedEntry& entry : written) {
+        entry.commit();
     }
     return true;
 }
@@ -83,10 +159,10 @@ std::string SnapshotPathForPackage(const std::string& packagePath) {
     return packagePath.substr(0, keep) + ".VFP";
 }
 
-bool ExpandPackage(const std::string& packagePath) {
+bool ExpandPackage(const std::string& packagePath, const PackageLimits& limits) {
     bool expanded = false;
     try {
-        expanded = expand(packagePath);
+        expanded = expand(packagePath, limits);
     } catch (const platform::EZipError&) {
         expanded = false;
     } catch (const fs::filesystem_error&) {

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -31,7 +33,7 @@ void writeAll(int fd, std::string_view bytes) {
 std::filesystem::path resolveLinks(const std::filesystem::path& target) {
     std::error_code error;
     if (std::filesystem::is_symlink(target, error)) {
-        const auto real = std::filesystem::canonical(target, error);
+        auto real = std::filesystem::canonical(target, error);
         if (!error) {
             return real;
         }
@@ -48,18 +50,77 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+constexpr std::size_t kUniqueLetters = 6; // the XXXXXX of mkstemp
+
+std::string temporaryPrefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+bool isTemporaryName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + kUniqueLetters ||
+        name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A temporary file's writer holds an exclusive lock on it from creation to rename, and the
+// kernel drops the lock when the writer dies: a file whose lock can be taken is stale.
+void removeIfStale(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        ::unlink(path.c_str());
+    }
+    ::close(fd);
+}
+
 // Removes the temporary file unless it has been renamed into place.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::filesystem::path& target) {
-        std::string pattern =
-            (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-        // mkstemp creates the file with mode 0600 whatever the umask is.
-        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            throwErrno("mkstemp");
+        const std::string pattern =
+            (target.parent_path() / (temporaryPrefix(target) + "XXXXXX")).string();
+        // A cleaner in another process may take a file between its creation and our lock and
+        // remove it as stale; then the file we hold has no name any more and we make another.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::string name = pattern;
+            // mkstemp creates the file with mode 0600 whatever the umask is.
+            const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd < 0) {
+                throwErrno("mkstemp");
+            }
+            struct stat info {};
+            if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0) {
+                const int error = errno;
+                ::close(fd);
+                ::unlink(name.c_str());
+                errno = error;
+                throwErrno("flock");
+            }
+            if (info.st_nlink > 0) {
+                fd_ = fd;
+                path_ = std::move(name);
+                return;
+            }
+            ::close(fd);
         }
-        path_ = pattern;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "mkstemp");
     }
     ~TemporaryFile() {
         if (fd_ >= 0) {
@@ -113,14 +174,12 @@ void replaceFileAtomically(const std::filesystem::path& target, std::string_view
         throwErrno("access");
     }
 
+    removeStaleTemporaryFiles(real);
     TemporaryFile temporary(real);
     if (existed) {
-        // Keep the owner group where we may, then the old permission bits (never the
-        // set-id bits); both only narrow or keep what readers of the old file had.
+        // Keep the owner and group where we may; the mode stays owner read and write only, as
+        // mkstemp made it, so a file once readable by others is no longer.
         [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), old.st_uid, old.st_gid);
-        if (::fchmod(temporary.fd(), old.st_mode & 0777) != 0) {
-            throwErrno("fchmod");
-        }
     }
     if (write) {
         write(temporary.fd(), content);
@@ -133,6 +192,21 @@ void replaceFileAtomically(const std::filesystem::path& target, std::string_view
     temporary.close();
     temporary.renameTo(real);
     syncFolder(real.parent_path().empty() ? std::filesystem::path(".") : real.parent_path());
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& target) {
+    const std::filesystem::path real = resolveLinks(target);
+    const std::filesystem::path folder =
+        real.parent_path().empty() ? std::filesystem::path(".") : real.parent_path();
+    const std::string prefix = temporaryPrefix(real);
+    std::error_code error;
+    const std::filesystem::directory_iterator end;
+    for (std::filesystem::directory_iterator entry(folder, error); !error && entry != end;
+         entry.increment(error)) {
+        if (isTemporaryName(entry->path().filename().string(), prefix)) {
+            removeIfStale(entry->path());
+        }
+    }
 }
 
 } // namespace platform

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -17,13 +19,17 @@ struct ZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-/// A file being written beside its target; removed unless committed.
+[[noreturn]] void throwWriteError(const std::filesystem::path& target) {
+    throw EZipError("Cannot write \"" + target.string() + "\": " + std::strerror(errno));
+}
+
+/// A file being written beside its target; removed unless handed on.
 class PendingFile {
 public:
     explicit PendingFile(const std::filesystem::path& target)
         : target_(target) {
         std::string pattern = (target.parent_path() / ".expand-XXXXXX").string();
-        fd_ = ::mkstemp(pattern.data());
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd_ < 0) {
             throw EZipError("Cannot create \"" + target.string() + "\": " + std::strerror(errno));
         }
@@ -36,7 +42,7 @@ public:
         if (fd_ >= 0) {
             ::close(fd_);
         }
-        if (!committed_) {
+        if (!path_.empty()) {
             ::unlink(path_.c_str());
         }
     }
@@ -50,31 +56,33 @@ public:
                 continue;
             }
             if (n <= 0) {
-                throw EZipError("Cannot write \"" + target_.string() +
-                                "\": " + std::strerror(errno));
+                throwWriteError(target_);
             }
             data += n;
             size -= static_cast<std::size_t>(n);
         }
     }
 
-    void commit() {
-        if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-            fd_ = -1;
-            throw EZipError("Cannot write \"" + target_.string() + "\": " + std::strerror(errno));
-        }
+    /// Flushes and closes the file and gives up its removal: the caller owns it from now on.
+    std::filesystem::path finish() {
+        const int fd = fd_;
         fd_ = -1;
-        if (::rename(path_.c_str(), target_.c_str()) != 0) {
-            throw EZipError("Cannot write \"" + target_.string() + "\": " + std::strerror(errno));
+        if (::fsync(fd) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            throwWriteError(target_);
         }
-        committed_ = true;
+        if (::close(fd) != 0) {
+            throwWriteError(target_);
+        }
+        return std::exchange(path_, {});
     }
 
 private:
     std::filesystem::path target_;
     std::filesystem::path path_;
     int fd_ = -1;
-    bool committed_ = false;
 };
 
 } // namespace
@@ -105,6 +113,7 @@ TZipArchive::TZipArchive(const std::filesystem::path& path) {
         entry.directory = !entry.name.empty() && entry.name.back() == '/';
         entry.encrypted =
             (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE;
+        entry.size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
         entries_.push_back(std::move(entry));
     }
 }
@@ -113,7 +122,37 @@ TZipArchive::~TZipArchive() {
     zip_discard(archive_);
 }
 
+TExtractedEntry::TExtractedEntry(std::filesystem::path written, std::filesystem::path target,
+                                 std::uint64_t size)
+    : written_(std::move(written))
+    , target_(std::move(target))
+    , size_(size) {}
+
+TExtractedEntry::TExtractedEntry(TExtractedEntry&& other) noexcept
+    : written_(std::exchange(other.written_, {}))
+    , target_(std::move(other.target_))
+    , size_(other.size_) {}
+
+TExtractedEntry::~TExtractedEntry() {
+    if (!written_.empty()) {
+        ::unlink(written_.c_str());
+    }
+}
+
+void TExtractedEntry::commit() {
+    if (::rename(written_.c_str(), target_.c_str()) != 0) {
+        throwWriteError(target_);
+    }
+    written_.clear();
+}
+
 void TZipArchive::extract(const TZipEntry& entry, const std::filesystem::path& target) const {
+    extractBeside(entry, target, std::numeric_limits<std::uint64_t>::max()).commit();
+}
+
+TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
+                                           const std::filesystem::path& target,
+                                           std::uint64_t maxBytes) const {
     if (entry.encrypted) {
         throw EZipEntryEncrypted("The entry \"" + entry.name + "\" is encrypted");
     }
@@ -126,6 +165,7 @@ void TZipArchive::extract(const TZipEntry& entry, const std::filesystem::path& t
         throw EZipEntryDamaged("The entry \"" + entry.name + "\" cannot be read");
     }
     PendingFile out(target);
+    std::uint64_t written = 0;
     char buffer[64 * 1024];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
@@ -135,9 +175,15 @@ void TZipArchive::extract(const TZipEntry& entry, const std::filesystem::path& t
         if (n == 0) {
             break;
         }
+        const auto size = static_cast<std::uint64_t>(n);
+        if (size > maxBytes - written) {
+            throw EZipLimitExceeded("The entry \"" + entry.name + "\" holds more than " +
+                                    std::to_string(maxBytes) + " bytes");
+        }
         out.write(buffer, static_cast<std::size_t>(n));
+        written += size;
     }
-    out.commit();
+    return {out.finish(), target, written};
 }
 
 } // namespace platform

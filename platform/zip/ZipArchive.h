@@ -31,6 +31,12 @@ public:
     using EZipError::EZipError;
 };
 
+/// An entry holds more data than the caller allowed.
+class EZipLimitExceeded : public EZipError {
+public:
+    using EZipError::EZipError;
+};
+
 struct TZipEntry {
     std::uint64_t index = 0;
     /// The stored name, converted to UTF-8 (names without the UTF-8 flag are taken as the OEM
@@ -38,6 +44,35 @@ struct TZipEntry {
     std::string name;
     bool directory = false;
     bool encrypted = false;
+    /// The size of its data as the archive states it (0 when the archive does not say); the
+    /// data itself may be longer or shorter.
+    std::uint64_t size = 0;
+};
+
+/// An entry's data in a new file beside its target, not yet in place: commit() puts it there,
+/// destruction without commit() removes it.
+class TExtractedEntry {
+public:
+    TExtractedEntry(std::filesystem::path written, std::filesystem::path target,
+                    std::uint64_t size);
+    ~TExtractedEntry();
+    TExtractedEntry(TExtractedEntry&& other) noexcept;
+    TExtractedEntry& operator=(TExtractedEntry&&) = delete;
+    TExtractedEntry(const TExtractedEntry&) = delete;
+    TExtractedEntry& operator=(const TExtractedEntry&) = delete;
+
+    const std::filesystem::path& target() const { return target_; }
+    /// The bytes written.
+    std::uint64_t size() const { return size_; }
+
+    /// Renames the file over the target (a link there is replaced, never followed). Throws
+    /// EZipError when that fails; the file is then removed.
+    void commit();
+
+private:
+    std::filesystem::path written_;
+    std::filesystem::path target_;
+    std::uint64_t size_ = 0;
 };
 
 class TZipArchive {
@@ -55,6 +90,13 @@ public:
     /// been read completely and its checksum matched, so a damaged entry leaves nothing behind
     /// and a link at the target is replaced, never followed.
     void extract(const TZipEntry& entry, const std::filesystem::path& target) const;
+
+    /// Writes the entry's data, flushed to the disk, to a new file beside `target` and leaves
+    /// it there for the caller to commit. Past `maxBytes` of data it stops and throws
+    /// EZipLimitExceeded; a damaged entry throws EZipEntryDamaged, an encrypted one
+    /// EZipEntryEncrypted, a failed write EZipError. Nothing is left behind when it throws.
+    TExtractedEntry extractBeside(const TZipEntry& entry, const std::filesystem::path& target,
+                                  std::uint64_t maxBytes) const;
 
 private:
     zip* archive_ = nullptr;

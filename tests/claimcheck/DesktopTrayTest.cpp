@@ -1,5 +1,6 @@
 // The tray icon on a real X desktop with a notification area: run by desktop-tray.sh under Xvfb
 // with trayer as the tray host, never offscreen.
+#include "claimcheck/Application.h"
 #include "tests/claimcheck/MainFormFixture.h"
 #include "tests/support/RunProgram.h"
 
@@ -54,17 +55,23 @@ TEST_F(DesktopTrayTest, TheIconShowsInTheTrayWithItsTooltipAndBalloon) {
         QTest::qWaitFor([] { return shownTopLevel("QSystemTrayIconSys") != nullptr; }, 10000));
     QWidget* icon = shownTopLevel("QSystemTrayIconSys");
 
-    // The tray host took the icon in: its window is no longer a child of the root window.
-    const auto tree = testing_support::runProgram(
-        "/usr/bin/xwininfo", {"-children", "-id", std::to_string(icon->winId())});
-    if (tree.exitCode == 0) {
+    // The tray host took the icon in: its window is no longer a child of the root window. The
+    // host reparents it in its own time, after the icon's window is shown.
+    const auto embedded = [icon](std::string& tree) {
+        const auto answer = testing_support::runProgram(
+            "/usr/bin/xwininfo", {"-children", "-id", std::to_string(icon->winId())});
+        tree = answer.out;
+        if (answer.exitCode != 0) {
+            return true; // no xwininfo to ask: nothing to check
+        }
         std::smatch root;
         std::smatch parent;
-        ASSERT_TRUE(std::regex_search(tree.out, root, std::regex("Root window id: (0x[0-9a-f]+)")));
-        ASSERT_TRUE(
-            std::regex_search(tree.out, parent, std::regex("Parent window id: (0x[0-9a-f]+)")));
-        EXPECT_NE(parent[1], root[1]) << tree.out;
-    }
+        return std::regex_search(tree, root, std::regex("Root window id: (0x[0-9a-f]+)")) &&
+               std::regex_search(tree, parent, std::regex("Parent window id: (0x[0-9a-f]+)")) &&
+               parent[1] != root[1];
+    };
+    std::string tree;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return embedded(tree); }, 10000)) << tree;
     EXPECT_EQ(tooltipOf(icon), QStringLiteral("Adjustrack Check Claims Utility"));
 
     window.BitBtn1->click();
@@ -81,6 +88,24 @@ TEST_F(DesktopTrayTest, TheIconShowsInTheTrayWithItsTooltipAndBalloon) {
     EXPECT_TRUE(QTest::qWaitFor([] { return shownTopLevel("QBalloonTip") == nullptr; }, 10000));
     EXPECT_NE(shownTopLevel("QSystemTrayIconSys"), nullptr);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(DesktopTrayTest, TheWindowManagerShowsTheWindowsOwnCaption) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    claimcheck::PrepareApplication();
+    claimcheck::TMainForm& window = create();
+    window.Show1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // What the title bar shows is what the window told the X server, not what Qt keeps.
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        const auto answer = testing_support::runProgram(
+            "/usr/bin/xprop", {"-id", std::to_string(window.winId()), property});
+        ASSERT_EQ(answer.exitCode, 0) << answer.err;
+        EXPECT_NE(answer.out.find("= \"Adjustrack Check Claims Utility\"\n"), std::string::npos)
+            << answer.out;
+    }
+    EXPECT_EQ(platform::applicationTitle(), "Adjustrack Check Utility");
 }
 
 } // namespace

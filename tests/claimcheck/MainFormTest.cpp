@@ -1,6 +1,8 @@
 // The check utility's window offscreen: layout, start, the minutes field, the tray menu,
 // closing, the end of the session and the settings saved at the end.
+#include "claimcheck/Application.h"
 #include "claimcheck/Crypt32.h"
+#include "claimcheck/TerminationSignals.h"
 #include "platform/ini/IniFile.h"
 #include "tests/claimcheck/MainFormFixture.h"
 #include "tests/platform/ini/FileText.h"
@@ -20,6 +22,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +35,25 @@ using platform::MessageKind;
 using platform::MessageResult;
 
 class WindowTest : public claimcheck_tests::MainFormTest {};
+
+// The ink the text in `image` lays on its light background: the same letters lay more of it
+// when their strokes are wider.
+double inkOf(const QImage& image) {
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    double ink = 0;
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* row = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x) {
+            ink += (255 - row[x]) / 255.0;
+        }
+    }
+    return ink;
+}
+
+// What `widget` draws inside its frame (a button's bevel is no stroke of its caption).
+QImage drawnCaption(QWidget* widget, int inset) {
+    return widget->grab().toImage().copy(widget->rect().adjusted(inset, inset, -inset, -inset));
+}
 
 TEST_F(WindowTest, LayoutCaptionsAndFonts) {
     TMainForm& window = create();
@@ -110,6 +133,68 @@ TEST_F(WindowTest, LayoutCaptionsAndFonts) {
     }
     EXPECT_EQ(items, (QStringList{"Show", "Hide", "-", "Exit"}));
     EXPECT_EQ(window.PopupMenu1->defaultAction(), nullptr);
+}
+
+TEST_F(WindowTest, TheBoldCaptionsAreDrawnWithHeavierStrokesThanRegularText) {
+    // The faces the program registers at its start, as it registers them.
+    claimcheck::PrepareApplication();
+    TMainForm& window = create();
+    struct Caption {
+        QWidget* bold;
+        int inset;
+    };
+    const Caption captions[] = {{window.Label5, 0}, {window.Label1, 0}, {window.Label2, 0},
+                                {window.Label3, 0}, {window.Label4, 0}, {window.Label6, 0},
+                                {window.BitBtn1, 4}};
+    for (const Caption& caption : captions) {
+        QFont regularFont = caption.bold->font();
+        ASSERT_TRUE(regularFont.bold());
+        regularFont.setBold(false);
+        // The same caption in the same place, only not bold.
+        std::unique_ptr<QWidget> regular;
+        if (auto* label = qobject_cast<QLabel*>(caption.bold)) {
+            regular = std::make_unique<QLabel>(label->text());
+        } else {
+            regular =
+                std::make_unique<QPushButton>(qobject_cast<QPushButton*>(caption.bold)->text());
+        }
+        regular->setFont(regularFont);
+        regular->setFixedSize(caption.bold->size());
+        const double bold = inkOf(drawnCaption(caption.bold, caption.inset));
+        const double thin = inkOf(drawnCaption(regular.get(), caption.inset));
+        SCOPED_TRACE(caption.bold->metaObject()->className() +
+                     (" at y " + std::to_string(caption.bold->y())));
+        // A bold face of Tahoma lays about a third more ink than the regular one; a face that
+        // only claims to be bold, about the same.
+        EXPECT_GT(thin, 0.0);
+        EXPECT_GE(bold, 1.2 * thin) << "bold " << bold << ", regular " << thin;
+    }
+}
+
+TEST_F(WindowTest, TheStartRemovesWhatAKilledSaveLeftBehind) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const testing_support::TempDir& folder;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"shared", {}, program, {".ATData.ini.k3J9xQ"}},
+        {"per user", perUserArguments(), user, {".CUserP.ini.Zz09aB", ".UserP.ini.q1w2e3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& name : c.left) {
+            c.folder.write(name, std::string("[Adjustrack]\nATPass=1;2;3;\n"));
+        }
+        const auto unrelated = c.folder.write(".other.ini.k3J9xQ", std::string("kept"));
+        create(c.arguments);
+        for (const auto& name : c.left) {
+            EXPECT_FALSE(std::filesystem::exists(c.folder / name)) << name;
+        }
+        EXPECT_TRUE(std::filesystem::exists(unrelated));
+        form.reset();
+    }
 }
 
 TEST_F(WindowTest, StartLoadsTheSettingsAndStartsTheCountdown) {
@@ -249,6 +334,39 @@ TEST_F(WindowTest, TheEndOfTheSessionClosesWithoutAsking) {
     EXPECT_TRUE(window.SessionEnding);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(WindowTest, TerminationSignalsEndTheProgramAsTheEndOfTheSessionDoes) {
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        claimcheck::TerminationSignals endSignals;
+        TMainForm& window = create(perUserArguments());
+        endSignals.setOnSignal([&window] { window.WMEndSession(); });
+        window.Show1->trigger();
+        // Activation loads the stored settings; what is typed after it is the window's own.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.Username->setText(QStringLiteral("typed before the signal"));
+
+        ASSERT_EQ(::kill(::getpid(), signalNumber), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.SessionEnding; }, 10000));
+        EXPECT_FALSE(window.isVisible());
+        form.reset();
+
+        SettingsFields saved;
+        claimcheck::Settings(perUserArguments(), program.path()).LoadSettings(saved);
+        EXPECT_EQ(saved.Username, "typed before the signal");
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    // Handled no more: the default action again, seen in a child that inherits it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::raise(SIGTERM);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 TEST_F(WindowTest, TheSettingsAreSavedWhenTheWindowGoes) {

@@ -100,6 +100,17 @@ TEST_F(SettingsTest, FileHoldsAnsiTextScrambledPasswordAndTrimmedMinutes) {
     EXPECT_EQ(info.st_mode & 0777, 0600U);
 }
 
+TEST_F(SettingsTest, ASaveLeavesAnExistingFileReadableByItsOwnerOnly) {
+    for (const unsigned mode : {0644U, 0666U, 0640U, 0604U}) {
+        const auto file = program.write("ATData.ini", std::string("[Adjustrack]\nATUSER=old\n"));
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        shared().SaveSettings({"new", "secret", "https://x", "5"});
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600U) << std::oct << mode;
+    }
+}
+
 TEST_F(SettingsTest, PreferredUserFileIsTheOnlyOneUsedWhenBothExist) {
     user.write("UserP.ini", "[jane]\nATUSER=from preferred\n");
     const auto fallback = user.write("CUserP.ini", "[Jane]\nATUSER=from fallback\n");

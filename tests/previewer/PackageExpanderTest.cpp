@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -19,6 +23,15 @@ using Entry = testing_support::ZipFixtureEntry;
 
 void writeArchive(const fs::path& path, const std::vector<Entry>& entries) {
     testing_support::writeZipArchive(path, entries);
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string contentOf(const fs::path& path) {
@@ -153,15 +166,143 @@ TEST_F(PackageExpanderTest, FailuresShowTheExpansionMessage) {
     EXPECT_FALSE(fs::exists(dir / "secret.VFP"));
 }
 
-TEST_F(PackageExpanderTest, FailsWhenAnEntryCannotBeWritten) {
+TEST_F(PackageExpanderTest, EntriesNamedLikeThePackageOrAFolderArePassedOverAndTheRestWritten) {
     const fs::path package = dir / "A1.VPZ";
-    writeArchive(package, {{"A1.VFP", "snapshot"}, {"notes.txt", "notes"}});
+    writeArchive(package, {{"A1.VPZ", "an entry in place of the package"},
+                           {"notes.txt", "in place of a folder"},
+                           {"A1.VFP", "snapshot"},
+                           {"after.txt", "after"}});
+    const auto packageBytes = readFile(package);
     // A folder in the way of an entry's file cannot be replaced, not even by root.
     fs::create_directory(dir / "notes.txt");
     dir.write("notes.txt/keep", std::string("kept"));
+
+    ASSERT_TRUE(expand(package));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(readFile(package), packageBytes);
+    EXPECT_EQ(contentOf(dir / "notes.txt" / "keep"), "kept");
+    EXPECT_EQ(contentOf(dir / "A1.VFP"), "snapshot");
+    EXPECT_EQ(contentOf(dir / "after.txt"), "after");
+
+    // A folder named like the snapshot is no stale snapshot: it stays, and so does its content.
+    const fs::path second = dir / "B.VPZ";
+    writeArchive(second, {{"B.VFP", "snapshot"}, {"other.txt", "other"}});
+    fs::create_directory(dir / "B.VFP");
+    dir.write("B.VFP/keep", std::string("kept"));
+    ASSERT_TRUE(expand(second));
+    EXPECT_EQ(contentOf(dir / "B.VFP" / "keep"), "kept");
+    EXPECT_EQ(contentOf(dir / "other.txt"), "other");
+}
+
+TEST_F(PackageExpanderTest, AnEntryThatCannotBeWrittenFailsAndPutsNothingInPlace) {
+    const fs::path package = dir / "A1.VPZ";
+    writeArchive(package, {{"A1.VFP", std::string(100, 's')}, {"big.txt", std::string(5000, 'b')}});
+    dir.write("big.txt", std::string("old"));
+
+    // A file size limit makes write() fail with EFBIG as a full disk fails with ENOSPC.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool expanded = expand(package);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(expanded);
+    EXPECT_TRUE(showedExpansionFailure());
+    EXPECT_EQ(contentOf(dir / "big.txt"), "old");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VPZ", "big.txt"}));
+}
+
+TEST_F(PackageExpanderTest, PastABoundOnEntriesOrBytesNothingIsWrittenAndTheExpansionFails) {
+    const std::uint64_t margin = previewer::PackageLimits{}.freeSpaceMargin;
+    struct Case {
+        const char* what;
+        previewer::PackageLimits limits;
+        bool expands;
+    };
+    const Case cases[] = {
+        {"within every bound", {3, 120, margin, {}}, true},
+        {"more entries than allowed", {2, 120, margin, {}}, false},
+        {"more bytes than allowed", {3, 119, margin, {}}, false},
+        {"more bytes than the free space leaves",
+         {3, 1000, margin,
+          [margin](const fs::path&) {
+              return margin + 119;
+          }},
+         false},
+        {"no free space beyond the margin",
+         {3, 1000, margin,
+          [margin](const fs::path&) {
+              return margin / 2;
+          }},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir folder;
+        const fs::path package = folder / "A1.VPZ";
+        writeArchive(
+            package,
+            {{"A1.VFP", std::string(60, 's')}, {"b.txt", std::string(60, 'b')}, {"sub/", ""}});
+        folder.write("b.txt", std::string("old"));
+        boxes.shown.clear();
+
+        EXPECT_EQ(previewer::ExpandPackage(package.string(), c.limits), c.expands);
+        if (c.expands) {
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_EQ(contentOf(folder / "b.txt"), std::string(60, 'b'));
+        } else {
+            EXPECT_TRUE(showedExpansionFailure());
+            EXPECT_EQ(contentOf(folder / "b.txt"), "old");
+            EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"A1.VPZ", "b.txt"}));
+        }
+    }
+}
+
+TEST_F(PackageExpanderTest, AnEntryHoldingMoreThanTheArchiveSaysIsStoppedAtTheBound) {
+    const fs::path package = dir / "A1.VPZ";
+    writeArchive(package, {{"A1.VFP", "snapshot"}, {"liar.txt", std::string(500, 'x')}});
+    // The central directory claims 5 bytes for the stored 500 (0x01F4).
+    auto bytes = readFile(package);
+    const std::string text(bytes.begin(), bytes.end());
+    std::size_t central = text.find("PK\x01\x02");
+    while (central != std::string::npos && text.compare(central + 46, 8, "liar.txt") != 0) {
+        central = text.find("PK\x01\x02", central + 4);
+    }
+    ASSERT_NE(central, std::string::npos);
+    ASSERT_EQ(bytes[central + 24], 0xF4);
+    bytes[central + 24] = 5;
+    bytes[central + 25] = 0;
+    dir.write("A1.VPZ", bytes);
+
+    previewer::PackageLimits limits;
+    limits.maxBytes = 100;
+    EXPECT_FALSE(previewer::ExpandPackage(package.string(), limits));
+    EXPECT_TRUE(showedExpansionFailure());
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"A1.VPZ"});
+
+    // With room for all it holds, the entry is read to its end, found damaged and passed over:
+    // the bound, not the damage, stopped the expansion above.
+    limits.maxBytes = 1000;
+    boxes.shown.clear();
+    EXPECT_TRUE(previewer::ExpandPackage(package.string(), limits));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VFP", "A1.VPZ"}));
+}
+
+TEST_F(PackageExpanderTest, APackageOfMoreThanTenThousandEntriesIsRefusedWhole) {
+    std::vector<Entry> entries;
+    for (int i = 0; i <= 10'000; ++i) {
+        entries.push_back({"entry" + std::to_string(i) + ".txt", "x"});
+    }
+    entries.push_back({"A1.VFP", "snapshot"});
+    const fs::path package = dir / "A1.VPZ";
+    writeArchive(package, entries);
     EXPECT_FALSE(expand(package));
     EXPECT_TRUE(showedExpansionFailure());
-    EXPECT_EQ(contentOf(dir / "notes.txt" / "keep"), "kept");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"A1.VPZ"});
 }
 
 TEST_F(PackageExpanderTest, ReadsPackagesMadeByTheZipCommand) {

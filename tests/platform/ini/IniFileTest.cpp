@@ -45,13 +45,15 @@ TEST(IniFile, WriteCreatesFileOwnerOnlyWhateverTheUmask) {
     EXPECT_EQ(modeOf(file.path()), 0600U);
 }
 
-TEST(IniFile, RewriteKeepsModeAndOtherContent) {
+TEST(IniFile, RewriteLeavesTheFileOwnerOnlyAndKeepsOtherContent) {
     TempDir dir;
     const auto path = dir.write("a.ini", "; keep me\n[T]\nx=1\n[S]\nk=old\n");
-    for (const unsigned mode : {0600U, 0640U, 0400U | 0200U}) {
+    // The file holds a scrambled password: whoever could read the old one, only the owner may
+    // read the new one.
+    for (const unsigned mode : {0600U, 0640U, 0644U, 0666U, 0604U, 0400U | 0200U}) {
         ::chmod(path.c_str(), mode);
         IniFile(path).writeString("S", "k", "new");
-        EXPECT_EQ(modeOf(path), mode);
+        EXPECT_EQ(modeOf(path), 0600U) << std::oct << mode;
     }
     EXPECT_EQ(fileText(path), "; keep me\n[T]\nx=1\n[S]\nk=new\n");
 }

@@ -1,0 +1,62 @@
+#!/bin/sh
+# Builds the Debian package from the built tree, unpacks it into a scratch root as dpkg would
+# install it, and runs the tools from there. Arguments: the cpack program, the tree's
+# CPackConfig.cmake and the project version. lintian, where installed, must find no error.
+set -u
+cpack=$1
+config=$2
+version=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+"$cpack" --config "$config" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log"
+    fail "cpack did not make the package"
+}
+deb=$(find "$work/out" -maxdepth 1 -name '*.deb')
+[ -n "$deb" ] && [ "$(echo "$deb" | wc -l)" -eq 1 ] || fail "no single .deb in $work/out"
+
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb cannot unpack $deb"
+root=$work/root
+
+answer=$("$root/usr/bin/snaptool" --version) || fail "snaptool --version failed"
+[ "$answer" = "snaptool $version" ] || fail "snaptool --version said '$answer'"
+"$root/usr/bin/snaptool" info --builtin | grep -q '"title": *"Vellumcrafter Report"' ||
+    fail "the unpacked snaptool cannot read the built-in printout"
+
+for file in \
+    usr/bin/Snapview usr/bin/CheckAdjustrack usr/bin/checkadjustrack-session usr/bin/atcheck \
+    usr/share/applications/snapview.desktop usr/share/applications/checkadjustrack.desktop \
+    etc/xdg/autostart/checkadjustrack.desktop \
+    usr/share/mime/packages/valmor-snapview.xml \
+    usr/share/icons/hicolor/scalable/apps/snapview.svg \
+    usr/share/icons/hicolor/scalable/apps/checkadjustrack.svg \
+    usr/share/icons/hicolor/scalable/mimetypes/application-x-valmor-snapshot.svg \
+    usr/share/doc/valmor/copyright usr/share/doc/valmor/changelog.gz; do
+    [ -f "$root/$file" ] || fail "the package lacks /$file"
+done
+[ -x "$root/usr/bin/checkadjustrack-session" ] || fail "checkadjustrack-session is not executable"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/xdg/autostart/checkadjustrack.desktop ||
+    fail "the autostart entry is not a conffile"
+
+# What the programs link, as dpkg-shlibdeps found it.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6widgets6 libzip4 libcurl4 libcups2; do
+    echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
+done
+
+if command -v lintian >/dev/null 2>&1; then
+    lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+    if grep -q '^E:' "$work/lintian.log"; then
+        cat "$work/lintian.log"
+        fail "lintian reports errors"
+    fi
+else
+    echo "lintian is not installed: the package is not checked by it"
+fi
+echo "package $deb installs and runs"
