@@ -176,7 +176,15 @@ void TFilePreview::BeginPreview() {
         throw;
     }
     previewing_ = true;
-    ShowPage(1);
+    shownPage_ = 0;
+    try {
+        ShowPage(1);
+    } catch (...) {
+        // Nothing of the document could be shown: the preview does not run, so that the host
+        // can begin the next document as after any other failed begin.
+        EndPreview();
+        throw;
+    }
 }
 
 void TFilePreview::releasePreview() {
@@ -193,11 +201,11 @@ void TFilePreview::EndPreview() {
     releasePreview();
 }
 
-void TFilePreview::drawPage(std::uint16_t n, int width, int height) {
-    bitmap_ = QImage(width, height, QImage::Format_RGB32);
-    bitmap_.fill(Qt::white);
+QImage TFilePreview::drawPage(std::uint16_t n, int width, int height) {
+    QImage bitmap(width, height, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
     {
-        platform::gdi::RasterSurface surface(bitmap_, xdpi_, ydpi_);
+        platform::gdi::RasterSurface surface(bitmap, xdpi_, ydpi_);
         device_->BindCanvas(&surface);
         struct Unbind {
             TRPRenderDevice& device;
@@ -226,8 +234,9 @@ void TFilePreview::drawPage(std::uint16_t n, int width, int height) {
         PlayPage(n);
     }
     if (monochrome_)
-        bitmap_ = bitmap_.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
-                      .convertToFormat(QImage::Format_RGB32);
+        bitmap = bitmap.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                     .convertToFormat(QImage::Format_RGB32);
+    return bitmap;
 }
 
 void TFilePreview::ShowPage(std::uint16_t n) {
@@ -238,19 +247,42 @@ void TFilePreview::ShowPage(std::uint16_t n) {
     SetDeviceOrigin(LeftBand(RulerType), TopBand(RulerType));
 
     const platform::TBusyCursor busy;
+    try {
+        showPage(n);
+    } catch (...) {
+        recoverShownPage();
+        throw;
+    }
+}
+
+void TFilePreview::showPage(std::uint16_t n) {
     GotoPage(n);
     PageChanged();
     if (!previewing_)
         return; // the page-change handler ended the preview
 
+    // The view keeps its place, also when the page cannot be drawn.
     QScrollBar* hBar = scrollBox_ ? scrollBox_->horizontalScrollBar() : nullptr;
     QScrollBar* vBar = scrollBox_ ? scrollBox_->verticalScrollBar() : nullptr;
-    const int hPos = hBar ? hBar->value() : 0;
-    const int vPos = vBar ? vBar->value() : 0;
-    if (hBar)
-        hBar->setValue(0);
-    if (vBar)
-        vBar->setValue(0);
+    struct KeepPlace {
+        QScrollBar* bar;
+        int value;
+        explicit KeepPlace(QScrollBar* b)
+            : bar(b)
+            , value(b ? b->value() : 0) {
+            if (bar)
+                bar->setValue(0);
+        }
+        ~KeepPlace() {
+            if (bar)
+                bar->setValue(value);
+        }
+        KeepPlace(const KeepPlace&) = delete;
+        KeepPlace& operator=(const KeepPlace&) = delete;
+    };
+    // The horizontal position is restored first, as the ranges are set in that order.
+    const KeepPlace vertical(vBar);
+    const KeepPlace horizontal(hBar);
 
     const double pageWidth = SnapshotHeader().pageWidth;
     const double pageHeight = SnapshotHeader().pageHeight;
@@ -262,17 +294,49 @@ void TFilePreview::ShowPage(std::uint16_t n) {
 
     const int m = MarginPixels(MarginMethod, px, MarginPercent, zoomFactor_);
     const TBitmapSize size = PageBitmapSize(px, py, zoomFactor_, shadowDepth_, RulerType);
-    drawPage(n, size.width, size.height);
+    bitmap_ = drawPage(n, size.width, size.height);
+    shownPage_ = PagePosition().pageNumber;
 
     if (sheet_ && picture_) {
         picture_->setGeometry(m, m, size.width, size.height);
         picture_->setPixmap(QPixmap::fromImage(bitmap_));
         sheet_->resize(size.width + 2 * m, size.height + 2 * m);
     }
-    if (hBar)
-        hBar->setValue(hPos);
-    if (vBar)
-        vBar->setValue(vPos);
+}
+
+void TFilePreview::recoverShownPage() noexcept {
+    if (!previewing_)
+        return;
+    // The failure that brought us here is the one the caller reports; what goes wrong on the
+    // way back only ends the preview.
+    try {
+        if (!Printing() || Aborted()) {
+            // The engine gave up its run on the bad page; a new one serves the other pages.
+            // The date and time macros keep the time the preview began.
+            const auto started = RunValues().startTime;
+            EndRun();
+            if (!BeginRun()) {
+                endAfterFailure();
+                return;
+            }
+            RunValues().startTime = started;
+        }
+        if (shownPage_ > 0) {
+            GotoPage(shownPage_);
+            PageChanged();
+        }
+    } catch (...) {
+        endAfterFailure();
+    }
+}
+
+void TFilePreview::endAfterFailure() noexcept {
+    try {
+        EndPreview();
+    } catch (...) {
+        previewing_ = false;
+        releasePreview();
+    }
 }
 
 void TFilePreview::RefreshPage() {

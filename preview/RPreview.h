@@ -114,7 +114,13 @@ private:
     void measureScrollBox();
     void replacePicture();
     void releasePreview();
-    void drawPage(std::uint16_t n, int width, int height);
+    /// The page bitmap of page n, decoration and records.
+    QImage drawPage(std::uint16_t n, int width, int height);
+    void showPage(std::uint16_t n);
+    /// After a page failed: the engine is made ready again (a new run when it gave up its run)
+    /// and positioned on the page that is still on screen, and the host is told that page.
+    void recoverShownPage() noexcept;
+    void endAfterFailure() noexcept;
 
     QPointer<QScrollArea> scrollBox_;
     QPointer<QWidget> sheet_;
@@ -123,6 +129,8 @@ private:
     std::unique_ptr<TRPRenderDevice> device_;
     TScrollBoxMeasure measure_;
     bool previewing_ = false;
+    /// The page the picture shows; 0 before the first page is drawn.
+    std::uint16_t shownPage_ = 0;
     double zoomFactor_ = 100;
     bool monochrome_ = false;
     int shadowDepth_ = 0;

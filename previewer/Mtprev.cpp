@@ -289,8 +289,17 @@ void TForm_MTPrev::createToolBar() {
     handle(SpeedButton1, [this] { SpeedButton1Click(); });
     handle(SBZoomIn, [this] { FilePreview1.IncreaseZoom(); });
     handle(SBZoomOut, [this] { FilePreview1.DecreaseZoom(); });
-    handle(SBZoomPageWidth, [this] { FilePreview1.SetZoomFactor(FilePreview1.FitWidthZoom()); });
-    handle(SBZoomPage, [this] { FilePreview1.SetZoomFactor(FilePreview1.FitPageZoom()); });
+    // The fits need a page; without one (after a failed Open) the buttons do nothing.
+    handle(SBZoomPageWidth, [this] {
+        if (FilePreview1.Previewing()) {
+            FilePreview1.SetZoomFactor(FilePreview1.FitWidthZoom());
+        }
+    });
+    handle(SBZoomPage, [this] {
+        if (FilePreview1.Previewing()) {
+            FilePreview1.SetZoomFactor(FilePreview1.FitPageZoom());
+        }
+    });
     handle(SBPrevPage, [this] { FilePreview1.ShowPreviousPage(); });
     handle(SBNextPage, [this] { FilePreview1.ShowNextPage(); });
     handle(SBPrint, [this] { SBPrintClick(); });
@@ -490,6 +499,10 @@ void TForm_MTPrev::FormClose() {
 
 void TForm_MTPrev::ZoomEditExit() {
     const std::optional<double> value = parseDecimal(ZoomEdit->text());
+    // A negative value asks for a fit, which needs a page.
+    if (value && *value < 0 && !FilePreview1.Previewing()) {
+        return;
+    }
     if (value && *value != FilePreview1.ZoomFactor()) {
         FilePreview1.SetZoomFactor(*value);
     }

@@ -6,7 +6,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace previewer_tests {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 using platform::MessageBoxRequest;
 using platform::MessageButtons;
 using platform::MessageKind;
+using previewer::TFilePreview;
 
 MessageBoxRequest errorBox(std::string text) {
     return {std::move(text), "ValMor File Previewer", MessageKind::Error, MessageButtons::Ok};
@@ -211,6 +214,89 @@ TEST_F(MainWindowTest, DoneAndTheCloseBoxEndThePreviewAndCloseTheWindow) {
     form->close();
     EXPECT_EQ(form->DefaultPrintout, nullptr);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+/// A snapshot of `pages` empty pages in which the pages listed in `bad` hold a record code that
+/// no snapshot has.
+QString withBadPages(const testing_support::TempDir& folder, const std::string& name, int pages,
+                     const std::vector<int>& bad) {
+    testing_support::SnapshotFileBuilder builder;
+    for (int page = 1; page <= pages; ++page) {
+        builder.page();
+        if (std::find(bad.begin(), bad.end(), page) != bad.end()) {
+            builder.out.u8(200);
+        }
+        builder.endPage();
+    }
+    const std::vector<std::uint8_t> bytes = builder.finish();
+    return QString::fromStdString(
+        folder.write(name, std::vector<unsigned char>(bytes.begin(), bytes.end())).string());
+}
+
+TEST_F(MainWindowTest, AfterAPageThatFailsThePagesThatCanBeShownStillCan) {
+    const std::string failure(snapshot::MsgUnexpectedCode);
+    start({withBadPages(folder, "bad2.VFP", 3, {2})});
+    ASSERT_TRUE(form->FilePreview1.Previewing());
+    const auto click = [](QToolButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        /// The label afterwards, and the boxes shown by the step.
+        const char* label;
+        std::vector<std::string> boxes;
+    };
+    const Step steps[] = {
+        {"Next Pg onto the bad page", [&] { click(form->SBNextPage); }, "Page 1 of 3", {failure}},
+        {"Whole Pg", [&] { click(form->SBZoomPage); }, "Page 1 of 3", {}},
+        {"Zoom In", [&] { click(form->SBZoomIn); }, "Page 1 of 3", {}},
+        {"the page field past the bad page",
+         [&] { enter(form->PageEdit, "3"); },
+         "Page 3 of 3",
+         {}},
+        {"Prev Pg onto the bad page", [&] { click(form->SBPrevPage); }, "Page 3 of 3", {failure}},
+        {"Pg Width", [&] { click(form->SBZoomPageWidth); }, "Page 3 of 3", {}},
+        {"the page field back to 1", [&] { enter(form->PageEdit, "1"); }, "Page 1 of 3", {}},
+        {"Prev Pg on page 1", [&] { click(form->SBPrevPage); }, "Page 1 of 3", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        boxes.shown.clear();
+        step.act();
+        EXPECT_EQ(shownTexts(), step.boxes);
+        EXPECT_EQ(form->PageLabel->text(), QString::fromLatin1(step.label));
+        EXPECT_EQ(form->PageEdit->text(), QString::fromLatin1(step.label).section(' ', 1, 1));
+        EXPECT_EQ(form->ZoomEdit->text(), zoomText(form->FilePreview1.ZoomFactor()));
+        // The picture on screen is drawn at the zoom in force.
+        const TFilePreview& preview = form->FilePreview1;
+        const preview::TBitmapSize size =
+            preview::PageBitmapSize(preview.ScreenXDPI() * 8.5, preview.ScreenYDPI() * 11.0,
+                                    preview.ZoomFactor(), 0, preview::rtNone);
+        EXPECT_EQ(preview.Picture()->size(), QSize(size.width, size.height));
+    }
+}
+
+TEST_F(MainWindowTest, AFileWhoseFirstPageFailsLeavesTheWindowEmptyAndOpenWorks) {
+    start({withBadPages(folder, "bad1.VFP", 2, {1})});
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{std::string(snapshot::MsgUnexpectedCode)});
+    EXPECT_TRUE(controlsDisabled());
+    EXPECT_FALSE(form->FilePreview1.Previewing());
+
+    boxes.shown.clear();
+    clickOpenChoosing(snapshotFile("good.VFP", 2));
+    EXPECT_TRUE(boxes.shown.empty()) << shownTexts().front();
+    EXPECT_TRUE(controlsEnabled());
+    EXPECT_EQ(form->PageLabel->text(), "Page 1 of 2");
+
+    // Opened again: the buttons stay enabled, and those that need a page do nothing.
+    clickOpenChoosing(withBadPages(folder, "bad1.VFP", 2, {1}));
+    boxes.shown.clear();
+    QTest::mouseClick(form->SBZoomPageWidth, Qt::LeftButton);
+    QTest::mouseClick(form->SBZoomPage, Qt::LeftButton);
+    QTest::mouseClick(form->SBNextPage, Qt::LeftButton);
+    enter(form->ZoomEdit, "-1");
+    EXPECT_TRUE(boxes.shown.empty()) << shownTexts().front();
 }
 
 } // namespace
