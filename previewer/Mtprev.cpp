@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -594,6 +595,13 @@ bool TForm_MTPrev::ZoomEditKeyDown(const QKeyEvent& key) {
 }
 
 bool TForm_MTPrev::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !formShowRun_ &&
+        windowHandle()->isExposed()) {
+        // After this event the window has painted; FormShow follows.
+        QMetaObject::invokeMethod(
+            this, [this] { runFormShow(); }, Qt::QueuedConnection);
+        return false;
+    }
     const bool zoomField = watched == ZoomEdit;
     if (zoomField || watched == PageEdit) {
         const auto leave = [this, zoomField] {
@@ -645,10 +653,28 @@ void TForm_MTPrev::keyPressEvent(QKeyEvent* event) {
 
 void TForm_MTPrev::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        platform::runEventHandler([this] { FormShow(); });
+    if (shownOnce_) {
+        return;
     }
+    shownOnce_ = true;
+    // FormShow may end in a message box, which belongs over the window: it runs once the
+    // window is on screen and has drawn itself. A window that the window system never shows
+    // (started minimized) still gets its document after a moment.
+    if (QWindow* window = windowHandle()) {
+        window->installEventFilter(this);
+    }
+    QTimer::singleShot(FormShowFallbackMs, this, [this] { runFormShow(); });
+}
+
+void TForm_MTPrev::runFormShow() {
+    if (formShowRun_) {
+        return;
+    }
+    formShowRun_ = true;
+    if (QWindow* window = windowHandle()) {
+        window->removeEventFilter(this);
+    }
+    platform::runEventHandler([this] { FormShow(); });
 }
 
 void TForm_MTPrev::closeEvent(QCloseEvent* event) {

@@ -44,6 +44,8 @@ using preview::TRPSetupForm;
 
 /// The version shown in the caption.
 inline constexpr const char* VersionText = "3.0";
+/// How long FormShow waits for the window to appear on screen before it runs anyway.
+inline constexpr int FormShowFallbackMs = 1000;
 /// The caption before the window is shown; at show time the version is added.
 inline constexpr const char* BaseCaption = "VALMOR File Previewer";
 inline constexpr const char* OpenFilter = "Valmor File Preview (*.VFP *.VPZ)";
@@ -115,6 +117,8 @@ public:
 
     /// Enables the information bar and the seven buttons that need a document.
     void EnableControls();
+    /// Whether FormShow has run (it follows the window's first appearance on screen).
+    bool FormShown() const { return formShowRun_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,8 +137,12 @@ private:
     bool beginPreview();
     void releaseDefaultPrintout();
 
+    /// FormShow, once.
+    void runFormShow();
+
     QStringList arguments_;
     bool shownOnce_ = false;
+    bool formShowRun_ = false;
     bool closed_ = false;
     /// Set when the window maximizes to page width before the window system has given it its
     /// maximized size: the first resize that follows fits the page width again.

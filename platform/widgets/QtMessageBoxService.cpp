@@ -1,5 +1,6 @@
 #include "platform/widgets/QtMessageBoxService.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -56,8 +57,13 @@ MessageResult resultOf(int button, MessageButtons buttons) {
 } // namespace
 
 MessageResult QtMessageBoxService::show(const MessageBoxRequest& request) {
+    // Over the window the user is working in (a dialog, or the main window), when there is one.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) {
+        owner = QApplication::activeWindow();
+    }
     QMessageBox box(iconOf(request.kind), QString::fromStdString(request.caption),
-                    QString::fromStdString(request.text), buttonsOf(request.buttons));
+                    QString::fromStdString(request.text), buttonsOf(request.buttons), owner);
     // Windows message boxes wrap their text at line breaks only; keep it plain, never rich.
     box.setTextFormat(Qt::PlainText);
     return resultOf(box.exec(), request.buttons);

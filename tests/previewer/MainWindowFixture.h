@@ -64,10 +64,11 @@ protected:
         return QString::fromStdString(path.string());
     }
 
-    /// Creates the window with `arguments` and shows it, which runs FormShow.
+    /// Creates the window with `arguments` and shows it; FormShow runs once it is on screen.
     previewer::TForm_MTPrev& start(QStringList arguments = {}) {
         form = std::make_unique<previewer::TForm_MTPrev>(std::move(arguments));
         form->show();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return form->FormShown(); }, 5000));
         QCoreApplication::processEvents();
         return *form;
     }

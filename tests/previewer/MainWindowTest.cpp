@@ -5,6 +5,7 @@
 #include "tests/previewer/MainWindowFixture.h"
 
 #include <QFileInfo>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -181,6 +182,49 @@ TEST_F(MainWindowTest, DocumentsThatCannotBeShownLeaveTheWindowEmpty) {
         EXPECT_TRUE(form->SpeedButton1->isEnabled());
     }
     EXPECT_FALSE(QFileInfo::exists(staleSnapshot));
+}
+
+/// Records, with each box, whether the window was on screen and painted when the box came.
+class BoxesOverTheWindow final : public platform::MessageBoxService {
+public:
+    platform::MessageResult show(const platform::MessageBoxRequest& request) override {
+        const QWindow* handle = window ? window->windowHandle() : nullptr;
+        onScreen.push_back(handle && handle->isVisible() && handle->isExposed());
+        texts.push_back(request.text);
+        return platform::MessageResult::Ok;
+    }
+    QWidget* window = nullptr;
+    std::vector<bool> onScreen;
+    std::vector<std::string> texts;
+};
+
+TEST_F(MainWindowTest, ABadFileOnTheCommandLineIsReportedOverTheEmptyWindow) {
+    struct Case {
+        const char* what;
+        std::function<QString()> make;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"not a snapshot",
+         [&] { return QString::fromStdString(folder.write("text.VFP", "hello").string()); },
+         std::string(snapshot::MsgUnexpectedHeaderCode)},
+        {"not a ZIP archive",
+         [&] { return QString::fromStdString(folder.write("bad.VPZ", "junk").string()); },
+         std::string(previewer::MsgExpandFailed)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxesOverTheWindow recorder;
+        const platform::ScopedMessageBoxService useRecorder(recorder);
+        form = std::make_unique<previewer::TForm_MTPrev>(QStringList{c.make()});
+        recorder.window = form.get();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FormShown(); }, 5000));
+        EXPECT_EQ(recorder.texts, std::vector<std::string>{c.text});
+        EXPECT_EQ(recorder.onScreen, std::vector<bool>{true});
+        EXPECT_TRUE(controlsDisabled());
+        EXPECT_EQ(form->windowTitle(), "VALMOR File Previewer 3.0");
+    }
 }
 
 TEST_F(MainWindowTest, DashPInAnyCasePrintsAndClosesTheWindow) {
