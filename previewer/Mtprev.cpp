@@ -7,7 +7,9 @@
 #include "previewer/ToolPictures.h"
 #include "previewer/ViewerFeatures.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -183,6 +185,15 @@ TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
     // Qt's own dialog matches the filter's patterns without regard to case, as the snapshots'
     // upper-case extensions need on a case-sensitive file system.
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    // A name typed and confirmed with Enter leaves the name field's completion list up; it
+    // closes with the dialog.
+    QObject::connect(OpenDialog1, &QDialog::finished, this, [this] {
+        for (QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
+            if (QAbstractItemView* list = completer->popup()) {
+                list->hide();
+            }
+        }
+    });
 
     Timer_Exit.setInterval(10);
     QObject::connect(&Timer_Exit, &QTimer::timeout, this,

@@ -3,6 +3,8 @@
 #include "previewer/PackageExpander.h"
 #include "tests/previewer/MainWindowFixture.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -228,6 +230,44 @@ TEST_F(MainWindowTest, OpenReplacesTheBuiltInPrintoutAndKeepsTheZoom) {
     whenModal([](QWidget& dialog) { static_cast<QFileDialog&>(dialog).reject(); });
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(form->Label_FileName->text(), "File Name : " + broken);
+}
+
+TEST_F(MainWindowTest, OpenByTypingANameClosesItsCompletionWithTheDialog) {
+    start();
+    const QString file = snapshotFile("typed-report.VFP", 2);
+    snapshotFile("typed-other.VFP", 1);
+    QCompleter* completer = nullptr;
+    bool popupSeen = false;
+    whenModal([&](QWidget& dialog) {
+        auto& open = static_cast<QFileDialog&>(dialog);
+        open.setDirectory(QString::fromStdString(folder.path().string()));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        completer = name->completer();
+        ASSERT_NE(completer, nullptr);
+        // The folder's list is read in the background; the completion offers both files once
+        // it is there.
+        name->setFocus();
+        QTest::keyClicks(name, "typed-");
+        popupSeen = QTest::qWaitFor(
+            [&] {
+                if (!completer->popup()->isVisible()) {
+                    QTest::keyClick(name, Qt::Key_Backspace);
+                    QTest::keyClicks(name, "-");
+                }
+                return completer->popup()->isVisible();
+            },
+            5000);
+        QTest::keyClicks(name, "report.VFP");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(popupSeen);
+    EXPECT_EQ(form->Label_FileName->text(), "File Name : " + file);
+    EXPECT_EQ(form->PageLabel->text(), "Page 1 of 2");
+    ASSERT_NE(completer, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(completer->popup()->isVisible());
 }
 
 TEST_F(MainWindowTest, OpenWorksAfterAMissingCommandLineFile) {
