@@ -2,10 +2,12 @@
 
 #include "platform/printing/QtPrinterSettings.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 
 namespace platform {
@@ -17,8 +19,8 @@ PrintSetupDialogHook& dialogHook() {
     return hook;
 }
 
-// Places the dialog when it first shows (its size is known only then) and hands it to the
-// test hook.
+// Names the confirm button and places the dialog when it first shows (its size is known only
+// then), and hands it to the test hook.
 class PlaceOnShow final : public QObject {
 public:
     using QObject::QObject;
@@ -29,6 +31,12 @@ protected:
             return false;
         placed_ = true;
         auto* dialog = static_cast<QWidget*>(watched);
+        // The dialog only chooses the printer and its settings; printing comes later.
+        for (QDialogButtonBox* buttons : dialog->findChildren<QDialogButtonBox*>()) {
+            if (QPushButton* confirm = buttons->button(QDialogButtonBox::Ok)) {
+                confirm->setText(QStringLiteral("OK"));
+            }
+        }
         if (const QScreen* screen = dialog->screen()) {
             const QRect area = screen->geometry();
             dialog->move(area.x() + (area.width() - dialog->width()) / 2,

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -276,6 +277,26 @@ TEST_F(PrintingTest, ChoicesThatPrintNothingOrFailMidwayEndTheJob) {
         EXPECT_FALSE(form->FilePrinter1.Printing());
         form->close();
     }
+}
+
+TEST_F(PrintingTest, SetupOpensAPrinterDialogThatConfirmsWithOK) {
+    start({markedFile("setup.VFP", 2)});
+    QStringList confirmTexts;
+    printThroughDialog(
+        [&](TRPSetupForm& options) {
+            whenModal([&](QWidget& setup) {
+                for (const QDialogButtonBox* buttons : setup.findChildren<QDialogButtonBox*>()) {
+                    if (const QPushButton* confirm = buttons->button(QDialogButtonBox::Ok)) {
+                        confirmTexts << confirm->text();
+                    }
+                }
+                static_cast<QDialog&>(setup).reject();
+            });
+            QTest::mouseClick(options.SetupBB, Qt::LeftButton);
+        },
+        false);
+    EXPECT_EQ(confirmTexts, QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(newJobs().empty());
 }
 
 TEST_F(PrintingTest, TheWindowPrintsAgainWithTheChoicesItRemembers) {
