@@ -4,6 +4,7 @@
 #include "preview/RPPrinterDevice.h"
 #include "previewer/DefaultPrintout.h"
 #include "previewer/PackageExpander.h"
+#include "previewer/PageScroller.h"
 #include "previewer/ToolPictures.h"
 #include "previewer/ViewerFeatures.h"
 
@@ -176,6 +177,7 @@ TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
         FilePreview1PageChange();
     };
     FilePrinter1.SetStreamMode(snapshot::smTempFile);
+    PageScroller = new TPageScroller(FilePreview1, *ScrollBox1, *this);
 
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));

@@ -35,6 +35,7 @@ class QToolButton;
 
 namespace previewer {
 
+class TPageScroller;
 class TViewerFeatures;
 
 using preview::TFilePreview;
@@ -80,6 +81,8 @@ public:
     QLabel* PageLabel = nullptr;
 
     QScrollArea* ScrollBox1 = nullptr;
+    /// The wheel and the zoom keys over the page.
+    TPageScroller* PageScroller = nullptr;
 
     // Components without a place on screen.
     TFilePreview FilePreview1;

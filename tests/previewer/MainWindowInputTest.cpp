@@ -5,9 +5,12 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCursor>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace previewer_tests {
 namespace {
@@ -200,6 +203,144 @@ TEST_F(MainWindowTest, TheMouseWheelScrollsThePage) {
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &down);
     EXPECT_GT(v.value(), 0);
+}
+
+/// Turns the wheel over the page's view at `at` (view coordinates): `notches` notches up (or
+/// down, negative), sent as `events` equal parts; `pixels` sends them as pixel deltas only.
+void turnWheel(QWidget* viewport, QPointF at, double notches, Qt::KeyboardModifiers modifiers,
+               int events = 1, bool pixels = false) {
+    for (int i = 0; i < events; ++i) {
+        const int units = static_cast<int>(notches * 120 / events);
+        const QPoint angle = pixels ? QPoint() : QPoint(0, units);
+        const QPoint pixel = pixels ? QPoint(0, units * viewport->height() / 8 / 120) : QPoint();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), pixel, angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+}
+
+TEST_F(MainWindowTest, WheelScrollsAnEighthOfTheViewAndTurnsPagesAtTheEnds) {
+    start({snapshotFile("wheel.VFP", 3)});
+    form->FilePreview1.SetZoomFactor(200);
+    QScrollBar& v = *form->ScrollBox1->verticalScrollBar();
+    QScrollBar& h = *form->ScrollBox1->horizontalScrollBar();
+    QWidget* viewport = form->ScrollBox1->viewport();
+    const QPointF middle(viewport->width() / 2.0, viewport->height() / 2.0);
+    const int step = viewport->height() / 8;
+    const int sideStep = viewport->width() / 8;
+    ASSERT_GT(v.maximum(), 4 * step);
+    ASSERT_GT(h.maximum(), 4 * sideStep);
+    const int bottom = v.maximum();
+    constexpr int Keep = -1;
+
+    struct Case {
+        const char* what;
+        int page, startH, startV;
+        double notches;
+        Qt::KeyboardModifiers modifiers;
+        int events;
+        bool pixels;
+        int endPage, endH, endV;
+    };
+    const Case cases[] = {
+        {"a notch down", 2, 0, 0, -1, Qt::NoModifier, 1, false, 2, 0, step},
+        {"a notch up", 2, 0, 3 * step, 1, Qt::NoModifier, 1, false, 2, 0, 2 * step},
+        {"down to the bottom, not past it", 2, 0, bottom - 5, -1, Qt::NoModifier, 1, false, 2, 0,
+         bottom},
+        {"a notch down at the bottom", 2, 0, bottom, -1, Qt::NoModifier, 1, false, 3, 0, 0},
+        {"a notch up at the top", 2, 0, 0, 1, Qt::NoModifier, 1, false, 1, 0, bottom},
+        {"at the last page's bottom", 3, 0, bottom, -1, Qt::NoModifier, 1, false, 3, 0, bottom},
+        {"at the first page's top", 1, 0, 0, 1, Qt::NoModifier, 1, false, 1, 0, 0},
+        {"a notch in four parts at the bottom", 2, 0, bottom, -1, Qt::NoModifier, 4, false, 3, 0,
+         0},
+        {"half a notch at the bottom", 2, 0, bottom, -0.5, Qt::NoModifier, 1, false, 2, 0, bottom},
+        // Eight small moves of 30 units' worth of pixels each.
+        {"touchpad pixels down", 2, 0, 0, -2, Qt::NoModifier, 8, true, 2, 0,
+         8 * (30 * viewport->height() / 8 / 120)},
+        {"Shift: sideways right", 2, 0, 0, -1, Qt::ShiftModifier, 1, false, 2, sideStep, 0},
+        {"Shift: sideways left", 2, 2 * sideStep, 0, 1, Qt::ShiftModifier, 1, false, 2, sideStep,
+         0},
+        {"Alt does nothing", 2, 0, 0, -1, Qt::AltModifier, 1, false, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->FilePreview1.ShowPage(c.page);
+        h.setValue(c.startH);
+        v.setValue(c.startV);
+        turnWheel(viewport, middle, c.notches, c.modifiers, c.events, c.pixels);
+        EXPECT_EQ(form->PageLabel->text(), QStringLiteral("Page %1 of 3").arg(c.endPage));
+        EXPECT_NEAR(h.value(), c.endH == Keep ? c.startH : c.endH, 1);
+        EXPECT_NEAR(v.value(), c.endV, 1);
+        EXPECT_EQ(form->FilePreview1.ZoomFactor(), 200);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MainWindowTest, CtrlWheelAndCtrlKeysZoomByTheStepAroundThePointer) {
+    start({snapshotFile("zoom.VFP", 2)});
+    QScrollBar& v = *form->ScrollBox1->verticalScrollBar();
+    QScrollBar& h = *form->ScrollBox1->horizontalScrollBar();
+    QWidget* viewport = form->ScrollBox1->viewport();
+    const auto pageSize = [&] {
+        return form->FilePreview1.Picture()->size();
+    };
+    // The share of the page's width and height at a point of the view.
+    const auto shareAt = [&](QPointF at) {
+        return QPointF((h.value() + at.x()) / pageSize().width(),
+                       (v.value() + at.y()) / pageSize().height());
+    };
+    const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
+
+    struct Case {
+        const char* what;
+        double startZoom;
+        std::function<void(QPointF)> act;
+        QPointF at;
+        double endZoom;
+    };
+    const auto wheel = [&](double notches, int events = 1, bool pixels = false) {
+        return [=](QPointF at) {
+            turnWheel(viewport, at, notches, Qt::ControlModifier, events, pixels);
+        };
+    };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        return [this, k, modifiers](QPointF) {
+            QTest::keyClick(form.get(), k, modifiers);
+        };
+    };
+    const Case cases[] = {
+        {"wheel up", 150, wheel(1), {100, 80}, 160},
+        {"wheel down", 150, wheel(-1), {300, 200}, 140},
+        {"two notches down", 150, wheel(-2), {50, 250}, 130},
+        {"a notch in three parts", 150, wheel(1, 3), {200, 100}, 160},
+        {"touchpad pixels", 150, wheel(-1.1, 4, true), {200, 100}, 140},
+        {"half a notch", 150, wheel(0.5), {200, 100}, 150},
+        {"up at the largest zoom", 200, wheel(1), {200, 100}, 200},
+        // From the keyboard around the pointer, or the view's centre when it is elsewhere.
+        {"Ctrl++", 150, key(Qt::Key_Plus), {120, 90}, 160},
+        {"Ctrl+=", 150, key(Qt::Key_Equal), {400, 30}, 160},
+        {"Ctrl+-", 150, key(Qt::Key_Minus), {60, 260}, 140},
+        {"Ctrl+- away from the view", 150, key(Qt::Key_Minus), centre, 140},
+        {"Ctrl+- at the smallest zoom", 10, key(Qt::Key_Minus), centre, 10},
+        {"- alone", 150, key(Qt::Key_Minus, Qt::NoModifier), centre, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->FilePreview1.SetZoomFactor(c.startZoom);
+        h.setValue(h.maximum() / 3);
+        v.setValue(v.maximum() / 3);
+        QCursor::setPos(c.at == centre ? QPoint(-50, -50) : viewport->mapToGlobal(c.at.toPoint()));
+        const QPointF before = shareAt(c.at);
+        c.act(c.at);
+        EXPECT_EQ(form->FilePreview1.ZoomFactor(), c.endZoom);
+        EXPECT_EQ(form->ZoomEdit->text(), zoomText(c.endZoom));
+        // The point under the pointer stays under it, to a pixel.
+        const QPointF after = shareAt(c.at);
+        EXPECT_NEAR(after.x() * pageSize().width(), before.x() * pageSize().width(), 1.0);
+        EXPECT_NEAR(after.y() * pageSize().height(), before.y() * pageSize().height(), 1.0);
+    }
+    EXPECT_EQ(form->PageLabel->text(), "Page 1 of 2");
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(MainWindowTest, OpenReplacesTheBuiltInPrintoutAndKeepsTheZoom) {
