@@ -3,6 +3,7 @@
 #include "platform/widgets/EventHandler.h"
 #include "preview/RPPrinterDevice.h"
 #include "previewer/DefaultPrintout.h"
+#include "previewer/FileDrop.h"
 #include "previewer/PackageExpander.h"
 #include "previewer/PageScroller.h"
 #include "previewer/ToolPictures.h"
@@ -178,6 +179,11 @@ TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
     };
     FilePrinter1.SetStreamMode(snapshot::smTempFile);
     PageScroller = new TPageScroller(FilePreview1, *ScrollBox1, *this);
+    FileDrop = new TFileDrop(*this, [this](const QString& path) {
+        platform::runEventHandler([this, &path] { OpenDocument(path); });
+    });
+    FileDrop->watch(*ZoomEdit);
+    FileDrop->watch(*PageEdit);
 
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -450,7 +456,10 @@ void TForm_MTPrev::SpeedButton1Click() {
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
         return;
     }
-    const QString path = OpenDialog1->selectedFiles().front();
+    OpenDocument(OpenDialog1->selectedFiles().front());
+}
+
+void TForm_MTPrev::OpenDocument(const QString& path) {
     Label_FileName->setText(QStringLiteral("File Name : ") + path);
     if (DocumentShown) {
         FilePreview1.EndPreview();

@@ -35,6 +35,7 @@ class QToolButton;
 
 namespace previewer {
 
+class TFileDrop;
 class TPageScroller;
 class TViewerFeatures;
 
@@ -83,6 +84,8 @@ public:
     QScrollArea* ScrollBox1 = nullptr;
     /// The wheel and the zoom keys over the page.
     TPageScroller* PageScroller = nullptr;
+    /// Snapshots and packages dropped on the window.
+    TFileDrop* FileDrop = nullptr;
 
     // Components without a place on screen.
     TFilePreview FilePreview1;
@@ -106,6 +109,8 @@ public:
     void FormClose();
 
     void SpeedButton1Click();
+    /// Makes `path` the document, as Open does with the file chosen in its dialog.
+    void OpenDocument(const QString& path);
     void SBPrintClick();
     void SB_ALDoneClick();
     void Timer_ExitTimer();

@@ -6,10 +6,14 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCursor>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <QWheelEvent>
 
+#include <filesystem>
 #include <functional>
 
 namespace previewer_tests {
@@ -409,6 +413,69 @@ TEST_F(MainWindowTest, OpenByTypingANameClosesItsCompletionWithTheDialog) {
     ASSERT_NE(completer, nullptr);
     QCoreApplication::processEvents();
     EXPECT_FALSE(completer->popup()->isVisible());
+}
+
+TEST_F(MainWindowTest, ADroppedSnapshotOrPackageOpensAsWithOpen) {
+    const QString two = snapshotFile("two.VFP", 2);
+    const QString notes = QString::fromStdString(folder.write("notes.txt", "n").string());
+    const QString packagePath = package("drop.vpz", {{"drop.VFP", asText(snapshotBytes(3))}});
+    const auto local = [](const QString& path) {
+        return QUrl::fromLocalFile(path);
+    };
+    struct Case {
+        const char* what;
+        QList<QUrl> urls;
+        bool onZoomField;
+        /// The file label and page label afterwards; empty: unchanged.
+        QString label;
+        const char* pages;
+    };
+    const Case cases[] = {
+        {"a snapshot", {local(two)}, false, two, "Page 1 of 2"},
+        {"a package", {local(packagePath)}, false, packagePath, "Page 1 of 3"},
+        {"on the zoom field", {local(two)}, true, two, "Page 1 of 2"},
+        {"a snapshot, then another file", {local(two), local(notes)}, false, two, "Page 1 of 2"},
+        {"another file", {local(notes)}, false, {}, nullptr},
+        {"another file, then a snapshot", {local(notes), local(two)}, false, {}, nullptr},
+        {"a snapshot that is no file", {QUrl("http://127.0.0.1/two.VFP")}, false, {}, nullptr},
+        {"a folder named like one",
+         {local(QString::fromStdString((folder / "dir.VFP").string()))},
+         false,
+         {},
+         nullptr},
+    };
+    std::filesystem::create_directory(folder / "dir.VFP");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        form->FilePreview1.SetZoomFactor(50);
+        QWidget* target = c.onZoomField ? static_cast<QWidget*>(form->ZoomEdit) : form.get();
+        QMimeData data;
+        data.setUrls(c.urls);
+        const QPoint at(20, 20);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_EQ(enter.isAccepted(), !c.label.isEmpty());
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        EXPECT_EQ(move.isAccepted(), !c.label.isEmpty());
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QCoreApplication::processEvents();
+        if (c.label.isEmpty()) {
+            EXPECT_EQ(form->Label_FileName->text(), "File Name :");
+            EXPECT_NE(form->DefaultPrintout, nullptr);
+        } else {
+            EXPECT_EQ(form->Label_FileName->text(), "File Name : " + c.label);
+            EXPECT_EQ(form->PageLabel->text(), QString::fromLatin1(c.pages));
+            EXPECT_EQ(form->DefaultPrintout, nullptr);
+            // As with Open, the zoom stays.
+            EXPECT_EQ(form->ZoomEdit->text(), "50.0");
+        }
+        EXPECT_TRUE(boxes.shown.empty()) << shownTexts().front();
+    }
 }
 
 TEST_F(MainWindowTest, OpenWorksAfterAMissingCommandLineFile) {
