@@ -6,6 +6,9 @@
 #include "snapshot/PageSelection.h"
 #include "snapshot/SnapshotInput.h"
 
+#include <exception>
+#include <vector>
+
 namespace preview {
 
 namespace {
@@ -22,6 +25,45 @@ void endRun(TPrintComponent& component, TRPBaseDevice& device) {
     component.ReleaseRun();
     component.SetRunning(false);
 }
+
+/// The number of pages a job outputs; the pages visited when the selection fails on the way
+/// (the job then ends at that page).
+int outputPages(const snapshot::TPageSelection& selection, const std::vector<int>& visits) {
+    try {
+        int pages = 0;
+        for (const int n : visits) {
+            pages += selection.IsPageSelected(n) ? 1 : 0;
+        }
+        return pages;
+    } catch (const std::exception&) {
+        return static_cast<int>(visits.size());
+    }
+}
+
+/// Tells the progress of a job its end, however the job ends.
+class ProgressOfJob {
+public:
+    ProgressOfJob(TPrintProgress* progress, int pages)
+        : progress_(progress) {
+        if (progress_)
+            progress_->JobBegun(pages);
+    }
+    ~ProgressOfJob() {
+        if (progress_)
+            progress_->JobEnded();
+    }
+    ProgressOfJob(const ProgressOfJob&) = delete;
+    ProgressOfJob& operator=(const ProgressOfJob&) = delete;
+
+    void pageBegins(int k) const {
+        if (progress_)
+            progress_->PageBegins(k);
+    }
+    bool cancelled() const { return progress_ && progress_->Cancelled(); }
+
+private:
+    TPrintProgress* progress_;
+};
 
 } // namespace
 
@@ -68,10 +110,20 @@ void PrintPages(TPrintComponent& component, TRPPrinterAccess& printer, int first
         component.ResetDrawingState();
 
         const snapshot::TPageSelection selection = selectionOf(component.Range);
-        for (const int n : selection.VisitOrder(first, last, component.PageCount())) {
+        const std::vector<int> visits = selection.VisitOrder(first, last, component.PageCount());
+        const ProgressOfJob progress(component.Progress, outputPages(selection, visits));
+        int output = 0;
+        for (const int n : visits) {
             const bool skipped = !selection.IsPageSelected(n) || component.Aborted();
+            if (!skipped)
+                progress.pageBegins(++output);
             device.NextSheet(!skipped);
             component.ProcessMessages();
+            if (progress.cancelled()) {
+                // The document is dropped whole: the spooler sees nothing of it.
+                device.AbortDoc();
+                break;
+            }
             component.PlayPage(n, skipped);
         }
     } catch (...) {

@@ -53,11 +53,27 @@ struct TPrintRange {
     std::string PageSelection;
 };
 
+/// Told how a job goes, page by page, and asked between pages whether the user cancelled it.
+class TPrintProgress {
+public:
+    virtual ~TPrintProgress() = default;
+    /// A job that outputs `pages` pages begins.
+    virtual void JobBegun(int pages) = 0;
+    /// Page `k` of the job's pages (counting from 1) goes out next.
+    virtual void PageBegins(int k) = 0;
+    /// Whether the job is to end here; nothing of it then reaches the printer.
+    virtual bool Cancelled() const = 0;
+    /// The job has ended, whichever way.
+    virtual void JobEnded() = 0;
+};
+
 class TPrintComponent {
 public:
     virtual ~TPrintComponent() = default;
 
     TPrintRange Range;
+    /// Shown how each job goes; none by default.
+    TPrintProgress* Progress = nullptr;
 
     virtual int Copies() const = 0;
     /// Also writes the count into the printer's device settings.

@@ -178,6 +178,7 @@ TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
         FilePreview1PageChange();
     };
     FilePrinter1.SetStreamMode(snapshot::smTempFile);
+    FilePrinter1.Component().Progress = &PrintProgress;
     PageScroller = new TPageScroller(FilePreview1, *ScrollBox1, *this);
     FileDrop = new TFileDrop(*this, [this](const QString& path) {
         platform::runEventHandler([this, &path] { OpenDocument(path); });

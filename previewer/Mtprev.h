@@ -11,6 +11,7 @@
 
 // RPreview.h holds QPointers to these and needs their full types.
 #include "platform/core/Stream.h"
+#include "preview/PrintProgressDialog.h"
 #include "preview/RPSetFrm.h"
 #include "preview/RPreview.h"
 #include "preview/ReportPrinter.h"
@@ -92,6 +93,8 @@ public:
     /// The program's one printer, as the dialog and the print job reach it.
     preview::TRPSharedPrinter Printer;
     TReportPrinter FilePrinter1;
+    /// How FilePrinter1's jobs go, with their Cancel button.
+    preview::TPrintProgressDialog PrintProgress{this};
     TReportSystem ReportSystem1;
     QFileDialog* OpenDialog1 = nullptr;
     QTimer Timer_Exit;

@@ -22,7 +22,29 @@ public:
         events.push_back("EndDoc");
         printing_ = false;
     }
+    void AbortDoc() override {
+        events.push_back("AbortDoc");
+        printing_ = false;
+    }
     void NextSheet(bool start) override { events.push_back(start ? "Sheet" : "NoSheet"); }
+};
+
+/// Records what a job tells its progress; cancels once page `cancelAt` has begun.
+class RecordingProgress final : public preview::TPrintProgress {
+public:
+    std::vector<std::string> events;
+    int cancelAt = 0;
+
+    void JobBegun(int pages) override { events.push_back("begun " + std::to_string(pages)); }
+    void PageBegins(int k) override {
+        events.push_back("page " + std::to_string(k));
+        cancelled_ = cancelled_ || k == cancelAt;
+    }
+    bool Cancelled() const override { return cancelled_; }
+    void JobEnded() override { events.push_back("ended"); }
+
+private:
+    bool cancelled_ = false;
 };
 
 class FakePrinter final : public preview::TRPPrinterAccess {

@@ -149,6 +149,65 @@ TEST_F(PrintJob, AbortedRunSkipsTheRemainingPages) {
     EXPECT_THAT(component.played, ElementsAre("1", "2", "(3)", "(4)", "(5)"));
 }
 
+TEST_F(PrintJob, ProgressCountsTheOutputPagesAndCancelDropsTheDocument) {
+    struct Case {
+        const char* name;
+        TPrintRange range;
+        int cancelAt;
+        std::vector<std::string> progress;
+        std::vector<std::string> played;
+        std::vector<std::string> device;
+    };
+    const std::string begin = "BeginDoc(Claim 4711,copies=1,collate=0)";
+    const Case cases[] = {
+        {"all",
+         {},
+         0,
+         {"begun 5", "page 1", "page 2", "page 3", "page 4", "page 5", "ended"},
+         {"1", "2", "3", "4", "5"},
+         {begin, "Sheet", "Sheet", "Sheet", "Sheet", "Sheet", "EndDoc"}},
+        {"the output pages of a selection",
+         {1, 9999, "EVEN"},
+         0,
+         {"begun 2", "page 1", "page 2", "ended"},
+         {"(1)", "2", "(3)", "4", "(5)"},
+         {begin, "NoSheet", "Sheet", "NoSheet", "Sheet", "NoSheet", "EndDoc"}},
+        {"cancelled before the third page",
+         {},
+         3,
+         {"begun 5", "page 1", "page 2", "page 3", "ended"},
+         {"1", "2"},
+         {begin, "Sheet", "Sheet", "Sheet", "AbortDoc"}},
+        {"a bad item: the pages visited",
+         {1, 9999, "1,X"},
+         0,
+         {"begun 5", "page 1", "ended"},
+         {"1"},
+         {begin, "Sheet", "EndDoc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePrinter p;
+        FakeComponent job(p, 5);
+        preview_tests::RecordingProgress progress;
+        progress.cancelAt = c.cancelAt;
+        job.Range = c.range;
+        job.Progress = &progress;
+        try {
+            PrintAll(job, p);
+        } catch (const std::exception&) {
+            // The bad item's failure reaches the caller, as without a progress.
+        }
+        EXPECT_THAT(progress.events, ElementsAreArray(c.progress));
+        EXPECT_THAT(job.played, ElementsAreArray(c.played));
+        EXPECT_THAT(p.device.events, ElementsAreArray(c.device));
+        EXPECT_FALSE(p.device.Printing());
+        EXPECT_FALSE(job.running);
+        EXPECT_EQ(job.releases, 1);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST(PageSelectionOfComponent, RangeOrSelectionText) {
     FakePrinter printer;
     FakeComponent component(printer);

@@ -8,8 +8,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -297,6 +299,69 @@ TEST_F(PrintingTest, SetupOpensAPrinterDialogThatConfirmsWithOK) {
         false);
     EXPECT_EQ(confirmTexts, QStringList{QStringLiteral("OK")});
     EXPECT_TRUE(newJobs().empty());
+}
+
+TEST_F(PrintingTest, LongJobsShowTheirProgressAndCancelLeavesTheQueueEmpty) {
+    struct Case {
+        const char* name;
+        int pages;
+        /// The page at which Cancel is pressed; 0: never.
+        int cancelAt;
+        /// The progress window's texts; none when it never shows.
+        int pagesShown;
+        std::vector<int> sheets;
+    };
+    const Case cases[] = {
+        {"a few pages: no progress window", 3, 0, 0, {1, 2, 3}},
+        {"six pages to the end", 6, 0, 6, {1, 2, 3, 4, 5, 6}},
+        {"six pages cancelled at the third", 6, 3, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobsBefore_ = server_->Jobs().size();
+        start({markedFile(std::string(c.name) + ".VFP", c.pages)});
+
+        // Runs whenever the window handles its messages, so also between the pages of a job.
+        QStringList texts;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QProgressDialog* progress = form->PrintProgress.Window();
+            if (!progress || !progress->isVisible() ||
+                (!texts.isEmpty() && texts.back() == progress->labelText())) {
+                return;
+            }
+            texts << progress->labelText();
+            if (texts.back() ==
+                QStringLiteral("Printing page %1 of %2").arg(c.cancelAt).arg(c.pages)) {
+                auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("CancelPrinting"));
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        watch.start();
+        printThroughDialog([](TRPSetupForm&) {});
+        watch.stop();
+
+        QStringList expected;
+        for (int k = 1; k <= c.pagesShown; ++k) {
+            expected << QStringLiteral("Printing page %1 of %2").arg(k).arg(c.pages);
+        }
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(form->PrintProgress.Window(), nullptr);
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+        EXPECT_FALSE(form->FilePrinter1.Printing());
+
+        const std::vector<CupsJob> jobs = newJobs();
+        if (c.sheets.empty()) {
+            EXPECT_TRUE(jobs.empty());
+        } else {
+            ASSERT_EQ(jobs.size(), 1u);
+            EXPECT_THAT(markedPages(jobs[0].pdf), ElementsAreArray(c.sheets));
+        }
+        form->close();
+    }
 }
 
 TEST_F(PrintingTest, TheWindowPrintsAgainWithTheChoicesItRemembers) {
