@@ -3,6 +3,7 @@
 #include "platform/core/IntegerText.h"
 #include "platform/core/TextCodec.h"
 #include "platform/widgets/EventHandler.h"
+#include "platform/widgets/ScreenFont.h"
 #include "preview/PrintJob.h"
 #include "preview/ReportSystem.h"
 
@@ -134,7 +135,8 @@ void TRPSetupForm::createControls() {
     PageControl1->addWidget(RangePage);
     PageControl1->addWidget(DestinationPage);
     RangeGB = place(new QGroupBox(QStringLiteral("Print Range"), RangePage), 0, 0, 259, 124);
-    RangeGB->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    RangeGB->setFont(platform::fontForScale(pixelFont(QStringLiteral("MS Sans Serif"), 11),
+                                            devicePixelRatioF()));
     AllRB = place(new QRadioButton(QStringLiteral("All"), RangeGB), 8, 16, 153, 17);
     SelectionRB = place(new QRadioButton(QStringLiteral("Selection"), RangeGB), 8, 36, 153, 17);
     PagesRB = place(new QRadioButton(QStringLiteral("Pages"), RangeGB), 8, 56, 153, 17);

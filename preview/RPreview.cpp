@@ -201,36 +201,53 @@ void TFilePreview::EndPreview() {
     releasePreview();
 }
 
-QImage TFilePreview::drawPage(std::uint16_t n, int width, int height) {
+void TFilePreview::drawDecoration(platform::gdi::Surface& surface, int width, int height) const {
+    TDecoration decoration;
+    decoration.width = width;
+    decoration.height = height;
+    decoration.shadowDepth = shadowDepth_;
+    decoration.ruler = RulerType;
+    const QWidget* viewport = scrollBox_ ? scrollBox_->viewport() : nullptr;
+    if (viewport)
+        decoration.background = colorOf(viewport->palette().color(viewport->backgroundRole()));
+    decoration.pageWidth = SnapshotHeader().pageWidth;
+    decoration.pageHeight = SnapshotHeader().pageHeight;
+    decoration.labelDpi = ydpi_;
+    DrawPageDecoration(surface, decoration);
+    DrawGrid(surface, decoration,
+             TGrid{GridPen, GridHoriz, GridVert, double(xdpi_), double(ydpi_), zoomFactor_});
+}
+
+QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double scale) {
     QImage bitmap(width, height, QImage::Format_RGB32);
     bitmap.fill(Qt::white);
+    const bool scaled = scale != 1.0;
+    if (scaled) {
+        // The decoration is laid out in the window's pixels and grows with the screen's;
+        // the page itself is drawn at the screen's own resolution below.
+        {
+            platform::gdi::RasterSurface surface(bitmap, xdpi_, ydpi_);
+            drawDecoration(surface, width, height);
+        }
+        bitmap = bitmap.scaled(RoundEven(width * scale), RoundEven(height * scale),
+                               Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
     {
-        platform::gdi::RasterSurface surface(bitmap, xdpi_, ydpi_);
+        platform::gdi::RasterSurface surface(bitmap, RoundEven(xdpi_ * scale),
+                                             RoundEven(ydpi_ * scale));
         device_->BindCanvas(&surface);
         struct Unbind {
             TRPRenderDevice& device;
             ~Unbind() { device.BindCanvas(nullptr); }
         } unbind{*device_};
+        if (!scaled)
+            drawDecoration(surface, width, height);
 
-        TDecoration decoration;
-        decoration.width = width;
-        decoration.height = height;
-        decoration.shadowDepth = shadowDepth_;
-        decoration.ruler = RulerType;
-        const QWidget* viewport = scrollBox_ ? scrollBox_->viewport() : nullptr;
-        if (viewport)
-            decoration.background = colorOf(viewport->palette().color(viewport->backgroundRole()));
-        decoration.pageWidth = SnapshotHeader().pageWidth;
-        decoration.pageHeight = SnapshotHeader().pageHeight;
-        decoration.labelDpi = ydpi_;
-        DrawPageDecoration(surface, decoration);
-        DrawGrid(surface, decoration,
-                 TGrid{GridPen, GridHoriz, GridVert, double(xdpi_), double(ydpi_), zoomFactor_});
-
-        SetResolution(xdpi_, ydpi_);
+        SetResolution(xdpi_ * scale, ydpi_ * scale);
         SetZoom(zoomFactor_);
         SetUnprintable(0, 0, 0, 0);
-        SetDeviceOrigin(LeftBand(RulerType), TopBand(RulerType));
+        SetDeviceOrigin(RoundEven(LeftBand(RulerType) * scale),
+                        RoundEven(TopBand(RulerType) * scale));
         PlayPage(n);
     }
     if (monochrome_)
@@ -288,18 +305,25 @@ void TFilePreview::showPage(std::uint16_t n) {
     const double pageHeight = SnapshotHeader().pageHeight;
     const double px = xdpi_ * pageWidth;
     const double py = ydpi_ * pageHeight;
+    // The page is drawn in the screen's own pixels: on a screen with more pixels than the
+    // window's coordinates count, the bitmap has that many more.
+    const double scale = ScreenScale();
     if (!usablePageSize(pageWidth) || !usablePageSize(pageHeight) ||
-        px * zoomFactor_ / 100 > MaxBitmapSide || py * zoomFactor_ / 100 > MaxBitmapSide)
+        px * zoomFactor_ / 100 * scale > MaxBitmapSide ||
+        py * zoomFactor_ / 100 * scale > MaxBitmapSide)
         throw platform::EReportError("Page size out of range.");
 
     const int m = MarginPixels(MarginMethod, px, MarginPercent, zoomFactor_);
     const TBitmapSize size = PageBitmapSize(px, py, zoomFactor_, shadowDepth_, RulerType);
-    bitmap_ = drawPage(n, size.width, size.height);
+    bitmap_ = drawPage(n, size.width, size.height, scale);
+    bitmapScale_ = scale;
     shownPage_ = PagePosition().pageNumber;
 
     if (sheet_ && picture_) {
         picture_->setGeometry(m, m, size.width, size.height);
-        picture_->setPixmap(QPixmap::fromImage(bitmap_));
+        QPixmap pixmap = QPixmap::fromImage(bitmap_);
+        pixmap.setDevicePixelRatio(scale);
+        picture_->setPixmap(pixmap);
         sheet_->resize(size.width + 2 * m, size.height + 2 * m);
     }
 }
@@ -337,6 +361,11 @@ void TFilePreview::endAfterFailure() noexcept {
         previewing_ = false;
         releasePreview();
     }
+}
+
+double TFilePreview::ScreenScale() const {
+    const double scale = scrollBox_ ? scrollBox_->devicePixelRatioF() : 1.0;
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
 void TFilePreview::RefreshPage() {

@@ -20,6 +20,10 @@
 
 class QWidget;
 
+namespace platform::gdi {
+class Surface;
+}
+
 namespace preview {
 
 class TRPRenderDevice;
@@ -98,8 +102,13 @@ public:
     /// The picture in the scroll box (stays after EndPreview until the next BeginPreview);
     /// its object name is "FilePreviewPicture".
     QLabel* Picture() const { return picture_; }
-    /// The page bitmap as last drawn.
+    /// The page bitmap as last drawn, in the screen's pixels.
     const QImage& PageBitmap() const { return bitmap_; }
+    /// Screen pixels per window pixel of the page bitmap as last drawn.
+    double PageBitmapScale() const { return bitmapScale_; }
+    /// Screen pixels per window pixel where the scroll box is now (the screen's device pixel
+    /// ratio); a page drawn at another scale wants RefreshPage.
+    double ScreenScale() const;
     /// The scroll box as measured by BeginPreview.
     const TScrollBoxMeasure& ScrollBoxMeasure() const { return measure_; }
     int ScreenXDPI() const { return xdpi_; }
@@ -114,8 +123,11 @@ private:
     void measureScrollBox();
     void replacePicture();
     void releasePreview();
-    /// The page bitmap of page n, decoration and records.
-    QImage drawPage(std::uint16_t n, int width, int height);
+    /// Frame, shadow, rulers and grid of a width × height page bitmap.
+    void drawDecoration(platform::gdi::Surface& surface, int width, int height) const;
+    /// The page bitmap of page n, decoration and records: width × height window pixels,
+    /// each `scale` × `scale` screen pixels.
+    QImage drawPage(std::uint16_t n, int width, int height, double scale);
     void showPage(std::uint16_t n);
     /// After a page failed: the engine is made ready again (a new run when it gave up its run)
     /// and positioned on the page that is still on screen, and the host is told that page.
@@ -131,6 +143,7 @@ private:
     bool previewing_ = false;
     /// The page the picture shows; 0 before the first page is drawn.
     std::uint16_t shownPage_ = 0;
+    double bitmapScale_ = 1;
     double zoomFactor_ = 100;
     bool monochrome_ = false;
     int shadowDepth_ = 0;

@@ -6,6 +6,7 @@
 #include "previewer/FileDrop.h"
 #include "previewer/PackageExpander.h"
 #include "previewer/PageScroller.h"
+#include "previewer/ScreenScale.h"
 #include "previewer/ToolPictures.h"
 #include "previewer/ViewerFeatures.h"
 
@@ -185,6 +186,7 @@ TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
     });
     FileDrop->watch(*ZoomEdit);
     FileDrop->watch(*PageEdit);
+    ScreenScale = new TScreenScale(*this, FilePreview1, font());
 
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));

@@ -38,6 +38,7 @@ namespace previewer {
 
 class TFileDrop;
 class TPageScroller;
+class TScreenScale;
 class TViewerFeatures;
 
 using preview::TFilePreview;
@@ -87,6 +88,8 @@ public:
     TPageScroller* PageScroller = nullptr;
     /// Snapshots and packages dropped on the window.
     TFileDrop* FileDrop = nullptr;
+    /// The font and the page for the scale of the window's screen.
+    TScreenScale* ScreenScale = nullptr;
 
     // Components without a place on screen.
     TFilePreview FilePreview1;
