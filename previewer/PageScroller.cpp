@@ -34,8 +34,9 @@ bool moveBy(QScrollBar& bar, double pixels, double& rest) {
 TPageScroller::TPageScroller(preview::TFilePreview& preview, QScrollArea& box, QWidget& window)
     : QObject(&window)
     , preview_(preview)
-    , box_(box) {
-    box_.viewport()->installEventFilter(this);
+    , box_(box)
+    , viewport_(box.viewport()) {
+    viewport_->installEventFilter(this);
     const auto key = [this, &window](QKeySequence sequence, bool in) {
         auto* shortcut = new QShortcut(sequence, &window);
         shortcut->setContext(Qt::WindowShortcut);
@@ -49,7 +50,9 @@ TPageScroller::TPageScroller(preview::TFilePreview& preview, QScrollArea& box, Q
 }
 
 bool TPageScroller::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != box_.viewport() || event->type() != QEvent::Wheel || !preview_.Previewing()) {
+    // Compared with the view kept at the start: while the scroll box is destroyed, it is no
+    // scroll box any more.
+    if (event->type() != QEvent::Wheel || watched != viewport_ || !preview_.Previewing()) {
         return QObject::eventFilter(watched, event);
     }
     const auto& wheelEvent = static_cast<const QWheelEvent&>(*event);

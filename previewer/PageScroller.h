@@ -47,6 +47,7 @@ private:
 
     preview::TFilePreview& preview_;
     QScrollArea& box_;
+    QWidget* viewport_;
     /// Delta units not yet used for a zoom step or a page turn.
     double zoomUnits_ = 0;
     double turnUnits_ = 0;
