@@ -19,7 +19,8 @@ TEST_F(ViewerFeaturesTest, ThumbnailsShowThePagesAndAClickGoesThere) {
     EXPECT_TRUE(features().ActionThumbnails->isChecked());
     // Left of the page, which moves aside for it.
     QTRY_VERIFY(pageLeft() >= panel.mapTo(form.get(), QPoint(panel.width(), 0)).x());
-    QTRY_VERIFY(panel.rendered(1) && panel.rendered(2));
+    // The third page is the one looked at below.
+    QTRY_VERIFY(panel.rendered(1) && panel.rendered(2) && panel.rendered(3));
     EXPECT_EQ(panel.currentIndex().row(), 0);
 
     // A picture is the page: white paper in a black frame with the page's ink on it.
