@@ -85,40 +85,53 @@ protected:
     std::filesystem::path file = dir / "fine.VFP";
 };
 
-TEST_F(HiDpi, ThePageAtScaleTwoIsTheSameAsAtScaleOneWithTwiceTheZoom) {
-    const Shot one = shoot(file, "1", 100, {1270, 990}, dir);
-    const Shot two = shoot(file, "2", 50, {638, 480}, dir);
-    ASSERT_FALSE(one.page.isNull());
-    ASSERT_FALSE(two.page.isNull());
-    // The view at scale 2 shows less of the page; where both show it, the screens' pixels are
-    // those of one drawing. The frame, one window pixel wide, is left out.
-    const QRect common =
-        QRect(QPoint(0, 0), one.page.size().boundedTo(two.page.size())).adjusted(2, 2, -2, -2);
-    ASSERT_GT(common.width(), 700);
-    ASSERT_GT(common.height(), 500);
-    int worst = 0;
-    QPoint where;
-    for (int y = common.top(); y <= common.bottom(); ++y) {
-        for (int x = common.left(); x <= common.right(); ++x) {
-            const QRgb a = one.page.pixel(x, y);
-            const QRgb b = two.page.pixel(x, y);
-            const int difference =
-                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                          std::abs(qBlue(a) - qBlue(b))});
-            if (difference > worst) {
-                worst = difference;
-                where = QPoint(x, y);
+TEST_F(HiDpi, ThePageOnAScaledScreenIsTheSameAsAtScaleOneWithTheZoomScaled) {
+    struct Case {
+        const char* scale;
+        double zoom;
+        /// The zoom at scale 1 that gives the page as many screen pixels.
+        double zoomAtOne;
+        /// The window in window pixels, about as large as the screen allows.
+        QSize window;
+    };
+    const Case cases[] = {
+        {"2", 50, 100, {638, 480}}, {"1.5", 100, 150, {840, 660}}, {"1.25", 80, 100, {1000, 780}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const Shot one = shoot(file, "1", c.zoomAtOne, {1270, 990}, dir);
+        const Shot scaled = shoot(file, c.scale, c.zoom, c.window, dir);
+        ASSERT_FALSE(one.page.isNull());
+        ASSERT_FALSE(scaled.page.isNull());
+        // The scaled view shows less of the page; where both show it, the screens' pixels are
+        // those of one drawing. The frame, one window pixel wide, is left out.
+        const QRect common = QRect(QPoint(0, 0), one.page.size().boundedTo(scaled.page.size()))
+                                 .adjusted(2, 2, -2, -2);
+        ASSERT_GT(common.width(), 700);
+        ASSERT_GT(common.height(), 500);
+        int worst = 0;
+        QPoint where;
+        for (int y = common.top(); y <= common.bottom(); ++y) {
+            for (int x = common.left(); x <= common.right(); ++x) {
+                const QRgb a = one.page.pixel(x, y);
+                const QRgb b = scaled.page.pixel(x, y);
+                const int difference =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+                if (difference > worst) {
+                    worst = difference;
+                    where = QPoint(x, y);
+                }
             }
         }
+        if (const char* keep = std::getenv("SNAPVIEW_KEEP_SHOTS")) {
+            const QString prefix = QString::fromLocal8Bit(keep) + "/page-scale" + c.scale;
+            one.page.save(prefix + "-reference.png");
+            scaled.page.save(prefix + ".png");
+        }
+        EXPECT_LE(worst, 8) << "at " << where.x() << "," << where.y();
+        // And the page is really there: the text has ink.
+        EXPECT_GT(inkBox(scaled.page.copy(common)).width(), 250);
     }
-    if (const char* keep = std::getenv("SNAPVIEW_KEEP_SHOTS")) {
-        one.page.save(QString::fromLocal8Bit(keep) + "/page-scale1.png");
-        two.page.save(QString::fromLocal8Bit(keep) + "/page-scale2.png");
-    }
-    EXPECT_LE(worst, 8) << "at " << where.x() << "," << where.y() << "; the screens are in "
-                        << dir.path();
-    // And the page is really there: the text has ink.
-    EXPECT_GT(inkBox(two.page.copy(common)).width(), 250);
 }
 
 TEST_F(HiDpi, InformationBarTextGrowsWithTheScaleWithoutGaps) {
