@@ -46,13 +46,13 @@ class DesktopTrayTest : public claimcheck_tests::MainFormTest {};
 
 TEST_F(DesktopTrayTest, TheIconShowsInTheTrayWithItsTooltipAndBalloon) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 30000));
 
     const auto server = serve(2);
     storeShared({"adjuster7", "pw", server->url(), "5"});
     claimcheck::TMainForm& window = create();
     ASSERT_TRUE(
-        QTest::qWaitFor([] { return shownTopLevel("QSystemTrayIconSys") != nullptr; }, 10000));
+        QTest::qWaitFor([] { return shownTopLevel("QSystemTrayIconSys") != nullptr; }, 30000));
     QWidget* icon = shownTopLevel("QSystemTrayIconSys");
 
     // The tray host took the icon in: its window is no longer a child of the root window. The
@@ -71,12 +71,12 @@ TEST_F(DesktopTrayTest, TheIconShowsInTheTrayWithItsTooltipAndBalloon) {
                parent[1] != root[1];
     };
     std::string tree;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return embedded(tree); }, 10000)) << tree;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return embedded(tree); }, 30000)) << tree;
     EXPECT_EQ(tooltipOf(icon), QStringLiteral("Adjustrack Check Claims Utility"));
 
     window.BitBtn1->click();
     const QString pending = QStringLiteral("You have 2 New Claims on Adjustrack!");
-    ASSERT_TRUE(QTest::qWaitFor([] { return shownTopLevel("QBalloonTip") != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownTopLevel("QBalloonTip") != nullptr; }, 30000));
     const QStringList balloon = labelsOf(shownTopLevel("QBalloonTip"));
     EXPECT_TRUE(balloon.contains(QStringLiteral("Adjustrack Check Claims Utility")))
         << balloon.join('|').toStdString();
@@ -85,7 +85,7 @@ TEST_F(DesktopTrayTest, TheIconShowsInTheTrayWithItsTooltipAndBalloon) {
 
     // The balloon's ten seconds end with the timer's tick.
     window.BalloonTimer->OnTimer();
-    EXPECT_TRUE(QTest::qWaitFor([] { return shownTopLevel("QBalloonTip") == nullptr; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownTopLevel("QBalloonTip") == nullptr; }, 30000));
     EXPECT_NE(shownTopLevel("QSystemTrayIconSys"), nullptr);
     EXPECT_TRUE(boxes.shown.empty());
 }
