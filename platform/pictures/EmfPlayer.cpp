@@ -3,6 +3,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/gdi/Surface.h"
 #include "platform/pictures/Dib.h"
+#include "platform/pictures/EmfLayout.h"
 #include "platform/pictures/EmfRecords.h"
 #include "platform/pictures/PlayerSupport.h"
 
@@ -19,19 +20,23 @@ constexpr std::uint32_t StockObjectFlag = 0x80000000u;
 
 /// Coordinates from the file, clamped to what the current transform keeps on the device.
 gdi::Rect rectAt(const ByteView& r, std::size_t at, int limit = 1 << 30) {
-    return {clampCoordinate(r.i32(at), limit), clampCoordinate(r.i32(at + 4), limit),
-            clampCoordinate(r.i32(at + 8), limit), clampCoordinate(r.i32(at + 12), limit)};
+    using F = emf::RectLFields;
+    return {clampCoordinate(r.i32(at + F::left), limit), clampCoordinate(r.i32(at + F::top), limit),
+            clampCoordinate(r.i32(at + F::right), limit),
+            clampCoordinate(r.i32(at + F::bottom), limit)};
 }
 
 gdi::Point pointAt(const ByteView& r, std::size_t at, int limit) {
-    return {clampCoordinate(r.i32(at), limit), clampCoordinate(r.i32(at + 4), limit)};
+    using F = emf::RectLFields;
+    return {clampCoordinate(r.i32(at + F::left), limit),
+            clampCoordinate(r.i32(at + F::top), limit)};
 }
 
 /// Reads `count` points of 8 bytes (32-bit) or 4 bytes (16-bit) at `at`; empty when they do
 /// not fit the record, so that the count is checked before anything is allocated.
 std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_t count, bool small,
                                  int limit) {
-    const std::size_t each = small ? 4 : 8;
+    const std::size_t each = small ? emf::kPointS : emf::kPointL;
     if (at > r.size() || count > (r.size() - at) / each) {
         return {};
     }
@@ -39,7 +44,7 @@ std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::size_t p = at + i * each;
         points[i] = small ? gdi::Point{clampCoordinate(r.i16(p), limit),
-                                       clampCoordinate(r.i16(p + 2), limit)}
+                                       clampCoordinate(r.i16(p + emf::kPointS / 2), limit)}
                           : pointAt(r, p, limit);
     }
     return points;
@@ -54,8 +59,9 @@ struct DcState {
 };
 
 gdi::Transform transformAt(const ByteView& r, std::size_t at) {
-    gdi::Transform t{r.f32(at),      r.f32(at + 4),  r.f32(at + 8),
-                     r.f32(at + 12), r.f32(at + 16), r.f32(at + 20)};
+    using F = emf::XFormFields;
+    gdi::Transform t{r.f32(at + F::eM11), r.f32(at + F::eM12), r.f32(at + F::eM21),
+                     r.f32(at + F::eM22), r.f32(at + F::eDx),  r.f32(at + F::eDy)};
     const double values[] = {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy};
     for (double v : values) {
         if (!std::isfinite(v) || std::abs(v) > 1e9) {
@@ -205,10 +211,10 @@ void EmfPlayer::play() {
     applyTransform();
 
     std::size_t at = header_.headerSize;
-    while (file_.contains(at, 8)) {
-        const std::uint32_t type = file_.u32(at);
-        const std::uint32_t size = file_.u32(at + 4);
-        if (size < 8 || !file_.contains(at, size)) {
+    while (file_.contains(at, emf::Record::kFixedSize)) {
+        const std::uint32_t type = file_.u32(at + emf::Record::iType);
+        const std::uint32_t size = file_.u32(at + emf::Record::nSize);
+        if (size < emf::Record::kFixedSize || !file_.contains(at, size)) {
             break; // a record that does not fit (or has no size) ends the picture
         }
         if (type == emrEof) {
@@ -225,6 +231,8 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     auto need = [n](std::size_t bytes) {
         return n >= bytes;
     };
+    using Value = emf::ValueRecord;
+    using Xy = emf::PointRecord;
     switch (type) {
     case emrPolyBezier:
     case emrPolygon:
@@ -253,65 +261,67 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
         polyDraw(r, type == emrPolyDraw16);
         break;
     case emrSetWindowExtEx:
-        if (need(16)) {
-            state_.windowExtX = r.i32(8);
-            state_.windowExtY = r.i32(12);
+        if (need(Xy::kFixedSize)) {
+            state_.windowExtX = r.i32(Xy::x);
+            state_.windowExtY = r.i32(Xy::y);
         }
         break;
     case emrSetWindowOrgEx:
-        if (need(16)) {
-            state_.windowOrgX = r.i32(8);
-            state_.windowOrgY = r.i32(12);
+        if (need(Xy::kFixedSize)) {
+            state_.windowOrgX = r.i32(Xy::x);
+            state_.windowOrgY = r.i32(Xy::y);
         }
         break;
     case emrSetViewportExtEx:
-        if (need(16)) {
-            state_.viewportExtX = r.i32(8);
-            state_.viewportExtY = r.i32(12);
+        if (need(Xy::kFixedSize)) {
+            state_.viewportExtX = r.i32(Xy::x);
+            state_.viewportExtY = r.i32(Xy::y);
         }
         break;
     case emrSetViewportOrgEx:
-        if (need(16)) {
-            state_.viewportOrgX = r.i32(8);
-            state_.viewportOrgY = r.i32(12);
+        if (need(Xy::kFixedSize)) {
+            state_.viewportOrgX = r.i32(Xy::x);
+            state_.viewportOrgY = r.i32(Xy::y);
         }
         break;
     case emrScaleViewportExtEx:
-    case emrScaleWindowExtEx:
-        if (need(24) && r.i32(12) != 0 && r.i32(20) != 0) {
+    case emrScaleWindowExtEx: {
+        using F = emf::ScaleExtEx;
+        if (need(F::kFixedSize) && r.i32(F::xDenom) != 0 && r.i32(F::yDenom) != 0) {
             double& x = type == emrScaleWindowExtEx ? state_.windowExtX : state_.viewportExtX;
             double& y = type == emrScaleWindowExtEx ? state_.windowExtY : state_.viewportExtY;
-            x = x * r.i32(8) / r.i32(12);
-            y = y * r.i32(16) / r.i32(20);
+            x = x * r.i32(F::xNum) / r.i32(F::xDenom);
+            y = y * r.i32(F::yNum) / r.i32(F::yDenom);
         }
         break;
+    }
     case emrSetMapMode:
-        if (need(12) && r.u32(8) >= 1 && r.u32(8) <= 8) {
-            state_.mapMode = r.u32(8);
+        if (need(Value::kFixedSize) && r.u32(Value::value) >= 1 && r.u32(Value::value) <= 8) {
+            state_.mapMode = r.u32(Value::value);
         }
         break;
     case emrSetWorldTransform:
-        if (need(32)) {
-            state_.world = transformAt(r, 8);
+        if (need(emf::SetWorldTransform::kFixedSize)) {
+            state_.world = transformAt(r, emf::SetWorldTransform::xform);
         }
         break;
     case emrModifyWorldTransform:
         modifyWorld(r);
         break;
     case emrSetBkMode:
-        if (need(12)) {
-            s_.setBkMode(r.u32(8) == 1 ? gdi::BkMode::Transparent : gdi::BkMode::Opaque);
+        if (need(Value::kFixedSize)) {
+            s_.setBkMode(r.u32(Value::value) == 1 ? gdi::BkMode::Transparent : gdi::BkMode::Opaque);
         }
         break;
     case emrSetPolyFillMode:
-        if (need(12)) {
-            s_.setPolyFillMode(r.u32(8) == 2 ? gdi::PolyFillMode::Winding
-                                             : gdi::PolyFillMode::Alternate);
+        if (need(Value::kFixedSize)) {
+            s_.setPolyFillMode(r.u32(Value::value) == 2 ? gdi::PolyFillMode::Winding
+                                                        : gdi::PolyFillMode::Alternate);
         }
         break;
     case emrSetRop2:
-        if (need(12)) {
-            if (const auto mode = penModeFromRop2(r.u32(8))) {
+        if (need(Value::kFixedSize)) {
+            if (const auto mode = penModeFromRop2(r.u32(Value::value))) {
                 state_.rop2 = *mode;
                 gdi::Pen pen = s_.pen();
                 pen.mode = *mode;
@@ -320,48 +330,48 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
         }
         break;
     case emrSetStretchBltMode:
-        if (need(12)) {
-            s_.setStretchMode(r.u32(8) == 4 ? gdi::StretchMode::Halftone
-                                            : gdi::StretchMode::ColorOnColor);
+        if (need(Value::kFixedSize)) {
+            s_.setStretchMode(r.u32(Value::value) == 4 ? gdi::StretchMode::Halftone
+                                                       : gdi::StretchMode::ColorOnColor);
         }
         break;
     case emrSetTextAlign:
-        if (need(12)) {
-            s_.setTextAlign(gdi::TextAlign::fromFlags(r.u32(8)));
+        if (need(Value::kFixedSize)) {
+            s_.setTextAlign(gdi::TextAlign::fromFlags(r.u32(Value::value)));
         }
         break;
     case emrSetTextColor:
-        if (need(12)) {
-            s_.setTextColor(r.u32(8) & 0xFFFFFF);
+        if (need(Value::kFixedSize)) {
+            s_.setTextColor(r.u32(Value::value) & 0xFFFFFF);
         }
         break;
     case emrSetBkColor:
-        if (need(12)) {
-            s_.setBkColor(r.u32(8) & 0xFFFFFF);
+        if (need(Value::kFixedSize)) {
+            s_.setBkColor(r.u32(Value::value) & 0xFFFFFF);
         }
         break;
     case emrSetArcDirection:
-        if (need(12)) {
-            s_.setArcDirection(r.u32(8) == 2 ? gdi::ArcDirection::Clockwise
-                                             : gdi::ArcDirection::CounterClockwise);
+        if (need(Value::kFixedSize)) {
+            s_.setArcDirection(r.u32(Value::value) == 2 ? gdi::ArcDirection::Clockwise
+                                                        : gdi::ArcDirection::CounterClockwise);
         }
         break;
     case emrMoveToEx:
-        if (need(16)) {
+        if (need(Xy::kFixedSize)) {
             applyTransform();
-            s_.moveTo(pointAt(r, 8, limit()));
+            s_.moveTo(pointAt(r, Xy::x, limit()));
         }
         break;
     case emrLineTo:
-        if (need(16)) {
+        if (need(Xy::kFixedSize)) {
             applyTransform();
-            s_.lineTo(pointAt(r, 8, limit()));
+            s_.lineTo(pointAt(r, Xy::x, limit()));
         }
         break;
     case emrExcludeClipRect:
     case emrIntersectClipRect:
-        if (need(24)) {
-            const gdi::Rect box = deviceBounds(total(), rectAt(r, 8, limit()));
+        if (need(emf::RectRecord::kFixedSize)) {
+            const gdi::Rect box = deviceBounds(total(), rectAt(r, emf::RectRecord::rect, limit()));
             if (type == emrExcludeClipRect) {
                 s_.excludeClipRect(box);
             } else {
@@ -373,20 +383,20 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
         saved_.save(s_, state_);
         break;
     case emrRestoreDc:
-        if (need(12)) {
-            if (saved_.restore(s_, r.i32(8), state_)) {
+        if (need(Value::kFixedSize)) {
+            if (saved_.restore(s_, r.i32(Value::value), state_)) {
                 appliedValid_ = false;
             }
         }
         break;
     case emrSelectObject:
-        if (need(12)) {
-            select(r.u32(8));
+        if (need(Value::kFixedSize)) {
+            select(r.u32(Value::value));
         }
         break;
     case emrDeleteObject:
-        if (need(12)) {
-            objects_.erase(r.u32(8));
+        if (need(Value::kFixedSize)) {
+            objects_.erase(r.u32(Value::value));
         }
         break;
     case emrCreatePen:
@@ -395,21 +405,23 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrExtCreatePen:
         createExtPen(r);
         break;
-    case emrCreateBrushIndirect:
-        if (need(24)) {
+    case emrCreateBrushIndirect: {
+        using F = emf::CreateBrushIndirect;
+        if (need(F::kFixedSize)) {
             PictureObject o;
             o.kind = PictureObject::Kind::Brush;
-            o.brush = brushFromLogBrush(r.u32(12), r.u32(16), r.u32(20));
-            objects_.put(r.u32(8), std::move(o));
+            o.brush = brushFromLogBrush(r.u32(F::lbStyle), r.u32(F::lbColor), r.u32(F::lbHatch));
+            objects_.put(r.u32(F::ihBrush), std::move(o));
         }
         break;
+    }
     case emrCreateMonoBrush:
     case emrCreateDibPatternBrushPt:
         createPatternBrush(r);
         break;
     case emrCreatePalette:
-        if (need(12)) {
-            objects_.put(r.u32(8), PictureObject{});
+        if (need(Value::kFixedSize)) {
+            objects_.put(r.u32(Value::value), PictureObject{});
         }
         break;
     case emrExtCreateFontIndirectW:
@@ -417,9 +429,9 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
         break;
     case emrRectangle:
     case emrEllipse:
-        if (need(24)) {
+        if (need(emf::RectRecord::kFixedSize)) {
             applyTransform();
-            const gdi::Rect box = rectAt(r, 8, limit());
+            const gdi::Rect box = rectAt(r, emf::RectRecord::rect, limit());
             if (type == emrRectangle) {
                 s_.rectangle(box);
             } else {
@@ -427,21 +439,25 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
             }
         }
         break;
-    case emrRoundRect:
-        if (need(32)) {
+    case emrRoundRect: {
+        using F = emf::RoundRect;
+        if (need(F::kFixedSize)) {
             applyTransform();
-            s_.roundRect(rectAt(r, 8, limit()), clampCoordinate(r.i32(24), limit()),
-                         clampCoordinate(r.i32(28), limit()));
+            s_.roundRect(rectAt(r, F::rclBox, limit()),
+                         clampCoordinate(r.i32(F::szlCornerCx), limit()),
+                         clampCoordinate(r.i32(F::szlCornerCy), limit()));
         }
         break;
+    }
     case emrArc:
     case emrChord:
-    case emrPie:
-        if (need(40)) {
+    case emrPie: {
+        using F = emf::ArcRecord;
+        if (need(F::kFixedSize)) {
             applyTransform();
-            const gdi::Rect box = rectAt(r, 8, limit());
-            const gdi::Point start = pointAt(r, 24, limit());
-            const gdi::Point end = pointAt(r, 32, limit());
+            const gdi::Rect box = rectAt(r, F::rclBox, limit());
+            const gdi::Point start = pointAt(r, F::ptlStart, limit());
+            const gdi::Point end = pointAt(r, F::ptlEnd, limit());
             drawArcShape(s_,
                          type == emrArc     ? ArcShape::Arc
                          : type == emrChord ? ArcShape::Chord
@@ -449,6 +465,7 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
                          box, start, end);
         }
         break;
+    }
     case emrArcTo:
         arcTo(r);
         break;
@@ -481,9 +498,9 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
         s_.strokeAndFillPath();
         break;
     case emrSelectClipPath:
-        if (need(12)) {
+        if (need(Value::kFixedSize)) {
             applyTransform();
-            const gdi::ClipCombine combine = clipCombineFromRegionMode(r.u32(8));
+            const gdi::ClipCombine combine = clipCombineFromRegionMode(r.u32(Value::value));
             if (combine == gdi::ClipCombine::Copy) {
                 resetClip();
                 s_.selectClipPath(gdi::ClipCombine::And);
@@ -495,19 +512,23 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
     case emrExtSelectClipRgn:
         selectClipRegion(r);
         break;
-    case emrFillRgn:
-        if (need(32)) {
-            PictureObject* o = objects_.find(r.u32(28));
+    case emrFillRgn: {
+        using F = emf::FillRgn;
+        if (need(F::kFixedSize)) {
+            PictureObject* o = objects_.find(r.u32(F::ihBrush));
             if (o != nullptr && o->kind == PictureObject::Kind::Brush) {
-                fillRegion(r, 32, 24, &o->brush);
+                fillRegion(r, F::rgnData, F::cbRgnData, &o->brush);
             }
         }
         break;
-    case emrPaintRgn:
-        if (need(28)) {
-            fillRegion(r, 28, 24, nullptr);
+    }
+    case emrPaintRgn: {
+        using F = emf::PaintRgn;
+        if (need(F::kFixedSize)) {
+            fillRegion(r, F::rgnData, F::cbRgnData, nullptr);
         }
         break;
+    }
     case emrExtTextOutA:
     case emrExtTextOutW:
         text(r, type == emrExtTextOutW);
@@ -534,10 +555,11 @@ void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
 }
 
 void EmfPlayer::poly(std::uint32_t type, const ByteView& r, bool small) {
-    if (r.size() < 28) {
+    using F = emf::PolyRecord;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const std::vector<gdi::Point> points = pointsAt(r, 28, r.u32(24), small, limit());
+    const std::vector<gdi::Point> points = pointsAt(r, F::aptl, r.u32(F::cptl), small, limit());
     if (points.empty()) {
         return;
     }
@@ -562,18 +584,19 @@ void EmfPlayer::poly(std::uint32_t type, const ByteView& r, bool small) {
 }
 
 void EmfPlayer::polyPoly(std::uint32_t type, const ByteView& r, bool small) {
-    if (r.size() < 32) {
+    using F = emf::PolyPolyRecord;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const std::uint32_t polys = r.u32(24);
-    const std::uint32_t count = r.u32(28);
-    if (polys > (r.size() - 32) / 4) {
+    const std::uint32_t polys = r.u32(F::nPolys);
+    const std::uint32_t count = r.u32(F::cptl);
+    if (polys > (r.size() - F::aPolyCounts) / F::kPolyCount) {
         return;
     }
     std::vector<int> counts(polys);
     std::uint64_t sum = 0;
     for (std::uint32_t i = 0; i < polys; ++i) {
-        const std::uint32_t c = r.u32(32 + 4 * std::size_t{i});
+        const std::uint32_t c = r.u32(F::aPolyCounts + F::kPolyCount * std::size_t{i});
         sum += c;
         counts[i] = static_cast<int>(std::min<std::uint32_t>(c, 0x7FFFFFFF));
     }
@@ -581,7 +604,7 @@ void EmfPlayer::polyPoly(std::uint32_t type, const ByteView& r, bool small) {
         return;
     }
     const std::vector<gdi::Point> points =
-        pointsAt(r, 32 + 4 * std::size_t{polys}, count, small, limit());
+        pointsAt(r, F::aPolyCounts + F::kPolyCount * std::size_t{polys}, count, small, limit());
     if (points.size() != count || count == 0) {
         return;
     }
@@ -594,13 +617,14 @@ void EmfPlayer::polyPoly(std::uint32_t type, const ByteView& r, bool small) {
 }
 
 void EmfPlayer::polyDraw(const ByteView& r, bool small) {
-    if (r.size() < 28) {
+    using F = emf::PolyRecord;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const std::uint32_t count = r.u32(24);
-    const std::size_t each = small ? 4 : 8;
-    const std::vector<gdi::Point> points = pointsAt(r, 28, count, small, limit());
-    const std::size_t typesAt = 28 + points.size() * each;
+    const std::uint32_t count = r.u32(F::cptl);
+    const std::size_t each = small ? emf::kPointS : emf::kPointL;
+    const std::vector<gdi::Point> points = pointsAt(r, F::aptl, count, small, limit());
+    const std::size_t typesAt = F::aptl + points.size() * each;
     if (points.size() != count || !r.contains(typesAt, count)) {
         return;
     }
@@ -641,26 +665,29 @@ gdi::Point onEllipse(const gdi::Rect& box, gdi::Point p) {
 }
 
 void EmfPlayer::arcTo(const ByteView& r) {
-    if (r.size() < 40) {
+    using F = emf::ArcRecord;
+    if (r.size() < F::kFixedSize) {
         return;
     }
     applyTransform();
-    const gdi::Rect box = rectAt(r, 8, limit());
-    const gdi::Point start = pointAt(r, 24, limit());
-    const gdi::Point end = pointAt(r, 32, limit());
+    const gdi::Rect box = rectAt(r, F::rclBox, limit());
+    const gdi::Point start = pointAt(r, F::ptlStart, limit());
+    const gdi::Point end = pointAt(r, F::ptlEnd, limit());
     s_.lineTo(onEllipse(box, start));
     s_.arc(box, start, end);
     s_.moveTo(onEllipse(box, end));
 }
 
 void EmfPlayer::angleArc(const ByteView& r) {
-    if (r.size() < 28) {
+    using F = emf::AngleArc;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const gdi::Point centre = pointAt(r, 8, limit());
-    const double radius = std::min<std::uint32_t>(r.u32(16), static_cast<std::uint32_t>(limit()));
-    const double startAngle = r.f32(20);
-    const double sweep = r.f32(24);
+    const gdi::Point centre = pointAt(r, F::ptlCenter, limit());
+    const double radius =
+        std::min<std::uint32_t>(r.u32(F::nRadius), static_cast<std::uint32_t>(limit()));
+    const double startAngle = r.f32(F::eStartAngle);
+    const double sweep = r.f32(F::eSweepAngle);
     if (!std::isfinite(startAngle) || !std::isfinite(sweep)) {
         return;
     }
@@ -687,14 +714,15 @@ void EmfPlayer::angleArc(const ByteView& r) {
 }
 
 void EmfPlayer::text(const ByteView& r, bool wide) {
-    if (r.size() < 76) {
+    using F = emf::ExtTextOut;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const gdi::Point origin = pointAt(r, 36, limit());
-    const std::uint32_t chars = r.u32(44);
-    const std::uint32_t offString = r.u32(48);
-    const std::uint32_t options = r.u32(52);
-    const std::uint32_t offDx = r.u32(72);
+    const gdi::Point origin = pointAt(r, F::ptlReference, limit());
+    const std::uint32_t chars = r.u32(F::nChars);
+    const std::uint32_t offString = r.u32(F::offString);
+    const std::uint32_t options = r.u32(F::fOptions);
+    const std::uint32_t offDx = r.u32(F::offDx);
     constexpr std::uint32_t etoOpaque = 0x2, etoClipped = 0x4, etoGlyphIndex = 0x10,
                             etoNoRect = 0x100, etoPdy = 0x2000;
     const std::size_t unit = wide ? 2 : 1;
@@ -724,7 +752,7 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
     }
     gdi::TextOutOptions to;
     if ((options & etoNoRect) == 0) {
-        to.rect = rectAt(r, 56, limit());
+        to.rect = rectAt(r, F::rcl, limit());
         to.opaque = (options & etoOpaque) != 0 && !to.rect.isEmpty();
         to.clipped = (options & etoClipped) != 0 && !to.rect.isEmpty();
     }
@@ -737,65 +765,72 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
 }
 
 void EmfPlayer::createFont(const ByteView& r) {
-    if (r.size() < 104) {
+    using F = emf::ExtCreateFontIndirectW;
+    if (r.size() < F::kFixedSize) {
         return;
     }
     PictureObject o;
     o.kind = PictureObject::Kind::Font;
     gdi::LogFont& f = o.logFont;
-    f.height = r.i32(12);
-    f.width = r.i32(16);
-    f.escapement = r.i32(20);
-    f.weight = r.i32(28);
-    f.italic = r.u8(32) != 0;
-    f.underline = r.u8(33) != 0;
-    f.strikeOut = r.u8(34) != 0;
-    f.charSet = r.u8(35);
-    f.pitch = pitchFromPitchAndFamily(r.u8(39));
+    f.height = r.i32(F::lfHeight);
+    f.width = r.i32(F::lfWidth);
+    f.escapement = r.i32(F::lfEscapement);
+    f.weight = r.i32(F::lfWeight);
+    f.italic = r.u8(F::lfItalic) != 0;
+    f.underline = r.u8(F::lfUnderline) != 0;
+    f.strikeOut = r.u8(F::lfStrikeOut) != 0;
+    f.charSet = r.u8(F::lfCharSet);
+    f.pitch = pitchFromPitchAndFamily(r.u8(F::lfPitchAndFamily));
     std::size_t length = 0;
-    while (length < 32 && r.u16(40 + 2 * length) != 0) {
+    while (length < F::kFaceNameChars && r.u16(F::lfFaceName + 2 * length) != 0) {
         ++length;
     }
     std::vector<int> none;
-    f.faceName = utf16ToUtf8(r.sub(40, 64), length, {}, none);
-    objects_.put(r.u32(8), std::move(o));
+    f.faceName = utf16ToUtf8(r.sub(F::lfFaceName, F::kFaceNameBytes), length, {}, none);
+    objects_.put(r.u32(F::ihFont), std::move(o));
 }
 
 void EmfPlayer::createPen(const ByteView& r) {
-    if (r.size() < 28) {
+    using F = emf::CreatePen;
+    if (r.size() < F::kFixedSize) {
         return;
     }
     PictureObject o;
     o.kind = PictureObject::Kind::Pen;
-    o.pen = penFromStyle(r.u32(12), std::clamp(r.i32(16), 0, 1 << 20), r.u32(24));
-    objects_.put(r.u32(8), std::move(o));
+    o.pen = penFromStyle(r.u32(F::lopnStyle), std::clamp(r.i32(F::lopnWidthX), 0, 1 << 20),
+                         r.u32(F::lopnColor));
+    objects_.put(r.u32(F::ihPen), std::move(o));
 }
 
 void EmfPlayer::createExtPen(const ByteView& r) {
-    if (r.size() < 52) {
+    using F = emf::ExtCreatePen;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const std::uint32_t style = r.u32(28);
+    const std::uint32_t style = r.u32(F::elpPenStyle);
     const bool geometric = (style & 0xF0000) == 0x10000;
     PictureObject o;
     o.kind = PictureObject::Kind::Pen;
-    o.pen = penFromStyle(style, geometric ? std::clamp(r.i32(32), 0, 1 << 20) : 0, r.u32(40));
-    if (r.u32(36) == 1) {
+    o.pen = penFromStyle(style, geometric ? std::clamp(r.i32(F::elpWidth), 0, 1 << 20) : 0,
+                         r.u32(F::elpColor));
+    if (r.u32(F::elpBrushStyle) == 1) {
         o.pen.style = gdi::psClear; // a pen painted with a hollow brush draws nothing
     }
-    objects_.put(r.u32(8), std::move(o));
+    objects_.put(r.u32(F::ihPen), std::move(o));
 }
 
 void EmfPlayer::createPatternBrush(const ByteView& r) {
-    if (r.size() < 32) {
+    using F = emf::PatternBrush;
+    if (r.size() < F::kFixedSize) {
         return;
     }
     PictureObject o;
     o.kind = PictureObject::Kind::Brush;
-    if (auto image = recordDib(r, r.u32(16), r.u32(20), r.u32(24), r.u32(28))) {
+    if (auto image =
+            recordDib(r, r.u32(F::offBmi), r.u32(F::cbBmi), r.u32(F::offBits), r.u32(F::cbBits))) {
         o.brush.pattern = std::make_shared<const gdi::Image32>(std::move(*image));
     }
-    objects_.put(r.u32(8), std::move(o));
+    objects_.put(r.u32(F::ihBrush), std::move(o));
 }
 
 void EmfPlayer::select(std::uint32_t index) {
@@ -813,11 +848,12 @@ void EmfPlayer::select(std::uint32_t index) {
 }
 
 void EmfPlayer::modifyWorld(const ByteView& r) {
-    if (r.size() < 36) {
+    using F = emf::ModifyWorldTransform;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const gdi::Transform x = transformAt(r, 8);
-    switch (r.u32(32)) {
+    const gdi::Transform x = transformAt(r, F::xform);
+    switch (r.u32(F::iMode)) {
     case 1:
         state_.world = {};
         break;
@@ -837,34 +873,38 @@ void EmfPlayer::modifyWorld(const ByteView& r) {
 
 std::vector<gdi::Rect> EmfPlayer::regionRects(const ByteView& r, std::size_t at,
                                               std::size_t size) const {
+    using F = emf::RgnDataHeader;
     const ByteView data = r.sub(at, size);
-    const std::uint32_t headerSize = data.u32(0);
-    const std::uint32_t count = data.u32(8);
-    if (headerSize < 32 || headerSize > data.size() || count > (data.size() - headerSize) / 16) {
+    const std::uint32_t headerSize = data.u32(F::dwSize);
+    const std::uint32_t count = data.u32(F::nCount);
+    if (headerSize < F::kFixedSize || headerSize > data.size() ||
+        count > (data.size() - headerSize) / emf::kRectL) {
         return {};
     }
     std::vector<gdi::Rect> rects;
     rects.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        rects.push_back(deviceBounds(base_, rectAt(data, headerSize + 16 * std::size_t{i})));
+        rects.push_back(
+            deviceBounds(base_, rectAt(data, headerSize + emf::kRectL * std::size_t{i})));
     }
     return rects;
 }
 
 void EmfPlayer::selectClipRegion(const ByteView& r) {
-    if (r.size() < 16) {
+    using F = emf::ExtSelectClipRgn;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const std::uint32_t size = r.u32(8);
-    const gdi::ClipCombine combine = clipCombineFromRegionMode(r.u32(12));
+    const std::uint32_t size = r.u32(F::cbRgnData);
+    const gdi::ClipCombine combine = clipCombineFromRegionMode(r.u32(F::iMode));
     if (combine == gdi::ClipCombine::Copy && size == 0) {
         resetClip();
         return;
     }
-    if (!r.contains(16, size)) {
+    if (!r.contains(F::rgnData, size)) {
         return;
     }
-    const std::vector<gdi::Rect> rects = regionRects(r, 16, size);
+    const std::vector<gdi::Rect> rects = regionRects(r, F::rgnData, size);
     if (combine == gdi::ClipCombine::Copy) {
         resetClip();
         s_.setClipRects(rects, gdi::ClipCombine::And);
@@ -892,54 +932,64 @@ void EmfPlayer::fillRegion(const ByteView& r, std::size_t dataAt, std::size_t si
 }
 
 void EmfPlayer::stretchDib(const ByteView& r) {
-    if (r.size() < 80) {
+    using F = emf::StretchDiBits;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const gdi::Rect dest = sizedRect(r.i32(24), r.i32(28), r.i32(72), r.i32(76), limit());
-    const std::uint32_t rop = r.u32(68);
+    const gdi::Rect dest =
+        sizedRect(r.i32(F::xDest), r.i32(F::yDest), r.i32(F::cxDest), r.i32(F::cyDest), limit());
+    const std::uint32_t rop = r.u32(F::dwRop);
     applyTransform();
-    const auto image = recordDib(r, r.u32(48), r.u32(52), r.u32(56), r.u32(60));
+    const auto image = recordDib(r, r.u32(F::offBmiSrc), r.u32(F::cbBmiSrc), r.u32(F::offBitsSrc),
+                                 r.u32(F::cbBitsSrc));
     if (!image) {
-        if (r.u32(52) == 0) {
+        if (r.u32(F::cbBmiSrc) == 0) {
             s_.patBlt(dest, rop);
         }
         return;
     }
-    const std::int64_t xSrc = r.i32(32), ySrc = r.i32(36), cxSrc = r.i32(40), cySrc = r.i32(44);
-    const std::int64_t top = dibIsBottomUp(r, r.u32(48)) ? image->height - ySrc - cySrc : ySrc;
+    const std::int64_t xSrc = r.i32(F::xSrc), ySrc = r.i32(F::ySrc), cxSrc = r.i32(F::cxSrc),
+                       cySrc = r.i32(F::cySrc);
+    const std::int64_t top =
+        dibIsBottomUp(r, r.u32(F::offBmiSrc)) ? image->height - ySrc - cySrc : ySrc;
     s_.stretchBlt(dest, *image, sizedRect(xSrc, top, cxSrc, cySrc, 1 << 30), rop);
 }
 
 void EmfPlayer::dibitsToDevice(const ByteView& r) {
-    if (r.size() < 76) {
+    using F = emf::SetDiBitsToDevice;
+    using Bih = emf::BitmapInfoHeader;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const std::uint32_t offBmi = r.u32(48), cbBmi = r.u32(52);
-    if (cbBmi < 40 || !r.contains(offBmi, cbBmi)) {
+    const std::uint32_t offBmi = r.u32(F::offBmiSrc), cbBmi = r.u32(F::cbBmiSrc);
+    if (cbBmi < Bih::kInfoHeaderSize || !r.contains(offBmi, cbBmi)) {
         return;
     }
     // The bits may hold only some scan lines: describe exactly those to the decoder.
     std::vector<std::uint8_t> info(r.data() + offBmi, r.data() + offBmi + cbBmi);
-    const std::uint32_t scans = r.u32(72);
-    const std::int32_t height = r.i32(offBmi + 8);
-    if (r.u32(offBmi) >= 40 && scans > 0 && scans < static_cast<std::uint32_t>(std::abs(height))) {
+    const std::uint32_t scans = r.u32(F::cScans);
+    const std::int32_t height = r.i32(offBmi + Bih::biHeight);
+    if (r.u32(offBmi + Bih::biSize) >= Bih::kInfoHeaderSize && scans > 0 &&
+        scans < static_cast<std::uint32_t>(std::abs(height))) {
         const std::int32_t patched =
             height < 0 ? -static_cast<std::int32_t>(scans) : static_cast<std::int32_t>(scans);
         for (int i = 0; i < 4; ++i) {
-            info[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(patched >> (8 * i));
+            info[Bih::biHeight + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(patched >> (8 * i));
         }
     }
-    if (!r.contains(r.u32(56), r.u32(60))) {
+    if (!r.contains(r.u32(F::offBitsSrc), r.u32(F::cbBitsSrc))) {
         return;
     }
-    const QImage decoded = decodeDib(info, r.sub(r.u32(56), r.u32(60)).span());
+    const QImage decoded = decodeDib(info, r.sub(r.u32(F::offBitsSrc), r.u32(F::cbBitsSrc)).span());
     if (decoded.isNull()) {
         return;
     }
     const gdi::Image32 image = toImage32(decoded);
-    const std::int64_t x = r.i32(24), y = r.i32(28), xSrc = r.i32(32), ySrc = r.i32(36);
-    const std::int64_t cx = r.i32(40), cy = r.i32(44);
-    const std::int64_t start = r.u32(68);
+    const std::int64_t x = r.i32(F::xDest), y = r.i32(F::yDest), xSrc = r.i32(F::xSrc),
+                       ySrc = r.i32(F::ySrc);
+    const std::int64_t cx = r.i32(F::cxSrc), cy = r.i32(F::cySrc);
+    const std::int64_t start = r.u32(F::iStartScan);
     const std::int64_t top = height > 0 ? image.height - (ySrc - start) - cy : ySrc - start;
     applyTransform();
     s_.stretchBlt(sizedRect(x, y, cx, cy, limit()), image, sizedRect(xSrc, top, cx, cy, 1 << 30),
@@ -947,33 +997,39 @@ void EmfPlayer::dibitsToDevice(const ByteView& r) {
 }
 
 void EmfPlayer::blt(const ByteView& r, bool stretch) {
-    if (r.size() < (stretch ? 108u : 100u)) {
+    using F = emf::StretchBlt;
+    if (r.size() < (stretch ? emf::StretchBlt::kFixedSize : emf::BitBlt::kFixedSize)) {
         return;
     }
-    const gdi::Rect dest = sizedRect(r.i32(24), r.i32(28), r.i32(32), r.i32(36), limit());
-    const std::int64_t cx = r.i32(32), cy = r.i32(36);
-    const std::uint32_t rop = r.u32(40);
+    const gdi::Rect dest =
+        sizedRect(r.i32(F::xDest), r.i32(F::yDest), r.i32(F::cxDest), r.i32(F::cyDest), limit());
+    const std::int64_t cx = r.i32(F::cxDest), cy = r.i32(F::cyDest);
+    const std::uint32_t rop = r.u32(F::dwRop);
     applyTransform();
-    if (r.u32(88) == 0) {
+    if (r.u32(F::cbBmiSrc) == 0) {
         s_.patBlt(dest, rop);
         return;
     }
-    const auto image = recordDib(r, r.u32(84), r.u32(88), r.u32(92), r.u32(96));
+    const auto image = recordDib(r, r.u32(F::offBmiSrc), r.u32(F::cbBmiSrc), r.u32(F::offBitsSrc),
+                                 r.u32(F::cbBitsSrc));
     if (!image) {
         return;
     }
-    const std::int64_t cxSrc = stretch ? r.i32(100) : cx;
-    const std::int64_t cySrc = stretch ? r.i32(104) : cy;
-    s_.stretchBlt(dest, *image, sizedRect(r.i32(44), r.i32(48), cxSrc, cySrc, 1 << 30), rop);
+    const std::int64_t cxSrc = stretch ? r.i32(F::cxSrc) : cx;
+    const std::int64_t cySrc = stretch ? r.i32(F::cySrc) : cy;
+    s_.stretchBlt(dest, *image, sizedRect(r.i32(F::xSrc), r.i32(F::ySrc), cxSrc, cySrc, 1 << 30),
+                  rop);
 }
 
 void EmfPlayer::alphaBlend(const ByteView& r, bool transparent) {
-    if (r.size() < 108) {
+    using F = emf::AlphaBlend;
+    if (r.size() < F::kFixedSize) {
         return;
     }
-    const std::uint32_t blend = r.u32(40);
+    const std::uint32_t blend = r.u32(F::dwBlendOrColor);
     const bool sourceAlpha = !transparent && ((blend >> 24) & 1) != 0;
-    auto image = recordDib(r, r.u32(84), r.u32(88), r.u32(92), r.u32(96), sourceAlpha);
+    auto image = recordDib(r, r.u32(F::offBmiSrc), r.u32(F::cbBmiSrc), r.u32(F::offBitsSrc),
+                           r.u32(F::cbBitsSrc), sourceAlpha);
     if (!image) {
         return;
     }
@@ -997,8 +1053,11 @@ void EmfPlayer::alphaBlend(const ByteView& r, bool transparent) {
     }
     const int opacity = transparent ? 255 : static_cast<int>((blend >> 16) & 0xFF);
     applyTransform();
-    s_.alphaBlend(sizedRect(r.i32(24), r.i32(28), r.i32(32), r.i32(36), limit()), *image,
-                  sizedRect(r.i32(44), r.i32(48), r.i32(100), r.i32(104), 1 << 30), opacity);
+    s_.alphaBlend(
+        sizedRect(r.i32(F::xDest), r.i32(F::yDest), r.i32(F::cxDest), r.i32(F::cyDest), limit()),
+        *image,
+        sizedRect(r.i32(F::xSrc), r.i32(F::ySrc), r.i32(F::cxSrc), r.i32(F::cySrc), 1 << 30),
+        opacity);
 }
 
 } // namespace
@@ -1035,17 +1094,20 @@ gdi::Size EmfHeader::naturalSize() const {
 
 std::optional<EmfHeader> readEmfHeader(const ByteView& file) {
     constexpr std::uint32_t signature = 0x464D4520; // " EMF"
-    const std::uint32_t size = file.u32(4);
-    if (file.u32(0) != emrHeader || size < 88 || !file.contains(0, size) ||
-        file.u32(40) != signature) {
+    using F = emf::Header;
+    const std::uint32_t size = file.u32(emf::Record::nSize);
+    if (file.u32(emf::Record::iType) != emrHeader || size < F::kFixedSize ||
+        !file.contains(0, size) || file.u32(F::dSignature) != signature) {
         return std::nullopt;
     }
     EmfHeader h;
-    h.bounds = rectAt(file, 8);
-    h.frame = rectAt(file, 24);
-    h.handles = file.u16(56);
-    h.device = {file.i32(72), file.i32(76)};
-    h.millimetres = {file.i32(80), file.i32(84)};
+    h.bounds = rectAt(file, F::rclBounds);
+    h.frame = rectAt(file, F::rclFrame);
+    h.handles = file.u16(F::nHandles);
+    using Size = emf::SizeLFields;
+    h.device = {file.i32(F::szlDevice + Size::cx), file.i32(F::szlDevice + Size::cy)};
+    h.millimetres = {file.i32(F::szlMillimeters + Size::cx),
+                     file.i32(F::szlMillimeters + Size::cy)};
     h.headerSize = size;
     return h;
 }
