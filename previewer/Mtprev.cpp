@@ -1,5 +1,6 @@
 #include "previewer/Mtprev.h"
 
+#include "platform/core/IntegerText.h"
 #include "platform/widgets/EventHandler.h"
 #include "preview/RPPrinterDevice.h"
 #include "previewer/DefaultPrintout.h"
@@ -120,24 +121,6 @@ std::optional<double> parseDecimal(const QString& text) {
         return std::nullopt;
     }
     return negative ? -value : value;
-}
-
-/// A whole 32-bit number, blanks and a sign allowed before it.
-std::optional<int> parseWholeNumber(const QString& text) {
-    const std::string bytes = text.toStdString();
-    std::string_view rest = withoutLeadingSpaces(bytes);
-    if (!rest.empty() && rest.front() == '+') {
-        rest.remove_prefix(1);
-        if (!rest.empty() && rest.front() == '-') {
-            return std::nullopt;
-        }
-    }
-    int value = 0;
-    const auto [end, failure] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (rest.empty() || failure != std::errc() || end != rest.data() + rest.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 bool isPackagePath(const QString& path) {
@@ -535,7 +518,7 @@ void TForm_MTPrev::ZoomEditExit() {
 }
 
 void TForm_MTPrev::PageEditExit() {
-    const std::optional<int> value = parseWholeNumber(PageEdit->text());
+    const std::optional<int> value = platform::tryStrToInt(PageEdit->text().toStdString());
     if (value && *value != FilePreview1.PagePosition().pageNumber) {
         // Page numbers travel as 16-bit values.
         FilePreview1.ShowPage(static_cast<std::uint16_t>(*value));
