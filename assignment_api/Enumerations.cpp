@@ -2,6 +2,7 @@
 
 #include "assignment_api/ValueText.h"
 #include "assignment_api/XmlMapping.h"
+#include "platform/core/AnsiCase.h"
 
 namespace assignment {
 namespace {
@@ -77,7 +78,7 @@ std::size_t EnumInfo::indexOf(std::string_view text) const {
         }
     }
     for (std::size_t i = 0; i < members.size(); ++i) {
-        if (equalIgnoringCase(members[i].name, text)) {
+        if (platform::equalsIgnoringAsciiCase(members[i].name, text)) {
             return i;
         }
     }

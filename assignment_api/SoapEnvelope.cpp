@@ -3,19 +3,13 @@
 #include "assignment_api/SoapFault.h"
 #include "assignment_api/SoapNames.h"
 #include "assignment_api/XmlMapping.h"
+#include "platform/core/AnsiCase.h"
 #include "platform/core/Errors.h"
 
-#include <algorithm>
-#include <cctype>
 #include <sstream>
 
 namespace assignment {
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 std::string childText(const pugi::xml_node& parent, std::string_view name) {
     for (const auto& child : parent.children()) {
@@ -102,7 +96,8 @@ pugi::xml_node resultOf(const pugi::xml_node& body) {
             continue;
         }
         const auto name = localName(child);
-        if (equalsIgnoringCase(name, "Result") || equalsIgnoringCase(name, "Return")) {
+        if (platform::equalsIgnoringAsciiCase(name, "Result") ||
+            platform::equalsIgnoringAsciiCase(name, "Return")) {
             return child;
         }
     }

@@ -1,10 +1,9 @@
 #include "assignment_api/ValueText.h"
 
 #include "assignment_api/XmlMapping.h"
+#include "platform/core/AnsiCase.h"
 #include "platform/core/Errors.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -34,20 +33,15 @@ std::int64_t longFromXml(std::string_view text) {
     return integerFromXml<std::int64_t>(text);
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 std::string integerToXml(std::int64_t value) {
     return std::to_string(value);
 }
 
 bool booleanFromXml(std::string_view text) {
-    if (text == "1" || equalIgnoringCase(text, "true")) {
+    if (text == "1" || platform::equalsIgnoringAsciiCase(text, "true")) {
         return true;
     }
-    if (text == "0" || equalIgnoringCase(text, "false")) {
+    if (text == "0" || platform::equalsIgnoringAsciiCase(text, "false")) {
         return false;
     }
     throw EPropertyElementError(text);

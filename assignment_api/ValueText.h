@@ -18,7 +18,4 @@ inline std::string_view booleanToXml(bool value) {
     return value ? "true" : "false";
 }
 
-/// ASCII letters compared without regard to case (the XML literals are ASCII).
-bool equalIgnoringCase(std::string_view a, std::string_view b);
-
 } // namespace assignment

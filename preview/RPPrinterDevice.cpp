@@ -1,5 +1,6 @@
 #include "preview/RPPrinterDevice.h"
 
+#include "platform/core/AnsiCase.h"
 #include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"
 #include "platform/gdi/Surface.h"
@@ -8,7 +9,6 @@
 #include "platform/printing/PrintSetupDialog.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace preview {
 
@@ -20,19 +20,8 @@ namespace {
 constexpr int fallbackResolution = 100;
 constexpr int unlimitedPaper = 32767;
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
-
 bool containsNoCase(std::string_view haystack, std::string_view needle) {
-    return upper(haystack).find(upper(needle)) != std::string::npos;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return upper(a) == upper(b);
+    return platform::upperAscii(haystack).find(platform::upperAscii(needle)) != std::string::npos;
 }
 
 std::string longName(const TRPDeviceItem& item) {
@@ -97,8 +86,9 @@ void TRPPrinterDevice::selectDefaultPrinter() const {
     const std::string wanted = platform::defaultPrintQueueName();
     int index = static_cast<int>(list.size()) - 1;
     if (!wanted.empty()) {
-        const auto hit = std::ranges::find_if(
-            list, [&](const TRPDeviceItem& item) { return equalNoCase(item.DeviceName, wanted); });
+        const auto hit = std::ranges::find_if(list, [&](const TRPDeviceItem& item) {
+            return platform::equalsIgnoringAsciiCase(item.DeviceName, wanted);
+        });
         if (hit != list.end()) {
             index = static_cast<int>(hit - list.begin());
         }

@@ -1,5 +1,6 @@
 #include "previewer/PackageExpander.h"
 
+#include "platform/core/AnsiCase.h"
 #include "platform/core/MessageBox.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -14,13 +15,6 @@ namespace previewer {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 /// The file name an entry is written under, or none for an entry that is not a plain file at
 /// the archive's top level. Archives made on Windows may separate folders with backslashes and
@@ -118,7 +112,8 @@ bool expand(const std::string& packagePath, const PackageLimits& limits) {
         // that differs from it only in case is that snapshot (as it would be on a file system
         // that ignores case).
         fs::path target =
-            baseFolder / (equalsIgnoringCase(*fileName, snapshotName) ? snapshotName : *fileName);
+            baseFolder /
+            (platform::equalsIgnoringAsciiCase(*fileName, snapshotName) ? snapshotName : *fileName);
         // Never written over the package being read, and never in place of a folder (which
         // no file can replace): such an entry is passed over and the others go on.
         if (isSameFile(target, package) || isFolder(target)) {

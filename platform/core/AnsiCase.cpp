@@ -37,6 +37,18 @@ std::string upperAscii(std::string_view text) {
     return upper;
 }
 
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (upperAscii(a[i]) != upperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string foldAnsiCase(std::string_view text) {
     std::string folded(text);
     for (char& c : folded) {

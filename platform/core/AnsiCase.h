@@ -11,6 +11,10 @@ namespace platform {
 char upperAscii(char c);
 std::string upperAscii(std::string_view text);
 
+/// True when `a` and `b` differ at most in the case of ASCII letters, as names from protocols,
+/// archives and printer lists are compared; every other byte must match as it is.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 /// `text` with every letter that has a lower-case form turned into it; two texts that differ
 /// only in case fold to the same text.
 std::string foldAnsiCase(std::string_view text);
