@@ -2,48 +2,50 @@
 #include "BuildConstants.h"
 #include "tests/assignment_api/TestPki.h"
 #include "tests/assignment_api/TestServer.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
 using assignment_testing::TestPki;
 using assignment_testing::TestServer;
+using Arguments = std::vector<std::string>;
 
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+/// `first` followed by `more`.
+Arguments operator+(Arguments first, const Arguments& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+/// The arguments as a command line shows them, for naming a case.
+std::string joined(const Arguments& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) {
+        line += (line.empty() ? "" : " ") + argument;
+    }
+    return line;
+}
 
 class AtcheckTest : public testing::Test {
 protected:
     AtcheckTest()
         : pki_(folder_.path()) {}
 
-    /// Runs atcheck with `arguments` (already shell-safe) and `input` on its standard input.
-    Outcome run(const std::string& arguments, const std::string& input = "") const {
-        const auto in = folder_.write("stdin.txt", input);
-        const auto out = folder_ / "stdout.txt";
-        const auto err = folder_ / "stderr.txt";
-        const std::string command = std::string(ATCHECK_PATH) + " " + arguments + " <" +
-                                    in.string() + " >" + out.string() + " 2>" + err.string();
-        const int status = std::system(command.c_str());
-        const auto text = [](const std::filesystem::path& path) {
-            const auto bytes = testing_support::readFile(path);
-            return std::string(bytes.begin(), bytes.end());
-        };
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+    /// Runs atcheck with `arguments` and `input` on its standard input.
+    static testing_support::ProgramResult run(const Arguments& arguments,
+                                              const std::string& input = "") {
+        return testing_support::runProgram(ATCHECK_PATH, arguments, input);
     }
 
-    std::string serviceArguments(const TestServer& server) const {
-        return "--url " + server.url() + " --user adjuster7 --cacert " +
-               pki_.caCertificate.string();
+    Arguments serviceArguments(const TestServer& server) const {
+        return {"--url",     server.url(), "--user",
+                "adjuster7", "--cacert",   pki_.caCertificate.string()};
     }
 
     const TestPki& pki() const { return pki_; }
@@ -91,7 +93,7 @@ TEST_F(AtcheckTest, PrintsTheCountAndThePendingText) {
 
 TEST_F(AtcheckTest, PrintsTheAssignmentsAsJson) {
     TestServer server(pki().good, TestServer::canned(200, "text/xml", answer(Flood + Icc)));
-    const auto outcome = run(serviceArguments(server) + " --json");
+    const auto outcome = run(serviceArguments(server) + Arguments{"--json"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out,
               "[{\"id\":\"501\",\"type\":\"FLOOD\",\"status\":\"WAITING\","
@@ -114,11 +116,12 @@ TEST_F(AtcheckTest, TakesThePasswordFromStandardInputOnly) {
                           }
                           response.set_content(answer(Icc), "text/xml");
                       });
-    const auto outcome = run(serviceArguments(server) + " --password-stdin", "pw from stdin\n");
+    const auto outcome =
+        run(serviceArguments(server) + Arguments{"--password-stdin"}, "pw from stdin\n");
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "1\nYou have 1 New Claim on Adjustrack!\n");
 
-    const auto refused = run(serviceArguments(server) + " --password secret");
+    const auto refused = run(serviceArguments(server) + Arguments{"--password", "secret"});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_THAT(refused.err, testing::HasSubstr("never from the command line"));
 }
@@ -150,21 +153,23 @@ TEST_F(AtcheckTest, TheAnswerSizeBoundIsAnOption) {
     const std::size_t count = many.size() / Icc.size();
     TestServer server(pki().good, TestServer::canned(200, "text/xml", answer(many)));
     struct Case {
-        const char* option;
+        Arguments options;
         int exitCode;
         std::string out;
         std::string err;
     };
     const Case rows[] = {
-        {"", 0, std::to_string(count) + "\n", ""},
-        {" --max-answer-mb 2", 0, std::to_string(count) + "\n", ""},
-        {" --max-answer-mb 1", 1, "",
+        {{}, 0, std::to_string(count) + "\n", ""},
+        {{"--max-answer-mb", "2"}, 0, std::to_string(count) + "\n", ""},
+        {{"--max-answer-mb", "1"},
+         1,
+         "",
          "The answer is larger than 1048576 bytes - URL:" + server.url() + " - SOAPAction:" + kApi +
              "/GetPendingAssignments\n"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.option);
-        const auto outcome = run(serviceArguments(server) + row.option);
+        SCOPED_TRACE(joined(row.options));
+        const auto outcome = run(serviceArguments(server) + row.options);
         EXPECT_EQ(outcome.exitCode, row.exitCode);
         EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1), row.out);
         EXPECT_EQ(outcome.err, row.err);
@@ -174,26 +179,33 @@ TEST_F(AtcheckTest, TheAnswerSizeBoundIsAnOption) {
 TEST_F(AtcheckTest, RefusesToRunWithoutUrlOrUser) {
     // Unusable arguments exit with the usage status; a URL the client cannot use is a failure.
     struct Case {
-        const char* arguments;
+        Arguments arguments;
         int exitCode;
         const char* message;
     };
     const Case rows[] = {
-        {"--url https://127.0.0.1:1/soap", 2, "no user given"},
-        {"--url ftp://127.0.0.1/soap --user adjuster7", 1,
+        {{"--url", "https://127.0.0.1:1/soap"}, 2, "no user given"},
+        {{"--url", "ftp://127.0.0.1/soap", "--user", "adjuster7"},
+         1,
          "Invalid url 'ftp://127.0.0.1/soap' - only supports 'http' and 'https' schemes"},
-        {"--url", 2, "--url needs a value"},
-        {"--verbose", 2, "unknown argument: --verbose"},
-        {"--max-answer-mb", 2, "--max-answer-mb needs a value"},
-        {"--max-answer-mb 0", 2, "--max-answer-mb needs a whole number of MiB above 0, not '0'"},
-        {"--max-answer-mb 1.5", 2,
+        {{"--url"}, 2, "--url needs a value"},
+        {{"--verbose"}, 2, "unknown argument: --verbose"},
+        {{"--max-answer-mb"}, 2, "--max-answer-mb needs a value"},
+        {{"--max-answer-mb", "0"},
+         2,
+         "--max-answer-mb needs a whole number of MiB above 0, not '0'"},
+        {{"--max-answer-mb", "1.5"},
+         2,
          "--max-answer-mb needs a whole number of MiB above 0, not '1.5'"},
-        {"--max-answer-mb -3", 2, "--max-answer-mb needs a whole number of MiB above 0, not '-3'"},
-        {"--max-answer-mb 99999999999999999999", 2,
+        {{"--max-answer-mb", "-3"},
+         2,
+         "--max-answer-mb needs a whole number of MiB above 0, not '-3'"},
+        {{"--max-answer-mb", "99999999999999999999"},
+         2,
          "--max-answer-mb needs a whole number of MiB above 0, not '99999999999999999999'"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.arguments);
+        SCOPED_TRACE(joined(row.arguments));
         const auto outcome = run(row.arguments);
         EXPECT_EQ(outcome.exitCode, row.exitCode);
         EXPECT_EQ(outcome.out, "");
