@@ -4,6 +4,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/pictures/Dib.h"
 #include "platform/pictures/PlayerSupport.h"
+#include "platform/pictures/WmfLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,15 +65,14 @@ enum Meta : std::uint16_t {
 };
 
 constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
-constexpr std::size_t PlaceableSize = 22;
 
-/// One record: its bytes from the size field on, parameters as 16-bit words from byte 6.
+/// One record: its bytes from the size field on, parameters as 16-bit words after the function.
 struct Record {
     ByteView bytes;
-    std::size_t params() const { return (bytes.size() - 6) / 2; }
-    std::int16_t p(std::size_t i) const { return bytes.i16(6 + 2 * i); }
-    std::uint16_t u(std::size_t i) const { return bytes.u16(6 + 2 * i); }
-    std::uint32_t u32(std::size_t i) const { return bytes.u32(6 + 2 * i); }
+    std::size_t params() const { return (bytes.size() - wmf::Record::rdParm) / 2; }
+    std::int16_t p(std::size_t i) const { return bytes.i16(wmf::paramByte(i)); }
+    std::uint16_t u(std::size_t i) const { return bytes.u16(wmf::paramByte(i)); }
+    std::uint32_t u32(std::size_t i) const { return bytes.u32(wmf::paramByte(i)); }
 };
 
 struct WindowState {
@@ -82,10 +82,10 @@ struct WindowState {
 
 template <typename F>
 void forEachRecord(const ByteView& file, std::size_t at, F&& visit) {
-    while (file.contains(at, 6)) {
-        const std::uint64_t bytes = std::uint64_t{file.u32(at)} * 2;
-        const std::uint16_t function = file.u16(at + 4);
-        if (bytes < 6 || bytes > file.size() - at || function == metaEof) {
+    while (file.contains(at, wmf::Record::kFixedSize)) {
+        const std::uint64_t bytes = std::uint64_t{file.u32(at + wmf::Record::rdSize)} * 2;
+        const std::uint16_t function = file.u16(at + wmf::Record::rdFunction);
+        if (bytes < wmf::Record::kFixedSize || bytes > file.size() - at || function == metaEof) {
             break;
         }
         if (!visit(function, Record{file.sub(at, static_cast<std::size_t>(bytes))})) {
@@ -135,7 +135,9 @@ private:
     }
 
     static gdi::Rect rectFromBottomRightTopLeft(const Record& r, std::size_t first) {
-        return {r.p(first + 3), r.p(first + 2), r.p(first + 1), r.p(first)};
+        using F = wmf::RectFields;
+        return {r.p(first + F::left), r.p(first + F::top), r.p(first + F::right),
+                r.p(first + F::bottom)};
     }
 
     /// `count` points (x, y words) from word `first`; empty when they do not fit the record.
@@ -152,23 +154,27 @@ private:
 
     void dispatch(std::uint16_t function, const Record& r) {
         const std::size_t n = r.params();
+        using Value = wmf::ValueRecord;
+        using Color = wmf::ColorRecord;
+        using Xy = wmf::PointRecord;
         switch (function) {
         case metaSaveDc:
             saved_.save(s_, window_);
             break;
         case metaRestoreDc:
-            if (n >= 1 && saved_.restore(s_, r.p(0), window_)) {
+            if (n >= Value::kWords && saved_.restore(s_, r.p(Value::value), window_)) {
                 appliedValid_ = false;
             }
             break;
         case metaSetBkMode:
-            if (n >= 1) {
-                s_.setBkMode(r.u(0) == 1 ? gdi::BkMode::Transparent : gdi::BkMode::Opaque);
+            if (n >= Value::kWords) {
+                s_.setBkMode(r.u(Value::value) == 1 ? gdi::BkMode::Transparent
+                                                    : gdi::BkMode::Opaque);
             }
             break;
         case metaSetRop2:
-            if (n >= 1) {
-                if (const auto mode = penModeFromRop2(r.u(0))) {
+            if (n >= Value::kWords) {
+                if (const auto mode = penModeFromRop2(r.u(Value::value))) {
                     window_.rop2 = *mode;
                     gdi::Pen pen = s_.pen();
                     pen.mode = *mode;
@@ -177,61 +183,64 @@ private:
             }
             break;
         case metaSetPolyFillMode:
-            if (n >= 1) {
-                s_.setPolyFillMode(r.u(0) == 2 ? gdi::PolyFillMode::Winding
-                                               : gdi::PolyFillMode::Alternate);
+            if (n >= Value::kWords) {
+                s_.setPolyFillMode(r.u(Value::value) == 2 ? gdi::PolyFillMode::Winding
+                                                          : gdi::PolyFillMode::Alternate);
             }
             break;
         case metaSetStretchBltMode:
-            if (n >= 1) {
-                s_.setStretchMode(r.u(0) == 4 ? gdi::StretchMode::Halftone
-                                              : gdi::StretchMode::ColorOnColor);
+            if (n >= Value::kWords) {
+                s_.setStretchMode(r.u(Value::value) == 4 ? gdi::StretchMode::Halftone
+                                                         : gdi::StretchMode::ColorOnColor);
             }
             break;
         case metaSetTextAlign:
-            if (n >= 1) {
-                s_.setTextAlign(gdi::TextAlign::fromFlags(r.u(0)));
+            if (n >= Value::kWords) {
+                s_.setTextAlign(gdi::TextAlign::fromFlags(r.u(Value::value)));
             }
             break;
         case metaSetBkColor:
-            if (n >= 2) {
-                s_.setBkColor(r.u32(0) & 0xFFFFFF);
+            if (n >= Color::kWords) {
+                s_.setBkColor(r.u32(Color::colorRef) & 0xFFFFFF);
             }
             break;
         case metaSetTextColor:
-            if (n >= 2) {
-                s_.setTextColor(r.u32(0) & 0xFFFFFF);
+            if (n >= Color::kWords) {
+                s_.setTextColor(r.u32(Color::colorRef) & 0xFFFFFF);
             }
             break;
         case metaSetWindowOrg:
-            if (n >= 2) {
-                window_.orgY = r.p(0);
-                window_.orgX = r.p(1);
+            if (n >= Xy::kWords) {
+                window_.orgY = r.p(Xy::y);
+                window_.orgX = r.p(Xy::x);
             }
             break;
         case metaOffsetWindowOrg:
-            if (n >= 2) {
-                window_.orgY += r.p(0);
-                window_.orgX += r.p(1);
+            if (n >= Xy::kWords) {
+                window_.orgY += r.p(Xy::y);
+                window_.orgX += r.p(Xy::x);
             }
             break;
         case metaSetWindowExt:
-            if (n >= 2 && r.p(0) != 0 && r.p(1) != 0) {
-                window_.extY = r.p(0);
-                window_.extX = r.p(1);
+            if (n >= Xy::kWords && r.p(Xy::y) != 0 && r.p(Xy::x) != 0) {
+                window_.extY = r.p(Xy::y);
+                window_.extX = r.p(Xy::x);
             }
             break;
-        case metaScaleWindowExt:
-            if (n >= 4 && r.p(0) != 0 && r.p(2) != 0 && r.p(1) != 0 && r.p(3) != 0) {
-                window_.extY = window_.extY * r.p(1) / r.p(0);
-                window_.extX = window_.extX * r.p(3) / r.p(2);
+        case metaScaleWindowExt: {
+            using F = wmf::ScaleWindowExt;
+            if (n >= F::kWords && r.p(F::yDenom) != 0 && r.p(F::xDenom) != 0 && r.p(F::yNum) != 0 &&
+                r.p(F::xNum) != 0) {
+                window_.extY = window_.extY * r.p(F::yNum) / r.p(F::yDenom);
+                window_.extX = window_.extX * r.p(F::xNum) / r.p(F::xDenom);
             }
             break;
+        }
         case metaMoveTo:
         case metaLineTo:
-            if (n >= 2) {
+            if (n >= Xy::kWords) {
                 applyTransform();
-                const gdi::Point p{r.p(1), r.p(0)};
+                const gdi::Point p{r.p(Xy::x), r.p(Xy::y)};
                 if (function == metaMoveTo) {
                     s_.moveTo(p);
                 } else {
@@ -241,9 +250,10 @@ private:
             break;
         case metaPolygon:
         case metaPolyline:
-            if (n >= 1) {
+            if (n >= wmf::PolyRecord::kWords) {
                 const std::vector<gdi::Point> pts =
-                    points(r, 1, static_cast<std::uint16_t>(r.p(0)));
+                    points(r, wmf::PolyRecord::aPoints,
+                           static_cast<std::uint16_t>(r.p(wmf::PolyRecord::numberOfPoints)));
                 if (!pts.empty()) {
                     applyTransform();
                     if (function == metaPolygon) {
@@ -259,9 +269,9 @@ private:
             break;
         case metaRectangle:
         case metaEllipse:
-            if (n >= 4) {
+            if (n >= wmf::RectRecord::kWords) {
                 applyTransform();
-                const gdi::Rect box = rectFromBottomRightTopLeft(r, 0);
+                const gdi::Rect box = rectFromBottomRightTopLeft(r, wmf::RectRecord::rect);
                 if (function == metaRectangle) {
                     s_.rectangle(box);
                 } else {
@@ -269,20 +279,23 @@ private:
                 }
             }
             break;
-        case metaRoundRect:
-            if (n >= 6) {
+        case metaRoundRect: {
+            using F = wmf::RoundRect;
+            if (n >= F::kWords) {
                 applyTransform();
-                s_.roundRect(rectFromBottomRightTopLeft(r, 2), r.p(1), r.p(0));
+                s_.roundRect(rectFromBottomRightTopLeft(r, F::rect), r.p(F::width), r.p(F::height));
             }
             break;
+        }
         case metaArc:
         case metaPie:
-        case metaChord:
-            if (n >= 8) {
+        case metaChord: {
+            using F = wmf::ArcRecord;
+            if (n >= F::kWords) {
                 applyTransform();
-                const gdi::Rect box = rectFromBottomRightTopLeft(r, 4);
-                const gdi::Point start{r.p(3), r.p(2)};
-                const gdi::Point end{r.p(1), r.p(0)};
+                const gdi::Rect box = rectFromBottomRightTopLeft(r, F::rect);
+                const gdi::Point start{r.p(F::xStartArc), r.p(F::yStartArc)};
+                const gdi::Point end{r.p(F::xEndArc), r.p(F::yEndArc)};
                 drawArcShape(s_,
                              function == metaArc   ? ArcShape::Arc
                              : function == metaPie ? ArcShape::Pie
@@ -290,36 +303,43 @@ private:
                              box, start, end);
             }
             break;
+        }
         case metaTextOut:
             textOut(r);
             break;
         case metaExtTextOut:
             extTextOut(r);
             break;
-        case metaCreatePenIndirect:
-            if (n >= 5) {
+        case metaCreatePenIndirect: {
+            using F = wmf::CreatePenIndirect;
+            if (n >= F::kWords) {
                 PictureObject o;
                 o.kind = PictureObject::Kind::Pen;
-                o.pen = penFromStyle(r.u(0), std::max<int>(r.p(1), 0), r.u32(3));
+                o.pen = penFromStyle(r.u(F::penStyle), std::max<int>(r.p(F::widthX), 0),
+                                     r.u32(F::colorRef));
                 objects_.put(objects_.lowestFree(), std::move(o));
             }
             break;
-        case metaCreateBrushIndirect:
-            if (n >= 4) {
+        }
+        case metaCreateBrushIndirect: {
+            using F = wmf::CreateBrushIndirect;
+            if (n >= F::kWords) {
                 PictureObject o;
                 o.kind = PictureObject::Kind::Brush;
-                o.brush = brushFromLogBrush(r.u(0), r.u32(1), r.u(3));
+                o.brush =
+                    brushFromLogBrush(r.u(F::brushStyle), r.u32(F::colorRef), r.u(F::brushHatch));
                 objects_.put(objects_.lowestFree(), std::move(o));
             }
             break;
+        }
         case metaCreateFontIndirect:
             createFont(r);
             break;
         case metaDibCreatePatternBrush:
-            if (n >= 2) {
+            if (n >= wmf::DibCreatePatternBrush::kWords) {
                 PictureObject o;
                 o.kind = PictureObject::Kind::Brush;
-                if (auto image = packedDib(r, 10)) {
+                if (auto image = packedDib(r, wmf::paramByte(wmf::DibCreatePatternBrush::target))) {
                     o.brush.pattern = std::make_shared<const gdi::Image32>(std::move(*image));
                 }
                 objects_.put(objects_.lowestFree(), std::move(o));
@@ -332,22 +352,23 @@ private:
             objects_.put(objects_.lowestFree(), PictureObject{});
             break;
         case metaSelectObject:
-            if (n >= 1) {
-                if (PictureObject* o = objects_.find(r.u(0))) {
+            if (n >= Value::kWords) {
+                if (PictureObject* o = objects_.find(r.u(Value::value))) {
                     applyTransform();
                     selectPictureObject(s_, *o, window_.rop2, transform());
                 }
             }
             break;
         case metaDeleteObject:
-            if (n >= 1) {
-                objects_.erase(r.u(0));
+            if (n >= Value::kWords) {
+                objects_.erase(r.u(Value::value));
             }
             break;
         case metaExcludeClipRect:
         case metaIntersectClipRect:
-            if (n >= 4) {
-                const gdi::Rect box = deviceBounds(transform(), rectFromBottomRightTopLeft(r, 0));
+            if (n >= wmf::RectRecord::kWords) {
+                const gdi::Rect box =
+                    deviceBounds(transform(), rectFromBottomRightTopLeft(r, wmf::RectRecord::rect));
                 if (function == metaExcludeClipRect) {
                     s_.excludeClipRect(box);
                 } else {
@@ -355,18 +376,21 @@ private:
                 }
             }
             break;
-        case metaPatBlt:
-            if (n >= 6) {
+        case metaPatBlt: {
+            using F = wmf::PatBlt;
+            if (n >= F::kWords) {
                 applyTransform();
-                const int x = r.p(5), y = r.p(4), w = r.p(3), h = r.p(2);
-                s_.patBlt({x, y, x + w, y + h}, r.u32(0));
+                const int x = r.p(F::xLeft), y = r.p(F::yLeft), w = r.p(F::width),
+                          h = r.p(F::height);
+                s_.patBlt({x, y, x + w, y + h}, r.u32(F::rasterOperation));
             }
             break;
+        }
         case metaDibBitBlt:
-            dibBlt(r, false);
+            dibBlt<wmf::DibBitBlt, wmf::DibBitBltNoBitmap>(r);
             break;
         case metaDibStretchBlt:
-            dibBlt(r, true);
+            dibBlt<wmf::DibStretchBlt, wmf::DibStretchBltNoBitmap>(r);
             break;
         case metaStretchDib:
             stretchDib(r);
@@ -382,20 +406,21 @@ private:
     }
 
     void polyPolygon(const Record& r) {
-        if (r.params() < 1) {
+        using F = wmf::PolyPolygon;
+        if (r.params() < F::kWords) {
             return;
         }
-        const std::size_t polys = r.u(0);
-        if (polys > r.params() - 1) {
+        const std::size_t polys = r.u(F::numberOfPolygons);
+        if (polys > r.params() - F::aPolygonPointCounts) {
             return;
         }
         std::vector<int> counts(polys);
         std::size_t total = 0;
         for (std::size_t i = 0; i < polys; ++i) {
-            counts[i] = r.u(1 + i);
+            counts[i] = r.u(F::aPolygonPointCounts + i);
             total += static_cast<std::size_t>(counts[i]);
         }
-        const std::vector<gdi::Point> pts = points(r, 1 + polys, total);
+        const std::vector<gdi::Point> pts = points(r, F::aPolygonPointCounts + polys, total);
         if (pts.empty()) {
             return;
         }
@@ -409,42 +434,47 @@ private:
     }
 
     void textOut(const Record& r) {
-        if (r.params() < 1) {
+        using F = wmf::TextOut;
+        if (r.params() < F::kWords) {
             return;
         }
-        const std::size_t count = r.u(0);
+        const std::size_t count = r.u(F::stringLength);
         const std::size_t stringWords = (count + 1) / 2;
-        if (r.params() < 1 + stringWords + 2) {
+        const std::size_t after = F::string + stringWords;
+        if (r.params() < after + 2) {
             return;
         }
-        const auto* text = reinterpret_cast<const char*>(r.bytes.data() + 8);
-        const gdi::Point origin{r.p(1 + stringWords + 1), r.p(1 + stringWords)};
+        const auto* text =
+            reinterpret_cast<const char*>(r.bytes.data() + wmf::paramByte(F::string));
+        const gdi::Point origin{r.p(after + F::xStartAfterString),
+                                r.p(after + F::yStartAfterString)};
         drawText(origin, std::string_view(text, count), {});
     }
 
     void extTextOut(const Record& r) {
-        if (r.params() < 4) {
+        using F = wmf::ExtTextOut;
+        if (r.params() < F::kWords) {
             return;
         }
-        const gdi::Point origin{r.p(1), r.p(0)};
-        const std::size_t count = r.u(2);
-        const std::uint16_t options = r.u(3);
-        std::size_t at = 4;
+        const gdi::Point origin{r.p(F::x), r.p(F::y)};
+        const std::size_t count = r.u(F::stringLength);
+        const std::uint16_t options = r.u(F::fwOpts);
+        std::size_t at = F::kWords; // the string follows the rectangle when there is one
         gdi::TextOutOptions to;
         if ((options & 0x6) != 0) {
-            if (r.params() < 8) {
+            if (r.params() < F::kWordsWithRectangle) {
                 return;
             }
-            to.rect = {r.p(4), r.p(5), r.p(6), r.p(7)};
+            to.rect = {r.p(F::rectLeft), r.p(F::rectTop), r.p(F::rectRight), r.p(F::rectBottom)};
             to.opaque = (options & 0x2) != 0;
             to.clipped = (options & 0x4) != 0;
-            at = 8;
+            at = F::kWordsWithRectangle;
         }
         const std::size_t stringWords = (count + 1) / 2;
         if (r.params() < at + stringWords) {
             return;
         }
-        const auto* text = reinterpret_cast<const char*>(r.bytes.data() + 6 + 2 * at);
+        const auto* text = reinterpret_cast<const char*>(r.bytes.data() + wmf::paramByte(at));
         std::vector<int> dx;
         if (r.params() >= at + stringWords + count) {
             dx.resize(count);
@@ -457,24 +487,26 @@ private:
     }
 
     void createFont(const Record& r) {
-        if (r.params() < 9) {
+        using F = wmf::CreateFontIndirect;
+        if (r.params() < F::kWords) {
             return;
         }
         PictureObject o;
         o.kind = PictureObject::Kind::Font;
         gdi::LogFont& f = o.logFont;
-        f.height = r.p(0);
-        f.width = r.p(1);
-        f.escapement = r.p(2);
-        f.weight = r.p(4);
+        f.height = r.p(F::height);
+        f.width = r.p(F::width);
+        f.escapement = r.p(F::escapement);
+        f.weight = r.p(F::weight);
         const ByteView& b = r.bytes;
-        f.italic = b.u8(16) != 0;
-        f.underline = b.u8(17) != 0;
-        f.strikeOut = b.u8(18) != 0;
-        f.charSet = b.u8(19);
-        f.pitch = pitchFromPitchAndFamily(b.u8(23));
+        f.italic = b.u8(F::italicByte) != 0;
+        f.underline = b.u8(F::underlineByte) != 0;
+        f.strikeOut = b.u8(F::strikeOutByte) != 0;
+        f.charSet = b.u8(F::charSetByte);
+        f.pitch = pitchFromPitchAndFamily(b.u8(F::pitchAndFamilyByte));
         std::string face;
-        for (std::size_t i = 24; i < b.size() && i < 24 + 32 && b.u8(i) != 0; ++i) {
+        for (std::size_t i = F::faceNameByte;
+             i < b.size() && i < F::faceNameByte + F::kFaceNameBytes && b.u8(i) != 0; ++i) {
             face += static_cast<char>(b.u8(i));
         }
         f.faceName = ansiToUtf8(face);
@@ -491,66 +523,73 @@ private:
         return recordDib(r.bytes, at, header, at + header, dib.size() - header);
     }
 
-    void dibBlt(const Record& r, bool stretch) {
-        // Without a bitmap the record is a pattern blit and carries one reserved word.
-        const std::size_t words = stretch ? 10 : 8;
-        const bool noBitmap = r.params() == words + 1;
-        if (r.params() < words) {
+    /// The destination of a blit record of layout `F`.
+    template <class F>
+    static gdi::Rect bltDest(const Record& r) {
+        const int h = r.p(F::destHeight), w = r.p(F::destWidth), y = r.p(F::yDest),
+                  x = r.p(F::xDest);
+        return {x, y, x + w, y + h};
+    }
+
+    /// DibBitBlt and DibStretchBlt; without a bitmap the record is a pattern blit, one
+    /// reserved word longer than the fixed part of the bitmap form and nothing after it.
+    template <class WithBitmap, class NoBitmap>
+    void dibBlt(const Record& r) {
+        if (r.params() < WithBitmap::kWords) {
             return;
         }
-        const std::uint32_t rop = r.u32(0);
-        std::size_t i = 2;
-        int srcH = 0, srcW = 0;
-        if (stretch) {
-            srcH = r.p(i++);
-            srcW = r.p(i++);
-        }
-        const int ySrc = r.p(i++), xSrc = r.p(i++);
-        if (noBitmap) {
-            ++i;
-        }
-        const int h = r.p(i++), w = r.p(i++), y = r.p(i++), x = r.p(i++);
-        if (!stretch) {
-            srcH = h;
-            srcW = w;
-        }
-        const gdi::Rect dest{x, y, x + w, y + h};
+        const std::uint32_t rop = r.u32(WithBitmap::rasterOperation);
+        const bool noBitmap = r.params() == NoBitmap::kWords;
+        const gdi::Rect dest = noBitmap ? bltDest<NoBitmap>(r) : bltDest<WithBitmap>(r);
         applyTransform();
         if (noBitmap) {
             s_.patBlt(dest, rop);
             return;
         }
-        if (const auto image = packedDib(r, 6 + 2 * i)) {
+        const int ySrc = r.p(WithBitmap::ySrc), xSrc = r.p(WithBitmap::xSrc);
+        int srcH = dest.bottom - dest.top, srcW = dest.right - dest.left;
+        if constexpr (requires { WithBitmap::srcHeight; }) {
+            srcH = r.p(WithBitmap::srcHeight);
+            srcW = r.p(WithBitmap::srcWidth);
+        }
+        if (const auto image = packedDib(r, wmf::paramByte(WithBitmap::target))) {
             s_.stretchBlt(dest, *image, {xSrc, ySrc, xSrc + srcW, ySrc + srcH}, rop);
         }
     }
 
     void stretchDib(const Record& r) {
-        if (r.params() < 11) {
+        using F = wmf::StretchDib;
+        if (r.params() < F::kWords) {
             return;
         }
-        const std::uint32_t rop = r.u32(0);
-        const int srcH = r.p(3), srcW = r.p(4), ySrc = r.p(5), xSrc = r.p(6);
-        const int h = r.p(7), w = r.p(8), y = r.p(9), x = r.p(10);
-        const auto image = packedDib(r, 28);
+        const std::uint32_t rop = r.u32(F::rasterOperation);
+        const int srcH = r.p(F::srcHeight), srcW = r.p(F::srcWidth), ySrc = r.p(F::ySrc),
+                  xSrc = r.p(F::xSrc);
+        const int h = r.p(F::destHeight), w = r.p(F::destWidth), y = r.p(F::yDest),
+                  x = r.p(F::xDest);
+        const std::size_t dibAt = wmf::paramByte(F::target);
+        const auto image = packedDib(r, dibAt);
         if (!image) {
             return;
         }
-        const int top = dibIsBottomUp(r.bytes, 28) ? image->height - ySrc - srcH : ySrc;
+        const int top = dibIsBottomUp(r.bytes, dibAt) ? image->height - ySrc - srcH : ySrc;
         applyTransform();
         s_.stretchBlt({x, y, x + w, y + h}, *image, {xSrc, top, xSrc + srcW, top + srcH}, rop);
     }
 
     void setDibToDev(const Record& r) {
-        if (r.params() < 9) {
+        using F = wmf::SetDibToDev;
+        if (r.params() < F::kWords) {
             return;
         }
-        const int ySrc = r.p(3), xSrc = r.p(4), h = r.p(5), w = r.p(6), y = r.p(7), x = r.p(8);
-        const auto image = packedDib(r, 24);
+        const int ySrc = r.p(F::ySrc), xSrc = r.p(F::xSrc), h = r.p(F::height), w = r.p(F::width),
+                  y = r.p(F::yDest), x = r.p(F::xDest);
+        const std::size_t dibAt = wmf::paramByte(F::target);
+        const auto image = packedDib(r, dibAt);
         if (!image) {
             return;
         }
-        const int top = dibIsBottomUp(r.bytes, 24) ? image->height - ySrc - h : ySrc;
+        const int top = dibIsBottomUp(r.bytes, dibAt) ? image->height - ySrc - h : ySrc;
         applyTransform();
         s_.stretchBlt({x, y, x + w, y + h}, *image, {xSrc, top, xSrc + w, top + h}, gdi::SRCCOPY);
     }
@@ -571,21 +610,25 @@ private:
 std::optional<WmfHeader> readWmfHeader(const ByteView& file) {
     WmfHeader h;
     std::size_t at = 0;
-    if (file.u32(0) == PlaceableKey) {
-        if (!file.contains(0, PlaceableSize)) {
+    using Placeable = wmf::PlaceableHeader;
+    using Meta = wmf::MetaHeader;
+    if (file.u32(Placeable::key) == PlaceableKey) {
+        if (!file.contains(0, Placeable::kSize)) {
             return std::nullopt;
         }
         h.placeable = true;
-        h.box = gdi::Rect{file.i16(6), file.i16(8), file.i16(10), file.i16(12)};
-        h.unitsPerInch = file.u16(14);
-        at = PlaceableSize;
+        h.box = gdi::Rect{file.i16(Placeable::left), file.i16(Placeable::top),
+                          file.i16(Placeable::right), file.i16(Placeable::bottom)};
+        h.unitsPerInch = file.u16(Placeable::inch);
+        at = Placeable::kSize;
     }
     // The standard header: type 1 (memory) or 2 (disk), 9 words long.
-    const std::uint16_t type = file.u16(at);
-    if (!file.contains(at, 18) || (type != 1 && type != 2) || file.u16(at + 2) != 9) {
+    const std::uint16_t type = file.u16(at + Meta::mtType);
+    if (!file.contains(at, Meta::kSize) || (type != 1 && type != 2) ||
+        file.u16(at + Meta::mtHeaderSize) != Meta::kHeaderWords) {
         return std::nullopt;
     }
-    h.recordsAt = at + 18;
+    h.recordsAt = at + Meta::kSize;
     if (h.placeable) {
         const int inch = h.unitsPerInch > 0 ? h.unitsPerInch : 1440;
         auto pixels = [inch](int units) {
@@ -595,19 +638,20 @@ std::optional<WmfHeader> readWmfHeader(const ByteView& file) {
     } else {
         // Without the placeable header the picture's extent is what its window says.
         bool haveOrigin = false;
-        forEachRecord(file, h.recordsAt,
-                      [&h, &haveOrigin](std::uint16_t function, const Record& r) {
-                          if (function == metaSetWindowOrg && r.params() >= 2 && !haveOrigin) {
-                              h.box.left = r.p(1);
-                              h.box.top = r.p(0);
-                              haveOrigin = true;
-                          } else if (function == metaSetWindowExt && r.params() >= 2) {
-                              h.box.right = h.box.left + r.p(1);
-                              h.box.bottom = h.box.top + r.p(0);
-                              return false;
-                          }
-                          return true;
-                      });
+        forEachRecord(
+            file, h.recordsAt, [&h, &haveOrigin](std::uint16_t function, const Record& r) {
+                using Xy = wmf::PointRecord;
+                if (function == metaSetWindowOrg && r.params() >= Xy::kWords && !haveOrigin) {
+                    h.box.left = r.p(Xy::x);
+                    h.box.top = r.p(Xy::y);
+                    haveOrigin = true;
+                } else if (function == metaSetWindowExt && r.params() >= Xy::kWords) {
+                    h.box.right = h.box.left + r.p(Xy::x);
+                    h.box.bottom = h.box.top + r.p(Xy::y);
+                    return false;
+                }
+                return true;
+            });
         h.naturalSize = {std::abs(h.box.width()), std::abs(h.box.height())};
     }
     return h;
