@@ -8,6 +8,7 @@
 // the painted pixels combine with what is there (the pen's raster mode).
 #pragma once
 
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/QtFont.h"
 #include "platform/gdi/Surface.h"
 
@@ -147,20 +148,9 @@ protected:
     void forEachVisiblePart(const QRect& bounds, const std::function<void(const QRect&)>& fn) const;
 
 private:
-    struct State {
-        Pen pen;
-        Brush brush;
-        BkMode bkMode = BkMode::Opaque;
-        Color bkColor = clWhite;
-        Color textColor = clBlack;
-        TextAlign textAlign;
-        PolyFillMode fillMode = PolyFillMode::Alternate;
-        ArcDirection arcDirection = ArcDirection::CounterClockwise;
-        StretchMode stretchMode = StretchMode::ColorOnColor;
-        Point position;
-        Transform world;
+    struct State : DrawingState {
         std::optional<QRegion> clip;
-        FontPtr font;
+        /// The selected font (or the default one) as Qt draws it.
         std::shared_ptr<const QtFont> realised;
     };
 

@@ -14,6 +14,7 @@
 // floodFill(), setPixel() and brushCopy(). Pixels cannot be read back.
 #pragma once
 
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/Surface.h"
 
 #include <cstdint>
@@ -140,19 +141,7 @@ public:
 
 private:
     /// What the surface's callers see.
-    struct State {
-        gdi::Pen pen{gdi::psSolid, gdi::pmCopy, 0, gdi::clBlack};
-        gdi::Brush brush;
-        gdi::FontPtr font;
-        gdi::BkMode bkMode = gdi::BkMode::Opaque;
-        gdi::Color bkColor = gdi::clWhite;
-        gdi::Color textColor = gdi::clBlack;
-        gdi::TextAlign textAlign;
-        gdi::PolyFillMode fillMode = gdi::PolyFillMode::Alternate;
-        gdi::ArcDirection arcDirection = gdi::ArcDirection::CounterClockwise;
-        gdi::StretchMode stretchMode = gdi::StretchMode::ColorOnColor;
-        gdi::Point position;
-        gdi::Transform world;
+    struct State : gdi::DrawingState {
         /// Device pixels; none without a clip.
         std::optional<std::vector<gdi::Rect>> clip;
     };

@@ -7,6 +7,7 @@
 // test can replace.
 #pragma once
 
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/Surface.h"
 
 #include <functional>
@@ -122,20 +123,8 @@ public:
                    Color color) override;
 
 private:
-    struct State {
-        platform::gdi::Pen pen;
-        platform::gdi::Brush brush;
-        platform::gdi::BkMode bkMode = platform::gdi::BkMode::Opaque;
-        Color bkColor = platform::gdi::clWhite;
-        Color textColor = platform::gdi::clBlack;
-        platform::gdi::TextAlign textAlign;
-        platform::gdi::PolyFillMode fillMode = platform::gdi::PolyFillMode::Alternate;
-        platform::gdi::ArcDirection arcDirection = platform::gdi::ArcDirection::CounterClockwise;
-        platform::gdi::StretchMode stretchMode = platform::gdi::StretchMode::ColorOnColor;
-        Point position;
-        platform::gdi::Transform world;
+    struct State : platform::gdi::DrawingState {
         std::optional<std::vector<Rect>> clip;
-        platform::gdi::FontPtr font;
     };
 
     void record(std::string line) { calls_.push_back(std::move(line)); }
