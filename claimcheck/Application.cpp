@@ -1,7 +1,7 @@
 #include "claimcheck/Application.h"
 
 #include "platform/core/MessageBox.h"
-#include "platform/widgets/WindowsFonts.h"
+#include "platform/gdi/QtFont.h"
 
 #include <QApplication>
 
@@ -10,7 +10,7 @@ namespace claimcheck {
 void PrepareApplication() {
     platform::setApplicationTitle("Adjustrack Check Utility");
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::registerWindowsFonts();
+    platform::gdi::registerPlatformFonts();
 }
 
 } // namespace claimcheck

@@ -4,8 +4,8 @@
 //   Snapview FILE             shows a snapshot (.VFP) or expands and shows a package (.VPZ)
 //   Snapview FILE -P          prints every page of FILE once on the default printer and ends
 #include "platform/core/MessageBox.h"
+#include "platform/gdi/QtFont.h"
 #include "platform/widgets/QtMessageBoxService.h"
-#include "platform/widgets/WindowsFonts.h"
 #include "previewer/Mtprev.h"
 #include "previewer/ToolPictures.h"
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
 
     platform::QtMessageBoxService boxes;
     const platform::ScopedMessageBoxService useBoxes(boxes);
-    platform::registerWindowsFonts();
+    platform::gdi::registerPlatformFonts();
 
     // Qt has taken its own options (-display, -platform, ...) out of the list already.
     QStringList arguments = QCoreApplication::arguments();

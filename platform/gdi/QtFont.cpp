@@ -1,6 +1,7 @@
 #include "platform/gdi/QtFont.h"
 
-#include <QDir>
+#include "platform/gdi/WindowsFonts.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 
@@ -12,13 +13,7 @@ namespace platform::gdi {
 
 void registerPlatformFonts() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        const QDir dir(QStringLiteral("/usr/share/wine/fonts"));
-        if (!dir.exists())
-            return;
-        for (const QString& name : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-            QFontDatabase::addApplicationFont(dir.filePath(name));
-    });
+    std::call_once(once, [] { registerWindowsFonts(); });
 }
 
 namespace {

@@ -11,8 +11,9 @@
 
 namespace platform::gdi {
 
-/// Makes the faces of /usr/share/wine/fonts known to the font matching (once per program), so
-/// that "MS Sans Serif" and "Tahoma" find their own faces instead of a wider fallback.
+/// Makes the windows' own faces (registerWindowsFonts) known to the font matching, once per
+/// program, so that "MS Sans Serif" and "Tahoma" find their own faces instead of a wider
+/// fallback. Every program calls it at start; the Qt surfaces call it too.
 void registerPlatformFonts();
 
 class QtFont final : public Font {

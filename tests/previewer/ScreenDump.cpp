@@ -8,7 +8,7 @@
 // OUTDIR/zoom-label.png (the information bar's "Zoom %" label). Exit status 0 when both are
 // written.
 #include "platform/core/MessageBox.h"
-#include "platform/widgets/WindowsFonts.h"
+#include "platform/gdi/QtFont.h"
 #include "previewer/Mtprev.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     platform::setApplicationTitle("ValMor File Previewer");
-    platform::registerWindowsFonts();
+    platform::gdi::registerPlatformFonts();
     const QString outDir = QString::fromLocal8Bit(argv[5]);
 
     previewer::TForm_MTPrev form({QString::fromLocal8Bit(argv[1])});

@@ -115,3 +115,34 @@ TEST(Fonts, AFontFromAnotherKindOfSurfaceIsRealisedFromItsRequest) {
 }
 
 } // namespace
+
+namespace {
+
+// Dark pixels of `text` drawn in `weight` of `faceName` on a white surface.
+int inkOf(const std::string& faceName, int weight, const std::string& text) {
+    RasterSurface s(400, 80);
+    LogFont lf = face(faceName, -48);
+    lf.weight = weight;
+    s.selectFont(s.createFont(lf));
+    s.textOut({4, 4}, text);
+    int ink = 0;
+    for (int y = 0; y < s.image().height(); ++y) {
+        for (int x = 0; x < s.image().width(); ++x) {
+            ink += qGray(s.image().pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// fonts-wine's Tahoma Bold carries regular strokes; the surfaces' own registration of the
+// windows' faces must leave it out so that bold Tahoma is really drawn heavier.
+TEST(FontWeights, BoldTahomaIsDrawnHeavierThanRegular) {
+    if (!std::filesystem::exists("/usr/share/wine/fonts/tahomabd.ttf")) {
+        GTEST_SKIP() << "the windows' own faces are not installed";
+    }
+    const int regular = inkOf("Tahoma", 400, "HIlnoe Claims");
+    const int bold = inkOf("Tahoma", 700, "HIlnoe Claims");
+    EXPECT_GT(bold, regular * 6 / 5) << "regular " << regular << ", bold " << bold;
+}
+
+} // namespace

@@ -1,9 +1,9 @@
 // Message boxes on QMessageBox, the busy cursor, the event-handler guard and the window fonts.
 #include "platform/core/Errors.h"
+#include "platform/gdi/WindowsFonts.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/EventHandler.h"
 #include "platform/widgets/QtMessageBoxService.h"
-#include "platform/widgets/WindowsFonts.h"
 #include "tests/platform/tray/QtApp.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "platform/widgets/WindowsFonts.h"
+#include "platform/gdi/WindowsFonts.h"
 
 #include <QDir>
 #include <QFontDatabase>
