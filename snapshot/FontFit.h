@@ -1,0 +1,31 @@
+// Where the fitting of a font to its recorded sample width ends (record 54): the font is made
+// smaller a device pixel at a time while the sample is wider than recorded; a step that does
+// not make the sample narrower gives up and goes back to the height the record set.
+//
+// The walk is reached without measuring every height on the way: the first probe is the
+// height at which the sample would fit if widths grew in proportion to the height, and the
+// search narrows down from there. Widths that do not grow with the height between two probes
+// (a face that cannot be scaled) lead to the walk itself, so the end is the walk's.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+namespace snapshot {
+
+/// The most pixels a fit takes off: a font that must lose more was not the writer's font at
+/// all, and the bound keeps a damaged height from a long walk down.
+inline constexpr int MaxFitSteps = 1000;
+
+/// The pixel height the walk from `startPixels` ends at for a recorded width `sampleWidth`,
+/// measuring with `widthAt(pixels)` (the sample's width at that height, in inches at 100 %);
+/// nullopt when the sample fits at the start and the font stays as it is. `startPixels` is
+/// returned when the walk gives up.
+std::optional<int> FittedPixelHeight(int startPixels, double sampleWidth,
+                                     const std::function<double(int pixels)>& widthAt);
+
+/// The same found one pixel at a time, measuring every height on the way.
+std::optional<int> WalkedPixelHeight(int startPixels, double sampleWidth,
+                                     const std::function<double(int pixels)>& widthAt);
+
+} // namespace snapshot
