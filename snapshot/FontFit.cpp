@@ -27,11 +27,17 @@ public:
         }
         return found->second;
     }
-    /// Whether every measured width is narrower than the one of the next measured height.
-    bool growWithHeight() const {
-        for (auto it = widths_.begin(); it != widths_.end() && std::next(it) != widths_.end();
-             ++it) {
-            if (!(it->second < std::next(it)->second)) {
+    /// Whether the measured widths grow in proportion to the height, each within `tolerance`
+    /// of the start's width scaled to its height, and a pixel of height adds more than the
+    /// tolerance can take away twice: then no height between two probes can measure as wide
+    /// as the one above it, and the walk would have made a gain at every step.
+    bool proportional(int startPixels, double tolerance) const {
+        const double perPixel = widths_.at(startPixels) / startPixels;
+        if (!(perPixel > 3 * tolerance)) {
+            return false;
+        }
+        for (const auto& [pixels, width] : widths_) {
+            if (!(std::abs(width - perPixel * pixels) <= tolerance)) {
                 return false;
             }
         }
@@ -69,7 +75,7 @@ std::optional<int> WalkedPixelHeight(int startPixels, double sampleWidth,
     return walk(startPixels, sampleWidth, probes);
 }
 
-std::optional<int> FittedPixelHeight(int startPixels, double sampleWidth,
+std::optional<int> FittedPixelHeight(int startPixels, double sampleWidth, double tolerance,
                                      const std::function<double(int pixels)>& widthAt) {
     Probes probes(widthAt);
     const double startWidth = probes.at(startPixels);
@@ -111,7 +117,7 @@ std::optional<int> FittedPixelHeight(int startPixels, double sampleWidth,
         // pixel.
         result = floor == startPixels - MaxFitSteps ? floor : startPixels;
     }
-    if (!probes.growWithHeight()) {
+    if (!probes.proportional(startPixels, tolerance)) {
         return walk(startPixels, sampleWidth, probes);
     }
     return result;

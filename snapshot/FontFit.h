@@ -2,10 +2,11 @@
 // smaller a device pixel at a time while the sample is wider than recorded; a step that does
 // not make the sample narrower gives up and goes back to the height the record set.
 //
-// The walk is reached without measuring every height on the way: the first probe is the
-// height at which the sample would fit if widths grew in proportion to the height, and the
-// search narrows down from there. Widths that do not grow with the height between two probes
-// (a face that cannot be scaled) lead to the walk itself, so the end is the walk's.
+// The walk's end is reached without measuring every height on the way: the first probe is the
+// height at which the sample would fit if widths grew in proportion to the height, and a
+// bisection narrows down from there. A scalable face measures in proportion to its height up
+// to rounding; widths that do not (a face of fixed sizes, a device that measures in coarse
+// steps) lead to the walk itself.
 #pragma once
 
 #include <functional>
@@ -20,8 +21,10 @@ inline constexpr int MaxFitSteps = 1000;
 /// The pixel height the walk from `startPixels` ends at for a recorded width `sampleWidth`,
 /// measuring with `widthAt(pixels)` (the sample's width at that height, in inches at 100 %);
 /// nullopt when the sample fits at the start and the font stays as it is. `startPixels` is
-/// returned when the walk gives up.
-std::optional<int> FittedPixelHeight(int startPixels, double sampleWidth,
+/// returned when the walk gives up. `tolerance` is how far (in the same inches) a measured
+/// width may lie from a width exactly in proportion to the height, through rounding alone;
+/// widths that stray further are walked.
+std::optional<int> FittedPixelHeight(int startPixels, double sampleWidth, double tolerance,
                                      const std::function<double(int pixels)>& widthAt);
 
 /// The same found one pixel at a time, measuring every height on the way.

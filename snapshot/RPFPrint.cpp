@@ -18,6 +18,10 @@ constexpr std::int64_t copyRectPayload = 36;
 
 // Fits remembered in a run before the memory starts again (a run has a few dozen).
 constexpr std::size_t maxRememberedFits = 4096;
+// How many device pixels a measured sample may lie from a width in exact proportion to the
+// font's height: the text's rounding to whole pixels and its glyphs' advances rounded to
+// 1/64 pixel.
+constexpr double fitRoundingPixels = 2;
 
 } // namespace
 
@@ -150,7 +154,10 @@ void TFilePrinter::FitFontToSample(double sampleWidth) {
             SetFontHeightAsDevice(pixels / pixelsPerInch);
             return TextWidthPixels(FontSampleText) / XDPI() * 100 / Zoom();
         };
-        const std::optional<int> fitted = FittedPixelHeight(font.Height, sampleWidth, widthAt);
+        // Widths are whole device pixels, and a face's outline advances may each round too.
+        const double tolerance = fitRoundingPixels / XDPI() * 100 / Zoom();
+        const std::optional<int> fitted =
+            FittedPixelHeight(font.Height, sampleWidth, tolerance, widthAt);
         if (fits_.size() >= maxRememberedFits) {
             fits_.clear();
         }
