@@ -124,9 +124,16 @@ std::vector<std::uint8_t> nearBlankPage() {
 
 std::vector<std::uint8_t> textPages(int pages) {
     return written([pages](snapshot::TReportFiler& r) {
+        const snapshot::TGraphicRef logo(snapshot::gkBitmap, gradientBmp(160, 60));
         for (int page = 1; page <= pages; ++page) {
             if (page > 1) {
                 r.NewPage();
+                r.ReuseGraphic(1);
+            }
+            // The firm's logo on every page, stored once and drawn again by reference.
+            r.BitmapInRect(logo, 0.5, 0.3, 1.7, 0.75);
+            if (page == 1) {
+                r.RegisterGraphic(1);
             }
             r.SetFontName("Arial");
             r.SetFontSize(14);

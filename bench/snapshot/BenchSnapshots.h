@@ -11,8 +11,9 @@ namespace bench {
 /// One page with a single line of text: what a run costs before and after the drawing.
 std::vector<std::uint8_t> nearBlankPage();
 
-/// `pages` pages of a plain text report: a heading, 60 lines in two faces and a footer each,
-/// every page setting its fonts again as a writer does.
+/// `pages` pages of a plain text report: the firm's logo (a bitmap stored once and drawn again
+/// by reference), a heading, 60 lines in two faces and a footer each, every page setting its
+/// fonts again as a writer does.
 std::vector<std::uint8_t> textPages(int pages);
 
 /// One page that holds every kind of drawing record: texts of each placement, shapes, pens and
