@@ -87,7 +87,8 @@ private:
 
 int SurfaceTextWidth(platform::gdi::Surface& surface, std::string_view text,
                      const TRPTextFont& font) {
-    static WidthMemory memory;
+    // Never destroyed: the fonts it holds must not outlive the toolkit at exit.
+    static WidthMemory& memory = *new WidthMemory;
     return memory.width(surface, text, font);
 }
 

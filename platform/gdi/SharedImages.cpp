@@ -48,7 +48,8 @@ private:
 } // namespace
 
 QImage sharedImage(const QImage& image) {
-    static ImageMemory memory;
+    // Never destroyed: its images must not outlive the toolkit at exit.
+    static ImageMemory& memory = *new ImageMemory;
     return memory.shared(image);
 }
 
