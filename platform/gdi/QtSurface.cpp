@@ -117,7 +117,8 @@ void QtSurface::preparePainter() {
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
     painter_->resetTransform();
     painter_->setClipping(false);
-    state_.realised = std::make_shared<QtFont>(defaultLogFont(dpiY_));
+    defaultFont_ = std::make_shared<QtFont>(defaultLogFont(dpiY_));
+    state_.realised = defaultFont_;
 }
 
 Size QtSurface::size() const {
@@ -250,7 +251,8 @@ FontPtr QtSurface::createFont(const LogFont& logFont) {
 void QtSurface::selectFont(FontPtr font) {
     state_.font = font;
     if (!font) {
-        state_.realised = std::make_shared<QtFont>(defaultLogFont(dpiY_));
+        // Callers put "no font" back after every text; the default is made once.
+        state_.realised = defaultFont_;
     } else if (auto own = std::dynamic_pointer_cast<const QtFont>(font)) {
         state_.realised = own;
     } else {
