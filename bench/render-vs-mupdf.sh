@@ -49,6 +49,10 @@ compare "render near-blank 96 dpi" \
 
 if "$snaptool" render "$work/text-pages.VFP" --pages 1-2 -o "$work/probe-%d.png" 2>/dev/null; then
     many="$snaptool render $work/text-pages.VFP --dpi 96 --pages 1-200 -o $work/ours-%03d.png"
+    # MuPDF draws on one core: the same work on one worker.
+    hyperfine --warmup 1 --runs 3 --style basic --export-markdown "$work/row.md" \
+        -n "snaptool 200 pages as PNG, one worker" "$many -j 1" >/dev/null
+    tail -n 1 "$work/row.md"
 else
     many="bash -c 'for p in \$(seq 1 200); do $snaptool render $work/text-pages.VFP --dpi 96 \
 --page \$p -o $work/ours-\$p.png || exit 1; done'"
