@@ -1,24 +1,88 @@
 #!/usr/bin/env bash
-# Times `snaptool render` of the dense benchmark page against MuPDF's `mutool draw` rendering
-# the same page after `snaptool pdf`, at 96 and 300 dpi, as whole programs.
+# snaptool against MuPDF on the same pages, as whole programs, side by side in one run:
+#
+#   page images   `snaptool render` of the dense page at 96 and 300 dpi and of a near-blank page
+#                 (what start-up costs) against `mutool draw` of the same page as PDF;
+#   peak memory   of both at 300 dpi on the dense page;
+#   many pages    200 pages as PNG in one process (`render --pages` where snaptool has it, else
+#                 one process a page) against `mutool draw ... 1-200`;
+#   PDF           `snaptool pdf` of 2,000 text pages, the dense page and a page of every record
+#                 against `mutool convert` of the same pages, and the PDF's size against the
+#                 snapshot's.
 #
 #   bench/render-vs-mupdf.sh [BUILD_DIR]      (default build/release; needs mupdf-tools, hyperfine)
+#
+# SNAPTOOL=path times another snaptool build (an older one, to compare) on the same snapshots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-for tool in mutool hyperfine; do
+snaptool=${SNAPTOOL:-$build/tools/snaptool/snaptool}
+runs=${RUNS:-10}
+for tool in mutool hyperfine /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is not installed" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-"$build/bench/make_dense_page" "$work/dense.VFP"
-"$build/tools/snaptool/snaptool" pdf "$work/dense.VFP" -o "$work/dense.pdf"
+for kind in dense blank text-pages every-record; do
+    "$build/bench/make_bench_snapshot" "$kind" "$work/$kind.VFP"
+    "$snaptool" pdf "$work/$kind.VFP" -o "$work/$kind.pdf"
+done
+
+compare() { # NAME OURS THEIRS
+    hyperfine -N --warmup 2 --runs "$runs" --style basic --export-markdown "$work/row.md" \
+        -n "snaptool $1" "$2" -n "mutool $1" "$3" >/dev/null
+    tail -n 2 "$work/row.md"
+}
+
+echo "| command | mean [ms] | min [ms] | max [ms] | relative |"
+echo "|:---|---:|---:|---:|---:|"
 for dpi in 96 300; do
-    hyperfine --warmup 2 --runs 10 \
-        -n "snaptool render ${dpi} dpi" \
-        "$build/tools/snaptool/snaptool render $work/dense.VFP --dpi $dpi -o $work/ours.png" \
-        -n "mutool draw ${dpi} dpi" \
+    compare "render dense ${dpi} dpi" \
+        "$snaptool render $work/dense.VFP --dpi $dpi -o $work/ours.png" \
         "mutool draw -q -r $dpi -o $work/mupdf.png $work/dense.pdf 1"
+done
+compare "render near-blank 96 dpi" \
+    "$snaptool render $work/blank.VFP --dpi 96 -o $work/ours.png" \
+    "mutool draw -q -r 96 -o $work/mupdf.png $work/blank.pdf 1"
+
+if "$snaptool" render "$work/text-pages.VFP" --pages 1-2 -o "$work/probe-%d.png" 2>/dev/null; then
+    many="$snaptool render $work/text-pages.VFP --dpi 96 --pages 1-200 -o $work/ours-%03d.png"
+    # MuPDF draws on one core: the same work on one worker.
+    hyperfine --warmup 1 --runs 3 --style basic --export-markdown "$work/row.md" \
+        -n "snaptool 200 pages as PNG, one worker" "$many -j 1" >/dev/null
+    tail -n 1 "$work/row.md"
+else
+    many="bash -c 'for p in \$(seq 1 200); do $snaptool render $work/text-pages.VFP --dpi 96 \
+--page \$p -o $work/ours-\$p.png || exit 1; done'"
+fi
+hyperfine --warmup 1 --runs 3 --style basic --export-markdown "$work/row.md" \
+    -n "snaptool 200 pages as PNG" "$many" \
+    -n "mutool 200 pages as PNG" \
+    "mutool draw -q -r 96 -o $work/mupdf-%03d.png $work/text-pages.pdf 1-200" >/dev/null
+tail -n 2 "$work/row.md"
+
+for kind in text-pages dense every-record; do
+    compare "pdf $kind" \
+        "$snaptool pdf $work/$kind.VFP -o $work/ours.pdf" \
+        "mutool convert -o $work/mupdf.pdf $work/$kind.pdf"
+done
+
+echo
+echo "| peak memory, dense page at 300 dpi | KiB |"
+echo "|:---|---:|"
+peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -n 1; }
+echo "| snaptool render | $(peak "$snaptool" render "$work/dense.VFP" --dpi 300 -o "$work/ours.png") |"
+echo "| mutool draw | $(peak mutool draw -q -r 300 -o "$work/mupdf.png" "$work/dense.pdf" 1) |"
+
+echo
+echo "| size, 2,000 text pages | bytes | × snapshot |"
+echo "|:---|---:|---:|"
+snapshot=$(stat -c %s "$work/text-pages.VFP")
+mutool convert -o "$work/mupdf.pdf" "$work/text-pages.pdf"
+for entry in "snapshot:$work/text-pages.VFP" "snaptool pdf:$work/text-pages.pdf" \
+    "mutool convert:$work/mupdf.pdf"; do
+    size=$(stat -c %s "${entry#*:}")
+    echo "| ${entry%%:*} | $size | $(awk -v a="$size" -v b="$snapshot" 'BEGIN{printf "%.2f", a/b}') |"
 done

@@ -3,7 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"
 #include "platform/gdi/VectorSurface.h"
-#include "preview/RPPrinterDevice.h"
+#include "preview/SurfaceTextWidth.h"
 
 #include <QFile>
 #include <QPageLayout>

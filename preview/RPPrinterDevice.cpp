@@ -303,30 +303,6 @@ int TRPPrinterDevice::TextWidth(std::string_view text, const TRPTextFont& font) 
     return canvas ? SurfaceTextWidth(*canvas, text, font) : 0;
 }
 
-int SurfaceTextWidth(platform::gdi::Surface& surface, std::string_view text,
-                     const TRPTextFont& font) {
-    platform::gdi::LogFont request;
-    request.height = -std::max(1, font.Height);
-    request.weight = font.Bold ? 700 : 400;
-    request.italic = font.Italic;
-    request.underline = font.Underline;
-    request.strikeOut = font.StrikeOut;
-    request.charSet = font.CharSet;
-    request.pitch = font.Pitch == 2   ? platform::gdi::FontPitch::Fixed
-                    : font.Pitch == 1 ? platform::gdi::FontPitch::Variable
-                                      : platform::gdi::FontPitch::Default;
-    request.faceName = font.Name;
-    const platform::gdi::FontPtr made = surface.createFont(request);
-    if (!made) {
-        return 0;
-    }
-    const platform::gdi::FontPtr previous = surface.font();
-    surface.selectFont(made);
-    const int width = surface.textExtent(platform::ansiToUtf8(text)).cx;
-    surface.selectFont(previous);
-    return width;
-}
-
 // --- What the device offers ------------------------------------------------------------------
 
 std::vector<TRPNamedCode> TRPPrinterDevice::Bins() {

@@ -14,6 +14,7 @@
 
 #include "platform/printing/DeviceSettings.h"
 #include "preview/RPDevice.h"
+#include "preview/SurfaceTextWidth.h"
 
 #include <memory>
 #include <optional>
@@ -165,11 +166,6 @@ private:
     mutable bool settingsFromDialog_ = false;
     bool pageOpen_ = false;
 };
-
-/// Width of `text` (Windows-1252) in `font` measured on `surface`, in its pixels; the font's
-/// height is at least one pixel. The surface's own font is left as it was.
-int SurfaceTextWidth(platform::gdi::Surface& surface, std::string_view text,
-                     const TRPTextFont& font);
 
 /// The program's printer, made on first use and destroyed when the program ends.
 TRPPrinterDevice& SharedPrinterDevice();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"
+#include "snapshot/FontFit.h"
 #include "snapshot/StatusLine.h"
 #include "snapshot/TokenExpansion.h"
 
@@ -15,9 +16,12 @@ namespace {
 // a file cannot name and is passed over.
 constexpr std::int64_t copyRectPayload = 36;
 
-// A font that must lose more pixels than this to fit its sample was not the writer's font at
-// all; the bound keeps a damaged height (millions of pixels) from a step-by-step walk down.
-constexpr int maxFitSteps = 1000;
+// Fits remembered in a run before the memory starts again (a run has a few dozen).
+constexpr std::size_t maxRememberedFits = 4096;
+// How many device pixels a measured sample may lie from a width in exact proportion to the
+// font's height: the text's rounding to whole pixels and its glyphs' advances rounded to
+// 1/64 pixel.
+constexpr double fitRoundingPixels = 2;
 
 } // namespace
 
@@ -52,6 +56,7 @@ bool TFilePrinter::BeginRun() {
     const TSnapshotHeader& header = input_.SnapshotHeader();
     run_.pageCount = static_cast<std::uint16_t>(header.pageCount);
     run_.currentPage = 0;
+    fits_.clear();
     // Texts name the device the run draws on: the printer the job goes to, the screen, or
     // whatever a host made its device. Devices name themselves in UTF-8, texts are ANSI.
     run_.deviceName = platform::utf8ToAnsi(Device().DeviceName());
@@ -137,21 +142,32 @@ void TFilePrinter::PlayPage(std::uint16_t n) {
 
 void TFilePrinter::FitFontToSample(double sampleWidth) {
     // The writer measured the sample on its own device; the same font may run wider here, so
-    // it is made smaller a device pixel at a time until the sample fits.
+    // it is made smaller a device pixel at a time until the sample fits. Every page repeats
+    // the same fonts and samples, so each fit is worked out once per run.
+    const double pixelsPerInch = YDPI() * Zoom() / 100;
     const double height = Font().Height;
-    const auto measured = [this] {
-        return TextWidthPixels(FontSampleText) / XDPI() * 100 / Zoom();
-    };
-    double width = measured();
-    for (int step = 0; step < maxFitSteps && width > sampleWidth; ++step) {
-        const double pixelsPerInch = YDPI() * Zoom() / 100;
-        SetFontHeightAsDevice((Font().Height * pixelsPerInch - 1.1) / pixelsPerInch);
-        const double narrower = measured();
-        if (narrower >= width) {
-            SetFontHeightAsDevice(height);
-            return;
+    const preview::TRPTextFont font = TextFont();
+    const TFitKey key{font, sampleWidth, XDPI(), YDPI(), Zoom()};
+    auto known = fits_.find(key);
+    if (known == fits_.end()) {
+        const auto widthAt = [&](int pixels) {
+            SetFontHeightAsDevice(pixels / pixelsPerInch);
+            return TextWidthPixels(FontSampleText) / XDPI() * 100 / Zoom();
+        };
+        // Widths are whole device pixels, and a face's outline advances may each round too.
+        const double tolerance = fitRoundingPixels / XDPI() * 100 / Zoom();
+        const std::optional<int> fitted =
+            FittedPixelHeight(font.Height, sampleWidth, tolerance, widthAt);
+        if (fits_.size() >= maxRememberedFits) {
+            fits_.clear();
         }
-        width = narrower;
+        known = fits_.emplace(key, fitted).first;
+    }
+    // Measuring changed the height; it ends at the fitted one, or as it was.
+    if (known->second) {
+        SetFontHeightAsDevice(*known->second / pixelsPerInch);
+    } else {
+        SetFontHeight(height);
     }
 }
 

@@ -19,8 +19,11 @@
 #include "snapshot/VariableTable.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace snapshot {
 
@@ -115,6 +118,27 @@ private:
     TRunValues run_;
     TOrientation pendingOrientation_ = poDefault;
     bool keepDialogSettings_ = false;
+
+    /// What a fit depends on: the font, the recorded width and the output geometry.
+    struct TFitKey {
+        preview::TRPTextFont font;
+        double sampleWidth = 0;
+        double xdpi = 0;
+        double ydpi = 0;
+        double zoom = 0;
+        auto operator<=>(const TFitKey& other) const {
+            return std::tie(font.Name, font.CharSet, font.Bold, font.Italic, font.Underline,
+                            font.StrikeOut, font.Pitch, font.Height, sampleWidth, xdpi, ydpi,
+                            zoom) <=> std::tie(other.font.Name, other.font.CharSet, other.font.Bold,
+                                               other.font.Italic, other.font.Underline,
+                                               other.font.StrikeOut, other.font.Pitch,
+                                               other.font.Height, other.sampleWidth, other.xdpi,
+                                               other.ydpi, other.zoom);
+        }
+        bool operator==(const TFitKey&) const = default;
+    };
+    /// The fitted pixel height of each fit of this run (none: the font stayed as it was).
+    std::map<TFitKey, std::optional<int>> fits_;
 };
 
 } // namespace snapshot

@@ -1,6 +1,7 @@
 #include "platform/gdi/QtSurface.h"
 
 #include "platform/gdi/Hatch.h"
+#include "platform/gdi/SharedImages.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -27,10 +28,12 @@ namespace {
 // at the very ends of the integer range, and only the part that meets a device ever matters.
 QRect widenedBounds(const QRect& bounds, int margin) {
     static constexpr qint64 kReach = qint64{1} << 30;
-    const auto clamp = [](qint64 v) { return static_cast<int>(std::clamp(v, -kReach, kReach)); };
-    return QRect(QPoint(clamp(qint64{bounds.left()} - margin), clamp(qint64{bounds.top()} - margin)),
-                 QPoint(clamp(qint64{bounds.right()} + margin),
-                        clamp(qint64{bounds.bottom()} + margin)));
+    const auto clamp = [](qint64 v) {
+        return static_cast<int>(std::clamp(v, -kReach, kReach));
+    };
+    return QRect(
+        QPoint(clamp(qint64{bounds.left()} - margin), clamp(qint64{bounds.top()} - margin)),
+        QPoint(clamp(qint64{bounds.right()} + margin), clamp(qint64{bounds.bottom()} + margin)));
 }
 
 QPolygon roundedPolygon(const QPolygonF& polygon) {
@@ -114,7 +117,8 @@ void QtSurface::preparePainter() {
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
     painter_->resetTransform();
     painter_->setClipping(false);
-    state_.realised = std::make_shared<QtFont>(defaultLogFont(dpiY_));
+    defaultFont_ = std::make_shared<QtFont>(defaultLogFont(dpiY_));
+    state_.realised = defaultFont_;
 }
 
 Size QtSurface::size() const {
@@ -247,7 +251,8 @@ FontPtr QtSurface::createFont(const LogFont& logFont) {
 void QtSurface::selectFont(FontPtr font) {
     state_.font = font;
     if (!font) {
-        state_.realised = std::make_shared<QtFont>(defaultLogFont(dpiY_));
+        // Callers put "no font" back after every text; the default is made once.
+        state_.realised = defaultFont_;
     } else if (auto own = std::dynamic_pointer_cast<const QtFont>(font)) {
         state_.realised = own;
     } else {
@@ -888,7 +893,7 @@ void QtSurface::alphaBlend(const Rect& dest, const Image32& image, const Rect& s
     p.save();
     p.setOpacity(std::min(opacity, 255) / 255.0);
     p.setRenderHint(QPainter::SmoothPixmapTransform, state_.stretchMode == StretchMode::Halftone);
-    p.drawImage(d, part);
+    p.drawImage(d, isRaster() ? part : sharedImage(part));
     p.restore();
 }
 
@@ -917,7 +922,7 @@ void QtSurface::brushCopy(const Rect& dest, const Image32& image, const Rect& so
             if ((from[x] | 0xFF000000u) != key)
                 to[x] = from[x] | 0xFF000000u;
     }
-    painter_->drawImage(d.topLeft(), composed);
+    painter_->drawImage(d.topLeft(), isRaster() ? composed : sharedImage(composed));
 }
 
 } // namespace platform::gdi

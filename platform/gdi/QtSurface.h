@@ -183,6 +183,7 @@ private:
     bool figureOpen_ = false;
     QPainterPath path_;
     std::shared_ptr<const QtFont> foreignFont_;
+    std::shared_ptr<const QtFont> defaultFont_;
 };
 
 } // namespace platform::gdi

@@ -1,5 +1,6 @@
 #include "platform/gdi/VectorSurface.h"
 
+#include "platform/gdi/SharedImages.h"
 #include "platform/gdi/ThinLines.h"
 
 #include <QPaintEngine>
@@ -7,11 +8,24 @@
 
 namespace platform::gdi {
 
+namespace {
+
+// Pictures come from lossless sources (bitmaps, icons, metafiles) and stay lossless.
+void keepImagesLossless(QPainter& painter) {
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+}
+
+} // namespace
+
 VectorSurface::VectorSurface(QPaintDevice& device)
-    : QtSurface(device, device.logicalDpiX(), device.logicalDpiY()) {}
+    : QtSurface(device, device.logicalDpiX(), device.logicalDpiY()) {
+    keepImagesLossless(painter());
+}
 
 VectorSurface::VectorSurface(QPainter& painter)
-    : QtSurface(painter, painter.device()->logicalDpiX(), painter.device()->logicalDpiY()) {}
+    : QtSurface(painter, painter.device()->logicalDpiX(), painter.device()->logicalDpiY()) {
+    keepImagesLossless(painter);
+}
 
 void VectorSurface::paintWithMode(TPenMode mode, const QRect&, const PaintFn& paint) {
     if (mode == pmNop || mode > pmNotXor)
@@ -75,7 +89,7 @@ void VectorSurface::transferImage(const QRect& dest, const QImage& image, Rop3 r
     } else if (blends && rop == SRCINVERT) {
         p.setCompositionMode(QPainter::CompositionMode_Difference);
     }
-    p.drawImage(dest, drawn);
+    p.drawImage(dest, sharedImage(drawn));
     p.restore();
 }
 

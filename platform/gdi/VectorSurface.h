@@ -11,6 +11,7 @@
 //   without blend modes, and for the other codes that read the destination, the image is
 //   copied; pattern operations paint the result on white;
 // - floodFill() does nothing and getPixel() returns ColorInvalid.
+// Images are stored lossless, and an image of the same pixels drawn again is stored once.
 #pragma once
 
 #include "platform/gdi/QtSurface.h"

@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/gdi/RasterSurface.h"
+#include "platform/pictures/PngWriter.h"
 #include "tools/snaptool/OutputFile.h"
 #include "tools/snaptool/Replay.h"
 
@@ -34,16 +35,21 @@ bool renderPage(const RenderSettings& settings, int page, const std::string& out
     if (!(width >= 1 && height >= 1 && width <= kMaxBitmapSide && height <= kMaxBitmapSide)) {
         throw platform::EReportError("The page has no size that can be rendered.");
     }
-    platform::gdi::RasterSurface bitmap(static_cast<int>(width), static_cast<int>(height),
-                                        settings.dpi, settings.dpi);
-    bitmap.setPen({platform::gdi::psSolid, platform::gdi::pmCopy, 1, platform::gdi::clBlack});
-    bitmap.setBrush({platform::gdi::bsSolid, platform::gdi::clWhite, nullptr});
-    bitmap.rectangle({0, 0, static_cast<int>(width), static_cast<int>(height)});
-    replay.device.BindCanvas(&bitmap);
-    player.PlayPage(static_cast<std::uint16_t>(page));
-    player.EndRun();
-    replay.device.BindCanvas(nullptr);
-    writeWholeFile(output, [&](QIODevice& file) { return bitmap.image().save(&file, "PNG"); });
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        // The surface's painter ends with it, before the page is encoded: an image still being
+        // painted on would be copied by the encoder.
+        platform::gdi::RasterSurface bitmap(image, settings.dpi, settings.dpi);
+        bitmap.setPen({platform::gdi::psSolid, platform::gdi::pmCopy, 1, platform::gdi::clBlack});
+        bitmap.setBrush({platform::gdi::bsSolid, platform::gdi::clWhite, nullptr});
+        bitmap.rectangle({0, 0, static_cast<int>(width), static_cast<int>(height)});
+        replay.device.BindCanvas(&bitmap);
+        player.PlayPage(static_cast<std::uint16_t>(page));
+        player.EndRun();
+        replay.device.BindCanvas(nullptr);
+    }
+    writeWholeFile(output, [&](QIODevice& file) { return platform::writePng(image, file); });
     return true;
 }
 

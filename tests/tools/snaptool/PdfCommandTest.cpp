@@ -2,12 +2,19 @@
 #include "platform/core/Stream.h"
 #include "snapshot/RPFiler.h"
 #include "tests/snapshot/MeasuringDevice.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
+#include <QImage>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -114,6 +121,67 @@ TEST_F(SnaptoolPdf, RefusesBadSelectionsAndEmptyOutput) {
     EXPECT_EQ(none.firstErrorLine(), "No page is selected.");
     EXPECT_FALSE(std::filesystem::exists(output()));
     EXPECT_EQ(runProgram(SNAPTOOL_PATH, {"pdf", file_.string()}).exitCode, 2);
+}
+
+// A picture in a report comes from a lossless source and is often drawn again (the logo of every
+// page, stored once in the snapshot): the PDF keeps its pixels exactly and holds it once.
+TEST_F(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
+    if (testing_support::FindProgram("pdfimages").empty())
+        GTEST_SKIP() << "pdfimages is not installed";
+    // A 24 × 16 bitmap of many colours, which a lossy encoding could not keep.
+    std::vector<std::uint8_t> bmp = testing_support::bmpFileBytes(24, 16, 0);
+    for (std::size_t i = 54; i < bmp.size(); ++i)
+        bmp[i] = static_cast<std::uint8_t>(i * 37 % 251);
+    const snapshot::TGraphicRef logo(snapshot::gkBitmap, bmp);
+    testing_support::MeasuringDevice device(96);
+    platform::TMemoryStream out;
+    snapshot::TReportFiler filer;
+    filer.SetDevice(&device);
+    filer.SetStream(&out);
+    filer.BeginDoc();
+    filer.BitmapInRect(logo, 1, 1, 1.25, 1 + 1.0 / 6);
+    filer.RegisterGraphic(1);
+    filer.ReuseGraphic(1);
+    filer.BitmapInRect(logo, 3, 1, 3.5, 1.5);
+    filer.NewPage();
+    filer.ReuseGraphic(1);
+    filer.BitmapInRect(logo, 1, 1, 2, 2);
+    filer.EndDoc();
+    file_ =
+        dir_.write("logo.vfp", std::vector<unsigned char>(out.bytes().begin(), out.bytes().end()));
+    ASSERT_EQ(pdf({}).exitCode, 0);
+
+    const std::string list =
+        runProgram(testing_support::FindProgram("pdfimages"), {"-list", output().string()}).out;
+    std::set<std::string> objects;
+    int drawings = 0;
+    std::istringstream rows(list);
+    for (std::string row; std::getline(rows, row);) {
+        std::istringstream fields(row);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() < 11 || f[2] != "image")
+            continue;
+        ++drawings;
+        EXPECT_EQ(f[8], "image") << "stored as " << f[8] << ", not losslessly";
+        objects.insert(f[10]);
+    }
+    EXPECT_EQ(drawings, 3);
+    EXPECT_EQ(objects.size(), 1u) << list;
+
+    const auto prefix = dir_ / "extracted";
+    runProgram(testing_support::FindProgram("pdfimages"),
+               {"-png", "-f", "1", "-l", "1", output().string(), prefix.string()});
+    const QImage extracted(QString::fromStdString(prefix.string() + "-000.png"));
+    ASSERT_EQ(extracted.size(), QSize(24, 16));
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            // BMP rows run bottom-up, each pixel blue, green, red.
+            const std::size_t at = 54 + static_cast<std::size_t>((15 - y) * 72 + x * 3);
+            ASSERT_EQ(extracted.pixel(x, y) & 0xFFFFFF,
+                      static_cast<QRgb>(bmp[at + 2] << 16 | bmp[at + 1] << 8 | bmp[at]))
+                << x << "," << y;
+        }
+    }
 }
 
 } // namespace

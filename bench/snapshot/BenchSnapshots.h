@@ -1,0 +1,28 @@
+// The snapshots the whole-program benchmarks time: pages written with the snapshot writer as a
+// report would write them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace bench {
+
+/// One page with a single line of text: what a run costs before and after the drawing.
+std::vector<std::uint8_t> nearBlankPage();
+
+/// `pages` pages of a plain text report: the firm's logo (a bitmap stored once and drawn again
+/// by reference), a heading, 60 lines in two faces and a footer each, every page setting its
+/// fonts again as a writer does.
+std::vector<std::uint8_t> textPages(int pages);
+
+/// One page that holds every kind of drawing record: texts of each placement, shapes, pens and
+/// brushes, a pattern brush, bitmaps drawn at scale and in rectangles (one of them drawn again
+/// by reference), an icon and a metafile.
+std::vector<std::uint8_t> everyRecordPage();
+
+/// The snapshot of a benchmark by its name ("dense", "blank", "text-pages", "every-record");
+/// empty for an unknown name.
+std::vector<std::uint8_t> benchSnapshot(std::string_view name);
+
+} // namespace bench

@@ -1,0 +1,300 @@
+#include "platform/pictures/PngWriter.h"
+
+#include <QIODevice>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <png.h>
+
+namespace platform {
+
+namespace {
+
+// Settings chosen by measurement on dense report pages: palette rows compress best unfiltered
+// at a low zlib level (smaller and several times faster than the toolkit's adaptive filters
+// at the default level); true-colour rows need the "up" filter to stay small.
+constexpr int paletteLevel = 3;
+constexpr int trueColourLevel = 2;
+constexpr std::size_t idatBufferSize = 256 * 1024;
+
+/// The distinct colours of an image, up to 256, in the order they are first met.
+class Palette {
+public:
+    /// Index of `argb`, adding it when new; nullopt when the palette is full.
+    std::optional<std::uint8_t> indexOf(std::uint32_t argb) {
+        std::size_t slot = hash(argb);
+        while (used_[slot]) {
+            if (keys_[slot] == argb) {
+                return values_[slot];
+            }
+            slot = (slot + 1) % tableSize;
+        }
+        if (colours_.size() == 256) {
+            return std::nullopt;
+        }
+        used_[slot] = true;
+        keys_[slot] = argb;
+        values_[slot] = static_cast<std::uint8_t>(colours_.size());
+        colours_.push_back(argb);
+        return values_[slot];
+    }
+    /// The index of a colour known to be in the palette.
+    std::uint8_t known(std::uint32_t argb) const {
+        std::size_t slot = hash(argb);
+        while (keys_[slot] != argb || !used_[slot]) {
+            slot = (slot + 1) % tableSize;
+        }
+        return values_[slot];
+    }
+    const std::vector<std::uint32_t>& colours() const { return colours_; }
+
+private:
+    static constexpr std::size_t tableSize = 1024;
+    static std::size_t hash(std::uint32_t v) { return (v * 2654435761u) >> 22; }
+
+    std::array<std::uint32_t, tableSize> keys_{};
+    std::array<std::uint8_t, tableSize> values_{};
+    std::array<bool, tableSize> used_{};
+    std::vector<std::uint32_t> colours_;
+};
+
+/// The palette of an image of 32-bit pixels, or nullopt beyond 256 colours. Runs of one colour
+/// (most of a page) are looked up once.
+std::optional<Palette> paletteOf(const QImage& image, std::uint32_t alphaMask) {
+    Palette palette;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        std::uint32_t last = ~(row[0] | alphaMask);
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t pixel = row[x] | alphaMask;
+            if (pixel != last) {
+                if (!palette.indexOf(pixel)) {
+                    return std::nullopt;
+                }
+                last = pixel;
+            }
+        }
+    }
+    return palette;
+}
+
+bool hasTransparentPixels(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((row[x] >> 24) != 0xFF) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// The image as 32-bit pixels with straight (not premultiplied) alpha, or opaque RGB32.
+QImage normalised(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return image;
+    default:
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                             : QImage::Format_RGB32);
+    }
+}
+
+using Sink = std::function<bool(const std::uint8_t*, std::size_t)>;
+
+struct WriteState {
+    Sink sink;
+    bool failed = false;
+};
+
+void writeData(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+    if (!state->failed && !state->sink(data, length)) {
+        state->failed = true;
+    }
+}
+
+void flushData(png_structp) {}
+
+[[noreturn]] void onError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+/// What one encoding needs, made before libpng runs: an error inside libpng jumps back past the
+/// code that writes, so that code owns nothing.
+struct Job {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const QImage* image = nullptr;
+    const Palette* palette = nullptr;
+    bool alpha = false;
+    std::uint32_t alphaMask = 0;
+    std::uint8_t* row = nullptr;
+    png_color* colours = nullptr;
+    png_byte* opacities = nullptr;
+    int colourCount = 0;
+    const WriteState* state = nullptr;
+};
+
+void writeImage(const Job& job) {
+    png_structp png = job.png;
+    png_infop info = job.info;
+    const QImage& image = *job.image;
+    const auto width = static_cast<png_uint_32>(image.width());
+    const auto height = static_cast<png_uint_32>(image.height());
+    png_set_compression_buffer_size(png, idatBufferSize);
+    if (job.palette != nullptr) {
+        png_set_compression_level(png, paletteLevel);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_set_PLTE(png, info, job.colours, job.colourCount);
+        if (job.alpha) {
+            png_set_tRNS(png, info, job.opacities, job.colourCount, nullptr);
+        }
+    } else {
+        png_set_compression_level(png, trueColourLevel);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_set_IHDR(png, info, width, height, 8,
+                     job.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    }
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        png_set_pHYs(png, info, static_cast<png_uint_32>(image.dotsPerMeterX()),
+                     static_cast<png_uint_32>(image.dotsPerMeterY()), PNG_RESOLUTION_METER);
+    }
+    png_write_info(png, info);
+    for (png_uint_32 y = 0; y < height && !job.state->failed; ++y) {
+        const auto* pixels =
+            reinterpret_cast<const std::uint32_t*>(image.constScanLine(static_cast<int>(y)));
+        std::uint8_t* out = job.row;
+        if (job.palette != nullptr) {
+            std::uint32_t last = ~(pixels[0] | job.alphaMask);
+            std::uint8_t index = 0;
+            for (png_uint_32 x = 0; x < width; ++x) {
+                const std::uint32_t pixel = pixels[x] | job.alphaMask;
+                if (pixel != last) {
+                    index = job.palette->known(pixel);
+                    last = pixel;
+                }
+                out[x] = index;
+            }
+        } else {
+            for (png_uint_32 x = 0; x < width; ++x) {
+                const std::uint32_t pixel = pixels[x];
+                *out++ = static_cast<std::uint8_t>(pixel >> 16);
+                *out++ = static_cast<std::uint8_t>(pixel >> 8);
+                *out++ = static_cast<std::uint8_t>(pixel);
+                if (job.alpha) {
+                    *out++ = static_cast<std::uint8_t>(pixel >> 24);
+                }
+            }
+        }
+        png_write_row(png, job.row);
+    }
+    if (!job.state->failed) {
+        png_write_end(png, info);
+    }
+}
+
+/// Runs writeImage; false when libpng gave up.
+bool guardedWrite(const Job& job) {
+    if (setjmp(png_jmpbuf(job.png))) {
+        return false;
+    }
+    writeImage(job);
+    return true;
+}
+
+/// Encodes onto `sink`; false when libpng or the sink failed.
+bool encode(const QImage& source, const Sink& sink) {
+    const QImage image = normalised(source);
+    const bool alpha = image.format() == QImage::Format_ARGB32 && hasTransparentPixels(image);
+    const std::uint32_t alphaMask = alpha ? 0u : 0xFF000000u;
+    const std::optional<Palette> palette = paletteOf(image, alphaMask);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width()) * 4);
+    std::vector<png_color> colours;
+    std::vector<png_byte> opacities;
+    if (palette) {
+        for (const std::uint32_t c : palette->colours()) {
+            colours.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+                               static_cast<png_byte>(c)});
+            opacities.push_back(static_cast<png_byte>(c >> 24));
+        }
+    }
+    WriteState state{sink};
+    Job job;
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    if (job.png == nullptr) {
+        return false;
+    }
+    job.info = png_create_info_struct(job.png);
+    bool ok = false;
+    if (job.info != nullptr) {
+        png_set_write_fn(job.png, &state, writeData, flushData);
+        job.image = &image;
+        job.palette = palette ? &*palette : nullptr;
+        job.alpha = alpha;
+        job.alphaMask = alphaMask;
+        job.row = row.data();
+        job.colours = colours.data();
+        job.opacities = opacities.data();
+        job.colourCount = static_cast<int>(colours.size());
+        job.state = &state;
+        ok = guardedWrite(job);
+    }
+    png_destroy_write_struct(&job.png, &job.info);
+    return ok && !state.failed;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodePng(const QImage& image) {
+    std::vector<std::uint8_t> bytes;
+    if (image.isNull()) {
+        return bytes;
+    }
+    const bool ok = encode(image, [&](const std::uint8_t* data, std::size_t size) {
+        bytes.insert(bytes.end(), data, data + size);
+        return true;
+    });
+    if (!ok) {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+bool writePng(const QImage& image, const std::string& path) {
+    if (image.isNull()) {
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = encode(image, [file](const std::uint8_t* data, std::size_t size) {
+        return std::fwrite(data, 1, size, file) == size;
+    });
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        std::remove(path.c_str());
+    }
+    return ok;
+}
+
+bool writePng(const QImage& image, QIODevice& device) {
+    if (image.isNull()) {
+        return false;
+    }
+    return encode(image, [&device](const std::uint8_t* data, std::size_t size) {
+        return device.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+    });
+}
+
+} // namespace platform

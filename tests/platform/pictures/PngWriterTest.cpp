@@ -1,0 +1,108 @@
+// The page-image PNG writer: every pixel decodes to the colour and opacity it had, whichever
+// PNG form the image's colours lead to, and the resolution travels with the file.
+#include "platform/pictures/PngWriter.h"
+
+#include "tests/support/TempDir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct ImageCase {
+    const char* name;
+    QImage::Format format;
+    int width, height;
+    std::function<QRgb(int x, int y)> pixel;
+    /// What the file should hold: palette indices or full colour samples, with or without alpha.
+    bool palette;
+    bool alpha;
+};
+
+QImage made(const ImageCase& c) {
+    QImage image(c.width, c.height, c.format);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            image.setPixel(x, y, c.pixel(x, y));
+        }
+    }
+    image.setDotsPerMeterX(11811); // 300 dpi
+    image.setDotsPerMeterY(3780);  // 96 dpi
+    return image;
+}
+
+/// The colour type byte of the PNG's header.
+int colourType(const std::vector<std::uint8_t>& png) {
+    return png.size() > 25 ? png[25] : -1;
+}
+
+const ImageCase cases[] = {
+    {"a page of black text on white: a few colours", QImage::Format_RGB32, 64, 40,
+     [](int x, int y) { return (x + y) % 7 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255); }, true,
+     false},
+    {"exactly 256 colours still fit a palette", QImage::Format_RGB32, 256, 3,
+     [](int x, int) { return qRgb(x, 255 - x, x / 2); }, true, false},
+    {"257 colours do not", QImage::Format_RGB32, 257, 3,
+     [](int x, int) { return qRgb(x % 256, x / 256, 9); }, false, false},
+    {"a photograph-like gradient", QImage::Format_RGB32, 90, 70,
+     [](int x, int y) { return qRgb(x * 2, y * 3, (x * y) % 256); }, false, false},
+    {"one pixel", QImage::Format_RGB32, 1, 1, [](int, int) { return qRgb(1, 2, 3); }, true, false},
+    {"an icon with transparent corners: a palette with opacities", QImage::Format_ARGB32, 16, 16,
+     [](int x, int y) { return x < 4 && y < 4 ? qRgba(0, 0, 0, 0) : qRgba(200, 10, 10, 128 + x); },
+     true, true},
+    {"soft shadows over many colours", QImage::Format_ARGB32, 40, 40,
+     [](int x, int y) { return qRgba(x * 6, y * 6, 7, (x * 40 + y) % 256); }, false, true},
+    {"an opaque image with an alpha channel writes no alpha", QImage::Format_ARGB32, 20, 20,
+     [](int x, int) { return qRgba(x, x, x, 255); }, true, false},
+    {"other pixel formats are converted", QImage::Format_RGB888, 30, 30,
+     [](int x, int y) { return qRgb(x * 8, 0, y * 8); }, false, false},
+};
+
+class PngWriterCases : public testing::TestWithParam<ImageCase> {};
+
+TEST_P(PngWriterCases, DecodesToTheSamePixelsInTheExpectedForm) {
+    const ImageCase& c = GetParam();
+    const QImage image = made(c);
+    const std::vector<std::uint8_t> png = platform::encodePng(image);
+    ASSERT_FALSE(png.empty());
+    const int expectedType = c.palette ? 3 : c.alpha ? 6 : 2;
+    EXPECT_EQ(colourType(png), expectedType);
+
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
+    ASSERT_EQ(decoded.size(), image.size());
+    EXPECT_EQ(decoded.dotsPerMeterX(), 11811);
+    EXPECT_EQ(decoded.dotsPerMeterY(), 3780);
+    const QImage want = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage got = decoded.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < want.height(); ++y) {
+        for (int x = 0; x < want.width(); ++x) {
+            ASSERT_EQ(got.pixel(x, y), want.pixel(x, y)) << "at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, PngWriterCases, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<ImageCase>& param) {
+                             return "Case" + std::to_string(param.index);
+                         });
+
+TEST(PngWriter, WritesTheFileAndReportsOneThatCannotBeWritten) {
+    testing_support::TempDir dir;
+    QImage image(5, 5, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    const std::string path = (dir.path() / "page.png").string();
+    ASSERT_TRUE(platform::writePng(image, path));
+    const QImage back(QString::fromStdString(path));
+    EXPECT_EQ(back.pixel(4, 4), qRgb(10, 20, 30));
+
+    EXPECT_FALSE(platform::writePng(image, (dir.path() / "missing" / "page.png").string()));
+    EXPECT_FALSE(platform::writePng(QImage(), (dir.path() / "null.png").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "null.png"));
+    EXPECT_TRUE(platform::encodePng(QImage()).empty());
+}
+
+} // namespace
