@@ -10,6 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// Under AddressSanitizer a single allocation beyond what a campaign allows (its -malloc_limit_mb
+// follows -rss_limit_mb=2048) halts the replay as it halts a campaign, so that an input that
+// makes us allocate by its own numbers fails the test instead of passing on a large machine.
+// Options given in ASAN_OPTIONS still take precedence.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() {
+    return "max_allocation_size_mb=2048:allocator_may_return_null=0";
+}
+
 namespace {
 
 int replay(const std::filesystem::path& file) {

@@ -833,10 +833,13 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         const double widen =
             std::max(1.0, (f.qfont().stretch() > 0 ? f.qfont().stretch() : 100) / 100.0);
         // Glyphs are rendered through the cache only for plain sizes under a mapping that keeps
-        // their proportions (scale and rotation); anything else is filled as outlines.
+        // their proportions (scale and rotation); anything else is filled as outlines. The
+        // font engine may render a glyph at the font's own size before the mapping shrinks it,
+        // so a font that is huge in logical units is too large for the cache even when it
+        // comes out small on the device.
         const bool keepsProportions = stretchLeast > 0 && stretchMost / stretchLeast < 1.05;
-        const bool asOutlines =
-            !keepsProportions || stretchMost * widen * em > 4096 || stretchLeast * em < 2;
+        const double largest = widen * em * std::max(1.0, stretchMost);
+        const bool asOutlines = !keepsProportions || largest > 4096 || stretchLeast * em < 2;
         const auto draw = [&](QPointF textOrigin, const QString& piece) {
             if (!asOutlines) {
                 p.drawText(textOrigin, piece);
