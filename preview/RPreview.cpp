@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
+#include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/widgets/BusyCursor.h"
 #include "preview/PageDecoration.h"
@@ -19,10 +20,6 @@
 namespace preview {
 
 namespace {
-
-/// The largest page bitmap side we make; page sizes come from the snapshot, and a bitmap
-/// beyond this would only exhaust memory.
-constexpr int MaxBitmapSide = 32767;
 
 platform::gdi::Color colorOf(const QColor& c) {
     return platform::gdi::rgb(std::uint8_t(c.red()), std::uint8_t(c.green()),
@@ -219,7 +216,14 @@ void TFilePreview::drawDecoration(platform::gdi::Surface& surface, int width, in
 }
 
 QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double scale) {
+    // Qt gives a null image when it has no memory for one.
+    const auto had = [](const QImage& image) {
+        if (image.isNull()) {
+            throw platform::EOutOfMemory();
+        }
+    };
     QImage bitmap(width, height, QImage::Format_RGB32);
+    had(bitmap);
     bitmap.fill(Qt::white);
     const bool scaled = scale != 1.0;
     if (scaled) {
@@ -231,6 +235,7 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
         }
         bitmap = bitmap.scaled(RoundEven(width * scale), RoundEven(height * scale),
                                Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        had(bitmap);
     }
     {
         platform::gdi::RasterSurface surface(bitmap, RoundEven(xdpi_ * scale),
@@ -250,9 +255,11 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
                         RoundEven(TopBand(RulerType) * scale));
         PlayPage(n);
     }
-    if (monochrome_)
+    if (monochrome_) {
         bitmap = bitmap.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
                      .convertToFormat(QImage::Format_RGB32);
+        had(bitmap);
+    }
     return bitmap;
 }
 
@@ -308,13 +315,16 @@ void TFilePreview::showPage(std::uint16_t n) {
     // The page is drawn in the screen's own pixels: on a screen with more pixels than the
     // window's coordinates count, the bitmap has that many more.
     const double scale = ScreenScale();
+    // Page sizes come from the snapshot: the bitmap is bounded per side and in total before
+    // anything is drawn.
     if (!usablePageSize(pageWidth) || !usablePageSize(pageHeight) ||
-        px * zoomFactor_ / 100 * scale > MaxBitmapSide ||
-        py * zoomFactor_ / 100 * scale > MaxBitmapSide)
-        throw platform::EReportError("Page size out of range.");
-
-    const int m = MarginPixels(MarginMethod, px, MarginPercent, zoomFactor_);
+        !platform::gdi::bitmapSizeAllowed(px * zoomFactor_ / 100 * scale,
+                                          py * zoomFactor_ / 100 * scale)) {
+        throw platform::EReportError(std::string(platform::gdi::MsgPageSizeOutOfRange));
+    }
     const TBitmapSize size = PageBitmapSize(px, py, zoomFactor_, shadowDepth_, RulerType);
+    platform::gdi::checkBitmapSize(size.width * scale, size.height * scale);
+    const int m = MarginPixels(MarginMethod, px, MarginPercent, zoomFactor_);
     bitmap_ = drawPage(n, size.width, size.height, scale);
     bitmapScale_ = scale;
     shownPage_ = PagePosition().pageNumber;

@@ -56,6 +56,14 @@ public:
         : Exception("Operation aborted") {}
 };
 
+/// Memory for a bitmap or buffer could not be had: reported as what it is, never as the file
+/// or device the memory was meant for.
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory()
+        : Exception("Out of memory") {}
+};
+
 /// A failure of the report engine, the devices or the programs with the system's own message.
 class EReportError : public Exception {
 public:

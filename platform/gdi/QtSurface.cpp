@@ -1,5 +1,6 @@
 #include "platform/gdi/QtSurface.h"
 
+#include "platform/core/Errors.h"
 #include "platform/gdi/Hatch.h"
 #include "platform/gdi/SharedImages.h"
 
@@ -224,6 +225,11 @@ void QtSurface::restore(int level) {
     state_ = saved_[std::size_t(target - 1)];
     saved_.resize(std::size_t(target - 1));
     applyClip();
+}
+
+QRect QtSurface::reachableBounds(const QRect& bounds) const {
+    const QRect b = bounds & deviceRect();
+    return state_.clip ? b & state_.clip->boundingRect() : b;
 }
 
 void QtSurface::forEachVisiblePart(const QRect& bounds,
@@ -873,6 +879,91 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
 
 // --- Images ----------------------------------------------------------------------------------
 
+namespace {
+
+/// A run of whole source pixels along one axis and where it lands on the device, cut to the
+/// visible span.
+struct ImageSpan {
+    int from = 0; ///< first source pixel
+    int to = 0;   ///< one past the last
+    double deviceFrom = 0;
+    double deviceTo = 0;
+};
+
+/// The runs of source pixels (of `count`) stretched over [destFrom, destTo) that meet the
+/// visible span [visibleFrom, visibleTo): a partly visible pixel at either end is a run of its
+/// own, cut to the visible span, and the whole pixels between form one run, so that every run
+/// is drawn where it lands without reaching past what can show.
+std::vector<ImageSpan> visibleSpans(int count, double destFrom, double destTo, double visibleFrom,
+                                    double visibleTo) {
+    std::vector<ImageSpan> spans;
+    const double scale = (destTo - destFrom) / count;
+    if (count <= 0 || scale <= 0) {
+        return spans;
+    }
+    const double u0 = std::clamp((visibleFrom - destFrom) / scale, 0.0, double(count));
+    const double u1 = std::clamp((visibleTo - destFrom) / scale, 0.0, double(count));
+    int first = static_cast<int>(std::floor(u0));
+    int last = static_cast<int>(std::ceil(u1)); // one past
+    if (first >= last) {
+        return spans;
+    }
+    const auto add = [&](int from, int to) {
+        spans.push_back({from, to, std::max(destFrom + from * scale, visibleFrom),
+                         std::min(destFrom + to * scale, visibleTo)});
+    };
+    if (u0 > first && last - first > 1) {
+        add(first, first + 1);
+        ++first;
+    }
+    if (u1 < last && last - first > 1) {
+        const int partial = last - 1;
+        if (first < partial) {
+            add(first, partial);
+        }
+        add(partial, last);
+    } else {
+        add(first, last);
+    }
+    return spans;
+}
+
+} // namespace
+
+void QtSurface::stretchImage(QPainter& p, const QRect& dest, const QImage& image,
+                             const QRect& visible, bool cutToVisible) {
+    if (visible.isEmpty() || image.isNull()) {
+        return;
+    }
+    if (!cutToVisible || (visible & dest) == dest) {
+        p.drawImage(dest, image);
+        return;
+    }
+    const auto columns = visibleSpans(image.width(), dest.left(), dest.left() + dest.width(),
+                                      visible.left(), visible.left() + visible.width());
+    const auto rows = visibleSpans(image.height(), dest.top(), dest.top() + dest.height(),
+                                   visible.top(), visible.top() + visible.height());
+    for (const ImageSpan& row : rows) {
+        for (const ImageSpan& column : columns) {
+            const QImage piece =
+                image.copy(column.from, row.from, column.to - column.from, row.to - row.from);
+            p.drawImage(QRectF(QPointF(column.deviceFrom, row.deviceFrom),
+                               QPointF(column.deviceTo, row.deviceTo)),
+                        piece);
+        }
+    }
+}
+
+bool QtSurface::farBeyondTheSurface(const QRect& dest) const {
+    const QRect device = deviceRect();
+    return qint64(dest.width()) * dest.height() >
+           4 * qint64(device.width()) * qint64(device.height());
+}
+
+void QtSurface::placeImage(const QRect& dest, const QImage& image) {
+    stretchImage(*painter_, dest, image, reachableBounds(dest), farBeyondTheSurface(dest));
+}
+
 void QtSurface::stretchBlt(const Rect& dest, const Image32& image, const Rect& source, Rop3 rop) {
     const QRect d = toDevice(dest);
     if (d.isEmpty())
@@ -889,43 +980,56 @@ void QtSurface::stretchBlt(const Rect& dest, const Image32& image, const Rect& s
 void QtSurface::alphaBlend(const Rect& dest, const Image32& image, const Rect& source,
                            int opacity) {
     const QRect d = toDevice(dest);
-    const QImage part = sourcePart(image, dest, source, QImage::Format_ARGB32);
-    if (d.isEmpty() || part.isNull() || opacity <= 0)
+    if ((d & deviceRect()).isEmpty() || opacity <= 0) {
         return;
+    }
+    const QImage part = sourcePart(image, dest, source, QImage::Format_ARGB32);
+    if (part.isNull()) {
+        return;
+    }
     QPainter& p = *painter_;
     p.save();
     p.setOpacity(std::min(opacity, 255) / 255.0);
     p.setRenderHint(QPainter::SmoothPixmapTransform, state_.stretchMode == StretchMode::Halftone);
-    p.drawImage(d, isRaster() ? part : sharedImage(part));
+    placeImage(d, part);
     p.restore();
 }
 
 void QtSurface::brushCopy(const Rect& dest, const Image32& image, const Rect& source, Color color) {
     const QRect d = toDevice(dest);
-    const QImage part = sourcePart(image, dest, source, QImage::Format_RGB32);
-    if (d.isEmpty() || part.isNull())
+    const QRect visible = d & deviceRect();
+    if (visible.isEmpty()) {
         return;
-    const QImage scaled = part.size() == d.size() ? part
-                                                  : part.scaled(d.size(), Qt::IgnoreAspectRatio,
-                                                                Qt::FastTransformation);
-    QImage composed(d.size(), QImage::Format_RGB32);
-    composed.fill(toQColor(clWhite));
-    {
-        QPainter p(&composed);
-        if (auto brush = qtBrush(state_.brush, pmCopy, true)) {
-            p.setBrushOrigin(-d.topLeft());
-            p.fillRect(composed.rect(), *brush);
+    }
+    const QImage part = sourcePart(image, dest, source, QImage::Format_RGB32);
+    if (part.isNull()) {
+        return;
+    }
+    // The image's pixels of the key colour become holes the brush shows through. Only the
+    // source part is converted; the painter stretches it over the destination and keeps to
+    // what can show, so an enormous destination costs no image of its size.
+    QImage holed = part.convertToFormat(QImage::Format_ARGB32);
+    if (holed.isNull()) {
+        throw EOutOfMemory();
+    }
+    const QRgb key = argbFromColor(color) | 0xFF000000u;
+    for (int y = 0; y < holed.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(holed.scanLine(y));
+        for (int x = 0; x < holed.width(); ++x) {
+            const QRgb opaque = row[x] | 0xFF000000u;
+            row[x] = opaque == key ? 0u : opaque;
         }
     }
-    const QRgb key = argbFromColor(color);
-    for (int y = 0; y < composed.height(); ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
-        QRgb* to = reinterpret_cast<QRgb*>(composed.scanLine(y));
-        for (int x = 0; x < composed.width(); ++x)
-            if ((from[x] | 0xFF000000u) != key)
-                to[x] = from[x] | 0xFF000000u;
+    QPainter& p = *painter_;
+    p.save();
+    p.resetTransform();
+    p.fillRect(visible, toQColor(clWhite));
+    if (auto brush = qtBrush(state_.brush, pmCopy, true)) {
+        p.fillRect(visible, *brush);
     }
-    painter_->drawImage(d.topLeft(), isRaster() ? composed : sharedImage(composed));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    placeImage(d, holed);
+    p.restore();
 }
 
 } // namespace platform::gdi

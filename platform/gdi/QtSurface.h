@@ -136,6 +136,20 @@ protected:
     virtual void transferImage(const QRect& dest, const QImage& image, Rop3 rop) = 0;
     /// Combines the brush with the device rectangle.
     virtual void transferPattern(const QRect& dest, Rop3 rop) = 0;
+    /// Draws `image` stretched over `dest` (device) with the painter as it is set up. A vector
+    /// device draws only the part of the image that lands on the page, so that no reader of
+    /// its output has to stretch an image over an area far beyond it.
+    virtual void placeImage(const QRect& dest, const QImage& image);
+    /// Draws `image` stretched over `dest` with `p`, of which only `visible` can show. With
+    /// `cutToVisible` only the source pixels that land on `visible` are drawn, each run where
+    /// it lands and cut to `visible`: exact at any stretch (Qt's own stretching loses
+    /// precision when one source pixel covers thousands of device pixels).
+    static void stretchImage(QPainter& p, const QRect& dest, const QImage& image,
+                             const QRect& visible, bool cutToVisible);
+    /// Whether `dest` is far larger than the surface (more than four times its area).
+    bool farBeyondTheSurface(const QRect& dest) const;
+    /// The part of `bounds` drawing can reach: inside the surface and the clip's bounds.
+    QRect reachableBounds(const QRect& bounds) const;
 
     QRect deviceRect() const;
     const std::optional<QRegion>& clipRegion() const { return state_.clip; }

@@ -1,5 +1,7 @@
 #include "platform/gdi/RasterSurface.h"
 
+#include "platform/core/Errors.h"
+#include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/ThinLines.h"
 
 #include <cmath>
@@ -13,9 +15,15 @@ constexpr QRgb kOpaque = 0xFF000000u;
 
 QImage& prepared(QImage& image, int dpiX, int dpiY) {
     const QImage::Format f = image.format();
-    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
-        f != QImage::Format_ARGB32_Premultiplied)
+    if (!image.isNull() && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied) {
         image = image.convertToFormat(QImage::Format_RGB32);
+        // Qt gives a null image when it cannot have the memory; painting on it would draw
+        // nothing and the caller would report whatever failed next.
+        if (image.isNull()) {
+            throw EOutOfMemory();
+        }
+    }
     image.setDotsPerMeterX(int(std::lround(dpiX / 0.0254)));
     image.setDotsPerMeterY(int(std::lround(dpiY / 0.0254)));
     return image;
@@ -23,8 +31,13 @@ QImage& prepared(QImage& image, int dpiX, int dpiY) {
 
 detail::RasterImageHolder makeOwnImage(int width, int height, Color background) {
     detail::RasterImageHolder holder;
-    holder.ownImage =
-        std::make_unique<QImage>(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    const int w = std::max(width, 1);
+    const int h = std::max(height, 1);
+    checkBitmapSize(w, h);
+    holder.ownImage = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+    if (holder.ownImage->isNull()) {
+        throw EOutOfMemory();
+    }
     holder.ownImage->fill(argbFromColor(background));
     holder.image = holder.ownImage.get();
     return holder;
@@ -59,33 +72,52 @@ std::optional<Color> RasterSurface::sourceColor(TPenMode, Color color) const {
     return color;
 }
 
-QImage& RasterSurface::scratch(const QRect& bounds) {
-    if (!scratch_ || scratch_->size() != image().size())
-        scratch_ = std::make_unique<QImage>(image().size(), QImage::Format_ARGB32_Premultiplied);
-    const QRect b = bounds & scratch_->rect();
-    for (int y = b.top(); y <= b.bottom(); ++y) {
+QImage& RasterSurface::scratch(const QRect& area) {
+    // The image covers only the area an operation can change, so that an operation on a small
+    // part of a large page does not pay for a page-sized image; it is kept for the next one.
+    const QSize wanted = area.size().expandedTo(QSize(1, 1));
+    if (!scratch_ || scratch_->width() < wanted.width() || scratch_->height() < wanted.height()) {
+        scratch_.reset();
+        const QSize size = scratchSize_.expandedTo(wanted);
+        scratch_ = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+        if (scratch_->isNull()) {
+            scratch_.reset();
+            scratchSize_ = {};
+            throw EOutOfMemory();
+        }
+        scratchSize_ = size;
+    }
+    scratchOrigin_ = area.topLeft();
+    for (int y = 0; y < area.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(scratch_->scanLine(y));
-        std::fill(row + b.left(), row + b.left() + b.width(), 0u);
+        std::fill(row, row + area.width(), 0u);
     }
     return *scratch_;
 }
 
-void RasterSurface::commitScratch(const QRect& bounds) {
-    const QRect b = bounds & deviceRect();
-    if (b.isEmpty())
+RasterSurface::ScratchRow RasterSurface::scratchRow(int y) {
+    return {reinterpret_cast<QRgb*>(scratch_->scanLine(y - scratchOrigin_.y())),
+            scratchOrigin_.x()};
+}
+
+void RasterSurface::commitScratch(const QRect& area) {
+    const QRect b = area & deviceRect();
+    if (b.isEmpty()) {
         return;
+    }
     QPainter& p = painter();
     p.save();
     p.resetTransform();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.drawImage(b.topLeft(), *scratch_, b);
+    p.drawImage(b.topLeft(), *scratch_, b.translated(-scratchOrigin_));
     p.restore();
 }
 
 void RasterSurface::paintWithMode(TPenMode mode, const QRect& bounds, const PaintFn& paint) {
-    const QRect b = bounds & deviceRect();
-    if (b.isEmpty() || mode == pmNop || mode > pmNotXor)
+    const QRect b = reachableBounds(bounds);
+    if (b.isEmpty() || mode == pmNop || mode > pmNotXor) {
         return;
+    }
     if (mode == pmCopy) {
         paint(painter());
         return;
@@ -95,16 +127,20 @@ void RasterSurface::paintWithMode(TPenMode mode, const QRect& bounds, const Pain
     {
         QPainter sp(&s);
         sp.setRenderHint(QPainter::Antialiasing, false);
-        if (clipRegion())
-            sp.setClipRegion(*clipRegion());
+        sp.translate(-b.left(), -b.top());
+        sp.setClipRect(b);
+        if (clipRegion()) {
+            sp.setClipRegion(*clipRegion(), Qt::IntersectClip);
+        }
         paint(sp);
     }
     for (int y = b.top(); y <= b.bottom(); ++y) {
-        QRgb* src = reinterpret_cast<QRgb*>(s.scanLine(y));
+        ScratchRow src = scratchRow(y);
         const QRgb* dst = reinterpret_cast<const QRgb*>(image().constScanLine(y));
         for (int x = b.left(); x <= b.right(); ++x) {
-            if (qAlpha(src[x]) == 0)
+            if (qAlpha(src[x]) == 0) {
                 continue;
+            }
             src[x] = kOpaque | argbFromColor(applyPenMode(mode, colorFromArgb(src[x]),
                                                           colorFromArgb(dst[x])));
         }
@@ -115,9 +151,9 @@ void RasterSurface::paintWithMode(TPenMode mode, const QRect& bounds, const Pain
 void RasterSurface::paintThinLines(QPainter& painter, const std::vector<QPolygon>& lines,
                                    TPenStyle style, const QColor& color,
                                    const std::optional<QColor>& gapColor) {
-    // A pixel beyond the device can never show; the margin keeps the runs at its edges whole.
-    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
-    const QRect visible = device.adjusted(-1, -1, 1, 1);
+    // A pixel beyond the surface can never show; the margin keeps the runs at its edges whole.
+    // (The painter may be on a scratch image that covers only part of the surface.)
+    const QRect visible = deviceRect().adjusted(-1, -1, 1, 1);
     ThinLineRasterizer rasterizer(
         dashPattern(style),
         Rect{visible.left(), visible.top(), visible.right() + 1, visible.bottom() + 1});
@@ -142,59 +178,67 @@ void RasterSurface::transferImage(const QRect& dest, const QImage& source, Rop3 
         p.save();
         p.resetTransform();
         p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        p.drawImage(dest, source);
+        placeImage(dest, source);
         p.restore();
         return;
     }
-    const QRect visible = dest & deviceRect();
-    if (visible.isEmpty() || source.isNull())
+    const QRect visible = reachableBounds(dest);
+    if (visible.isEmpty() || source.isNull()) {
         return;
-    // A destination far larger than the surface (a picture may ask for one) is sampled pixel by
-    // pixel where it can be seen, instead of scaling the whole image up first.
-    const bool sampled = source.size() != dest.size() &&
-                         qint64(dest.width()) * dest.height() >
-                             4 * qint64(deviceRect().width()) * deviceRect().height();
-    const QImage scaled =
-        (source.size() == dest.size() || sampled
-             ? source
-             : source.scaled(dest.size(), Qt::IgnoreAspectRatio,
-                             smooth ? Qt::SmoothTransformation : Qt::FastTransformation))
-            .convertToFormat(QImage::Format_RGB32);
-    QImage& s = scratch(dest);
+    }
+    // The source as it lands on the part of the destination that can show, resampled as a
+    // copy would be; a destination far larger than the surface (a picture may ask for one)
+    // costs no more than that part.
+    const bool unstretched = source.size() == dest.size();
+    QImage landed;
+    if (unstretched) {
+        landed = source.convertToFormat(QImage::Format_RGB32);
+    } else {
+        landed = QImage(visible.size(), QImage::Format_RGB32);
+        if (landed.isNull()) {
+            throw EOutOfMemory();
+        }
+        QPainter lp(&landed);
+        lp.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        lp.translate(-visible.left(), -visible.top());
+        stretchImage(lp, dest, source, visible, farBeyondTheSurface(dest));
+    }
+    const QPoint landedOrigin = unstretched ? dest.topLeft() : visible.topLeft();
+    scratch(visible);
     const bool pattern = rop3UsesPattern(rop);
-    forEachVisiblePart(dest, [&](const QRect& part) {
+    forEachVisiblePart(visible, [&](const QRect& part) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            const int sourceY = sampled
-                                    ? int(qint64(y - dest.top()) * scaled.height() / dest.height())
-                                    : y - dest.top();
-            const QRgb* from = reinterpret_cast<const QRgb*>(scaled.constScanLine(sourceY));
+            const QRgb* from =
+                reinterpret_cast<const QRgb*>(landed.constScanLine(y - landedOrigin.y()));
             const QRgb* dst = reinterpret_cast<const QRgb*>(image().constScanLine(y));
-            QRgb* out = reinterpret_cast<QRgb*>(s.scanLine(y));
+            ScratchRow out = scratchRow(y);
             for (int x = part.left(); x <= part.right(); ++x) {
-                const int sourceX =
-                    sampled ? int(qint64(x - dest.left()) * scaled.width() / dest.width())
-                            : x - dest.left();
                 const Color p = pattern ? patternColorAt(x, y) : 0;
-                out[x] = kOpaque | argbFromColor(applyRop3(rop, p, colorFromArgb(from[sourceX]),
+                const Color s = colorFromArgb(from[x - landedOrigin.x()]);
+                out[x] = kOpaque | argbFromColor(applyRop3(rop, p, s, colorFromArgb(dst[x])));
+            }
+        }
+    });
+    commitScratch(visible);
+}
+
+void RasterSurface::transferPattern(const QRect& dest, Rop3 rop) {
+    const QRect visible = reachableBounds(dest);
+    if (visible.isEmpty()) {
+        return;
+    }
+    scratch(visible);
+    forEachVisiblePart(visible, [&](const QRect& part) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const QRgb* dst = reinterpret_cast<const QRgb*>(image().constScanLine(y));
+            ScratchRow out = scratchRow(y);
+            for (int x = part.left(); x <= part.right(); ++x) {
+                out[x] = kOpaque | argbFromColor(applyRop3(rop, patternColorAt(x, y), 0,
                                                            colorFromArgb(dst[x])));
             }
         }
     });
-    commitScratch(dest);
-}
-
-void RasterSurface::transferPattern(const QRect& dest, Rop3 rop) {
-    QImage& s = scratch(dest);
-    forEachVisiblePart(dest, [&](const QRect& part) {
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            const QRgb* dst = reinterpret_cast<const QRgb*>(image().constScanLine(y));
-            QRgb* out = reinterpret_cast<QRgb*>(s.scanLine(y));
-            for (int x = part.left(); x <= part.right(); ++x)
-                out[x] = kOpaque | argbFromColor(applyRop3(rop, patternColorAt(x, y), 0,
-                                                           colorFromArgb(dst[x])));
-        }
-    });
-    commitScratch(dest);
+    commitScratch(visible);
 }
 
 void RasterSurface::floodFill(Point start, Color color, FloodFillStyle style) {
@@ -255,13 +299,16 @@ void RasterSurface::floodFill(Point start, Color color, FloodFillStyle style) {
     QImage& s = scratch(filled);
     {
         QPainter sp(&s);
+        sp.translate(-filled.left(), -filled.top());
         sp.fillRect(filled, *brush);
     }
     for (int y = filled.top(); y <= filled.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(s.scanLine(y));
-        for (int x = filled.left(); x <= filled.right(); ++x)
-            if (!mask[std::size_t(y) * w + x])
+        ScratchRow row = scratchRow(y);
+        for (int x = filled.left(); x <= filled.right(); ++x) {
+            if (!mask[std::size_t(y) * w + x]) {
                 row[x] = 0;
+            }
+        }
     }
     commitScratch(filled);
 }

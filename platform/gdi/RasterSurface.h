@@ -20,10 +20,13 @@ struct RasterImageHolder {
 
 class RasterSurface final : private detail::RasterImageHolder, public QtSurface {
 public:
-    /// An own image of width × height pixels filled with `background`.
+    /// An own image of width × height pixels filled with `background`. Fails with
+    /// EReportError(MsgPageSizeOutOfRange) beyond the bounds of BitmapLimits.h, and with
+    /// EOutOfMemory when the pixels cannot be had.
     RasterSurface(int width, int height, int dpiX = 96, int dpiY = 96, Color background = clWhite);
     /// Draws on the caller's image, which must outlive the surface and not be painted on by
-    /// anyone else meanwhile. Images without 32-bit pixels are converted to RGB32 first.
+    /// anyone else meanwhile. Images without 32-bit pixels are converted to RGB32 first (failing
+    /// with EOutOfMemory when Qt has no memory for the copy).
     RasterSurface(QImage& image, int dpiX, int dpiY);
     ~RasterSurface() override;
 
@@ -42,13 +45,23 @@ protected:
     void transferPattern(const QRect& dest, Rop3 rop) override;
 
 private:
-    /// A transparent scratch image of the surface's size, cleared inside `bounds`.
-    QImage& scratch(const QRect& bounds);
-    /// Puts the opaque pixels of the scratch image inside `bounds` onto the surface.
-    void commitScratch(const QRect& bounds);
+    /// A transparent scratch image for the device pixels of `area` (inside the surface): its
+    /// pixel (0, 0) stands for the area's top left. Read and write it through scratchRow().
+    QImage& scratch(const QRect& area);
+    /// Row y (a device row of the area) of the scratch image, indexed by device x.
+    struct ScratchRow {
+        QRgb* pixels;
+        int left;
+        QRgb& operator[](int x) const { return pixels[x - left]; }
+    };
+    ScratchRow scratchRow(int y);
+    /// Puts the opaque pixels of the scratch image for `area` onto the surface.
+    void commitScratch(const QRect& area);
     Color pixelAt(int x, int y) const;
 
     std::unique_ptr<QImage> scratch_;
+    QSize scratchSize_;
+    QPoint scratchOrigin_;
 };
 
 } // namespace platform::gdi

@@ -73,6 +73,11 @@ void VectorSurface::paintThinLines(QPainter& p, const std::vector<QPolygon>& lin
     p.setPen(Qt::NoPen);
 }
 
+void VectorSurface::placeImage(const QRect& dest, const QImage& image) {
+    // An image the document draws again reaches the device as the same object (SharedImages.h).
+    stretchImage(painter(), dest, sharedImage(image), reachableBounds(dest), true);
+}
+
 void VectorSurface::transferImage(const QRect& dest, const QImage& image, Rop3 rop) {
     QPainter& p = painter();
     p.save();
@@ -89,7 +94,7 @@ void VectorSurface::transferImage(const QRect& dest, const QImage& image, Rop3 r
     } else if (blends && rop == SRCINVERT) {
         p.setCompositionMode(QPainter::CompositionMode_Difference);
     }
-    p.drawImage(dest, sharedImage(drawn));
+    placeImage(dest, drawn);
     p.restore();
 }
 

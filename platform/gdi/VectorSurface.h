@@ -36,6 +36,7 @@ protected:
                         const QColor& color, const std::optional<QColor>& gapColor) override;
     void transferImage(const QRect& dest, const QImage& image, Rop3 rop) override;
     void transferPattern(const QRect& dest, Rop3 rop) override;
+    void placeImage(const QRect& dest, const QImage& image) override;
 };
 
 } // namespace platform::gdi

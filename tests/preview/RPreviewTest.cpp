@@ -5,6 +5,8 @@
 #include "platform/core/Stream.h"
 #include "snapshot/RPFiler.h"
 #include "tests/platform/tray/QtApp.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/TempDir.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -210,6 +212,33 @@ TEST_F(FilePreview, FailuresOfBeginAndTheFits) {
     EXPECT_EQ(messageOf([&] { bad.BeginPreview(); }),
               "Unexpected header code found in report file.");
     EXPECT_FALSE(bad.Previewing());
+}
+
+TEST_F(FilePreview, PageBitmapsAreBoundedInTotalAsWellAsPerSide) {
+    // A page of 300 × 300 inches: 28,800 pixels a side at 100 %, within the side bound but 829
+    // million pixels (3.3 GB); 17,280 a side at 60 %, still 299 million pixels.
+    const auto bytes = testing_support::readFile(testing_support::sourceDir() /
+                                                 "tests/fixtures/snapshots/page-300-inches.vfp");
+    platform::TMemoryStream huge(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    TFilePreview large;
+    large.SetScrollBox(&box);
+    large.SetStreamMode(snapshot::smUser);
+    large.AttachStream(&huge);
+    const struct {
+        double zoom;
+        std::string failure;
+    } zooms[] = {
+        {100, "Page size out of range."}, {60, "Page size out of range."}, {10, "no failure"}};
+    for (const auto& z : zooms) {
+        SCOPED_TRACE(z.zoom);
+        large.SetZoomFactor(z.zoom);
+        EXPECT_EQ(testing_support::failureOf([&] { large.BeginPreview(); }), z.failure);
+        EXPECT_EQ(large.Previewing(), z.failure == "no failure");
+        if (large.Previewing()) {
+            EXPECT_EQ(large.PageBitmap().size(), QSize(2880, 2880));
+        }
+        large.EndPreview();
+    }
 }
 
 TEST_F(FilePreview, MissingFileStopsSilentlyAfterTheEnginesBox) {

@@ -1,6 +1,7 @@
 #include "tools/snaptool/PageRender.h"
 
 #include "platform/core/Errors.h"
+#include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/PngWriter.h"
 #include "tools/snaptool/OutputFile.h"
@@ -12,13 +13,6 @@
 #include <cmath>
 
 namespace snaptool {
-
-namespace {
-
-// A page bitmap beyond this many pixels a side is refused rather than allocated.
-constexpr double kMaxBitmapSide = 30000;
-
-} // namespace
 
 bool renderPage(const RenderSettings& settings, int page, const std::string& output) {
     PreviewReplay replay(settings.source);
@@ -32,10 +26,11 @@ bool renderPage(const RenderSettings& settings, int page, const std::string& out
         std::nearbyint(settings.dpi * player.SnapshotHeader().pageWidth * settings.zoom / 100);
     const double height =
         std::nearbyint(settings.dpi * player.SnapshotHeader().pageHeight * settings.zoom / 100);
-    if (!(width >= 1 && height >= 1 && width <= kMaxBitmapSide && height <= kMaxBitmapSide)) {
-        throw platform::EReportError("The page has no size that can be rendered.");
-    }
+    platform::gdi::checkBitmapSize(width, height);
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    if (image.isNull()) {
+        throw platform::EOutOfMemory(); // Qt's answer when it cannot have the memory
+    }
     image.fill(Qt::white);
     {
         // The surface's painter ends with it, before the page is encoded: an image still being

@@ -4,6 +4,7 @@
 // kMaxNaturalSide pixels on the longer side.
 #include "platform/core/Errors.h"
 #include "platform/core/Stream.h"
+#include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/Graphic.h"
 #include "tools/snaptool/CommandLine.h"
@@ -166,6 +167,7 @@ int runPictureCommand(const Arguments& args) {
                                             std::to_string(width) + " x " + std::to_string(height) +
                                             "); give --width and --height");
         }
+        platform::gdi::checkBitmapSize(width, height);
         platform::gdi::RasterSurface surface(width, height, 96, 96, o.background);
         graphic->stretchDraw(surface, {0, 0, width, height});
         writeWholeFile(o.output,

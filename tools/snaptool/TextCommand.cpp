@@ -4,6 +4,7 @@
 // preview does not show left out.
 #include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"
+#include "platform/gdi/TextSurface.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
 #include "tools/snaptool/Replay.h"
@@ -45,7 +46,11 @@ int runTextCommand(const Arguments& args) {
     }
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
+        // Texts are read off a surface that paints nothing: no page, however large, and no
+        // drawing on it costs pixels. (Made first, it outlives the replay bound to it.)
+        platform::gdi::TextSurface texts(1, 1, 96, 96);
         PreviewReplay replay(source);
+        replay.device.BindCanvas(&texts);
         if (!replay.begin(96, 100)) {
             return ExitFailure;
         }

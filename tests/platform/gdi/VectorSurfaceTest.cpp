@@ -39,8 +39,10 @@ public:
     }
     void drawLines(const QLineF*, int) override { add("lines", pen_.color()); }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { add("pixmap", {}); }
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+    void drawImage(const QRectF& target, const QImage&, const QRectF&,
+                   Qt::ImageConversionFlags) override {
         add("image", {});
+        imageTargets.push_back(target);
     }
     void drawTextItem(const QPointF&, const QTextItem& item) override {
         calls.push_back("text:" + item.text().toStdString());
@@ -48,6 +50,7 @@ public:
     Type type() const override { return QPaintEngine::User; }
 
     std::vector<std::string> calls;
+    std::vector<QRectF> imageTargets;
 
 private:
     void add(const char* what, const QColor& color) {
@@ -148,6 +151,33 @@ TEST(VectorSurface, CannotReadPixels) {
     s.floodFill({10, 10}, clWhite, FloodFillStyle::Surface);
     EXPECT_EQ(s.getPixel({10, 10}), ColorInvalid);
     EXPECT_TRUE(device.engine.calls.empty());
+}
+
+TEST(VectorSurface, ImagesStretchedFarBeyondThePageAreDrawnOnlyWhereTheyLandOnIt) {
+    // A reader of the output (a PDF viewer) stretches each image over its whole target: one far
+    // larger than the page makes it allocate beyond any bound.
+    RecordingDevice device;
+    const QRectF page(0, 0, 2550, 3300);
+    Image32 image(3, 3, 0xFF102030u);
+    {
+        VectorSurface s(device);
+        s.setBrush({bsSolid, rgb(0, 0, 255), nullptr});
+        s.stretchBlt({-3'000'000, -2'000'000, 3'000'000, 4'000'000}, image, {0, 0, 3, 3}, SRCCOPY);
+        s.brushCopy({1000, -5'000'000, 9'000'000, 2000}, image, {0, 0, 3, 3},
+                    rgb(0x10, 0x20, 0x30));
+        s.alphaBlend({-1'000'000, 100, 1'000'000, 200}, image, {0, 0, 3, 3});
+        s.stretchBlt({100, 100, 700, 400}, image, {0, 0, 3, 3}, SRCCOPY); // on the page
+    }
+    const auto& targets = device.engine.imageTargets;
+    ASSERT_FALSE(targets.empty());
+    QRectF covered;
+    for (const QRectF& t : targets) {
+        EXPECT_TRUE(page.contains(t))
+            << t.x() << "," << t.y() << " " << t.width() << "x" << t.height();
+        covered |= t;
+    }
+    EXPECT_EQ(covered, page) << "the first image covers the whole page";
+    EXPECT_EQ(targets.back(), QRectF(100, 100, 600, 300)) << "an image on the page stays whole";
 }
 
 TEST(VectorSurface, WritesAPdfWithAFont) {

@@ -474,4 +474,105 @@ TEST_F(SnaptoolReplay, RendersTheBuiltInPrintout) {
     EXPECT_TRUE(text.out.starts_with("page 1\n")) << text.out;
 }
 
+std::string hostile(const std::string& name) {
+    return (testing_support::sourceDir() / "tests/fixtures/snapshots" / name).string();
+}
+
+TEST_F(SnaptoolReplay, PagesTooLargeForABitmapAreRefusedBeforeAnythingIsAllocated) {
+    const std::string png = (dir.path() / "page.png").string();
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string firstErrorLine;
+    } cases[] = {
+        // 28,800 pixels a side: within the side bound, but 829 million pixels.
+        {{"render", hostile("page-300-inches.vfp"), "-o", png}, 1, "Page size out of range."},
+        {{"render", hostile("page-300-inches.vfp"), "--dpi", "300", "--zoom", "30", "-o", png},
+         1,
+         "Page size out of range."},
+        // Beyond the side bound.
+        {{"render", hostile("page-300-inches.vfp"), "--dpi", "1200", "-o", png},
+         1,
+         "Page size out of range."},
+        // 1,440 pixels a side.
+        {{"render", hostile("page-300-inches.vfp"), "--zoom", "5", "-o", png}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ProgramResult result = snaptool(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(result.firstErrorLine(), c.firstErrorLine);
+    }
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(1440, 1440));
+}
+
+TEST_F(SnaptoolReplay, ReadingTextsPaysForNoPixels) {
+    const struct {
+        std::string file;
+        std::string texts;
+    } cases[] = {
+        {"page-300-inches.vfp", "page 1\nA page of 300 by 300 inches\npage 2\nIts second page\n"},
+        {"brush-copy-enormous-destination.vfp",
+         "page 1\nBefore the brush copy\nAfter the brush copy\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ProgramResult result = snaptool({"text", hostile(c.file)});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, c.texts);
+    }
+}
+
+TEST_F(SnaptoolReplay, ABrushCopyFarBeyondThePageDrawsTheQuartersThatShow) {
+    // The bitmap's centre lies at (4, 4) inches: red, blue brush / blue brush, red around it.
+    const std::string png = (dir.path() / "brush.png").string();
+    const ProgramResult result =
+        snaptool({"render", hostile("brush-copy-enormous-destination.vfp"), "-o", png});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QImage image(QString::fromStdString(png));
+    ASSERT_EQ(image.size(), QSize(816, 1056));
+    const auto at = [&](int x, int y) {
+        return image.pixel(x, y) & 0xFFFFFF;
+    };
+    constexpr unsigned red = 0xFF0000, blue = 0x0000FF;
+    EXPECT_EQ(at(200, 300), red);
+    EXPECT_EQ(at(383, 383), red);
+    EXPECT_EQ(at(384, 300), blue);
+    EXPECT_EQ(at(300, 384), blue);
+    EXPECT_EQ(at(384, 384), red);
+    EXPECT_EQ(at(800, 1000), red);
+
+    const std::string pdf = (dir.path() / "brush.pdf").string();
+    const ProgramResult asPdf =
+        snaptool({"pdf", hostile("brush-copy-enormous-destination.vfp"), "-o", pdf});
+    EXPECT_EQ(asPdf.exitCode, 0) << asPdf.err;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+TEST_F(SnaptoolReplay, ABitmapThatCannotBeHadIsReportedAsOutOfMemory) {
+    if (addressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+    }
+    // 11,520 pixels a side is within the bounds (133 million pixels, 530 MB), but not within
+    // a 400 MB address space.
+    const std::string png = (dir.path() / "page.png").string();
+    const ProgramResult result = testing_support::runProgram(
+        "/bin/sh", {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", SNAPTOOL_PATH, "render",
+                    hostile("page-300-inches.vfp"), "--zoom", "40", "-o", png});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.firstErrorLine(), "Out of memory");
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
 } // namespace
