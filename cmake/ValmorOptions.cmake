@@ -3,6 +3,8 @@
 option(VALMOR_WERROR "Treat compiler warnings as errors" OFF)
 option(VALMOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VALMOR_FUZZ "Build the fuzz targets as libFuzzer programs (needs clang)" OFF)
+option(VALMOR_FUZZ_SANITIZE "Fuzz programs run under AddressSanitizer and UndefinedBehaviorSanitizer"
+    ON)
 option(VALMOR_BUILD_TESTS "Build the tests" ON)
 option(VALMOR_BUILD_BENCHMARKS "Build the benchmarks" ON)
 
@@ -40,10 +42,14 @@ if(VALMOR_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "VALMOR_FUZZ needs clang (libFuzzer)")
     endif()
-    # Instrument every library for coverage; the fuzz programs add the libFuzzer main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-        -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    # Instrument every library for coverage; the fuzz programs add the libFuzzer main. Without
+    # the sanitizers (fuzz-release) a campaign finds only crashes and hangs, but runs several
+    # times as many inputs: that build is for measuring a target's speed.
+    add_compile_options(-fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
+    if(VALMOR_FUZZ_SANITIZE)
+        add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+        add_link_options(-fsanitize=address,undefined)
+    endif()
 endif()
 
 # valmor_add_library(NAME SOURCES... [DEPENDS targets...])

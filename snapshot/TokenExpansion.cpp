@@ -131,7 +131,7 @@ Replacement expandVariable(std::string& text, std::size_t at, const TVariableTab
 } // namespace
 
 std::string ExpandTokens(std::string_view text, const TVariableTable& variables,
-                         const TRunValues& run) {
+                         const TRunValues& run, const TExpansionLimits& limits) {
     std::string expanded(text);
     SearchWindow macroWindow{0, expanded.size()};
     SearchWindow variableWindow{0, expanded.size()};
@@ -148,7 +148,7 @@ std::string ExpandTokens(std::string_view text, const TVariableTable& variables,
         other = done.widen(other);
         return true;
     };
-    for (int pass = 0; pass < MaxExpansionPasses && expanded.size() <= MaxExpandedLength; ++pass) {
+    for (int pass = 0; pass < limits.passes && expanded.size() <= limits.length; ++pass) {
         const bool foundMacro =
             expandFirst(MacroTokenMarker, macroWindow, variableWindow,
                         [&](std::size_t at) { return expandMacro(expanded, at, run); });

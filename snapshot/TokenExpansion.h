@@ -26,10 +26,17 @@ namespace snapshot {
 inline constexpr int MaxExpansionPasses = 4096;
 inline constexpr std::size_t MaxExpandedLength = 65536;
 
+/// The bounds of one expansion. Playback always uses the defaults; a test or fuzz target may
+/// choose smaller ones to reach them with little work.
+struct TExpansionLimits {
+    int passes = MaxExpansionPasses;
+    std::size_t length = MaxExpandedLength;
+};
+
 /// `text` (Windows-1252) with its macro and variable tokens replaced by their texts. A macro
 /// token whose digits are no decimal number fails with EConvertError ("'xy' is not a valid
 /// integer value"); the number is taken modulo 256.
 std::string ExpandTokens(std::string_view text, const TVariableTable& variables,
-                         const TRunValues& run);
+                         const TRunValues& run, const TExpansionLimits& limits = {});
 
 } // namespace snapshot

@@ -7,6 +7,8 @@
 #include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +27,11 @@ constexpr std::uint16_t maxPages = 16;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::ensureGuiApplication();
     platform::TMemoryStream stream(std::vector<std::uint8_t>(data, data + size));
-    platform::gdi::RasterSurface bitmap(bitmapWidth, bitmapHeight, dpi, dpi);
+    // One page image for the whole run, white again for every input: allocating it anew costs
+    // more than many a short input's replay under AddressSanitizer.
+    static QImage pageImage(bitmapWidth, bitmapHeight, QImage::Format_RGB32);
+    pageImage.fill(0xFFFFFFFFu);
+    platform::gdi::RasterSurface bitmap(pageImage, dpi, dpi);
     preview::TRPRenderDevice device;
     device.BindCanvas(&bitmap);
     snapshot::TPagePlayer player(snapshot::rdPreview);

@@ -221,4 +221,17 @@ TEST_F(ExpandTokensTest, SelfReferenceStopsAtTheBound) {
     EXPECT_EQ(expand(macro("16")), std::string(MaxExpansionPasses, 'm') + macro("16"));
 }
 
+TEST_F(ExpandTokensTest, SmallerBoundsAreHonouredTheSameWay) {
+    variables.SetVariable("Grow", "a" + variable("Grow"));
+    variables.SetVariable("Wide", variable("Wide") + std::string(10, 'b'));
+    const snapshot::TExpansionLimits limits{5, 40};
+    EXPECT_EQ(ExpandTokens(variable("Grow"), variables, run, limits), "aaaaa" + variable("Grow"));
+    const std::string wide = ExpandTokens(variable("Wide"), variables, run, limits);
+    EXPECT_GT(wide.size(), 40u);
+    EXPECT_LE(wide.size(), 50u);
+    // A text beyond the length bound is kept as it is.
+    const std::string longText = std::string(41, 'x') + variable("Grow");
+    EXPECT_EQ(ExpandTokens(longText, variables, run, limits), longText);
+}
+
 } // namespace
