@@ -90,7 +90,38 @@ void BM_QPainterPage(benchmark::State& state) {
     }
 }
 
+// Image operations whose destination is a hundred times the page's width each way, as a damaged
+// picture may ask for, on a US Letter page at 300 dpi: each costs what the page shows, not what
+// the destination holds (an image of it would take 3.4 TB).
+void BM_EnormousDestination(benchmark::State& state) {
+    ensureApplication();
+    const int dpi = 300;
+    QImage image(int(8.5 * dpi), 11 * dpi, QImage::Format_RGB32);
+    Image32 source(64, 64, 0xFF336699u);
+    for (int i = 0; i < 64; ++i) {
+        source.setPixel(i, i, 0xFF00FF00u);
+    }
+    const int w = image.width(), h = image.height();
+    const Rect dest{-50 * w, -50 * h, 50 * w, 50 * h};
+    const int operation = int(state.range(0));
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        RasterSurface s(image, dpi, dpi);
+        s.setBrush({bsSolid, rgb(200, 0, 0), nullptr});
+        if (operation == 0) {
+            s.brushCopy(dest, source, {0, 0, 64, 64}, rgb(0, 255, 0));
+        } else if (operation == 1) {
+            s.stretchBlt(dest, source, {0, 0, 64, 64}, SRCAND);
+        } else {
+            s.patBlt(dest, PATINVERT);
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(operation == 0 ? "brush copy" : operation == 1 ? "stretch AND" : "pattern XOR");
+}
+
 BENCHMARK(BM_SurfacePage)->Arg(96)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterPage)->Arg(96)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnormousDestination)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
