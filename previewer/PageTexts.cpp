@@ -8,6 +8,7 @@ namespace previewer {
 
 TPageTexts::TPageTexts(TDocumentSource source)
     : source_(std::move(source)) {
+    device_.BindCanvas(&canvas_);
     player_.SetDevice(&device_);
 }
 

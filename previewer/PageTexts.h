@@ -3,6 +3,7 @@
 // page once read, so that a second search of the same document reads nothing again.
 #pragma once
 
+#include "platform/gdi/TextSurface.h"
 #include "preview/RPRenderDevice.h"
 #include "previewer/DocumentSource.h"
 #include "snapshot/PagePlayer.h"
@@ -37,6 +38,9 @@ private:
     void endRun();
 
     TDocumentSource source_;
+    /// Where the pages play: it keeps texts and paints nothing, so that reading a page's texts
+    /// never pays for its pixels. Declared before the device bound to it.
+    platform::gdi::TextSurface canvas_{1, 1, 96, 96};
     preview::TRPRenderDevice device_;
     /// The built-in printout's copy; outlives the player, which holds it while a run is active.
     std::unique_ptr<platform::TMemoryStream> stream_;

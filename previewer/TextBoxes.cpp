@@ -1,7 +1,7 @@
 #include "previewer/TextBoxes.h"
 
 #include "platform/core/TextCodec.h"
-#include "platform/gdi/RasterSurface.h"
+#include "platform/gdi/TextSurface.h"
 #include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 
@@ -17,8 +17,8 @@ namespace {
 
 namespace gdi = platform::gdi;
 
-/// A surface that keeps the drawing state and measures text on a small bitmap, draws nothing,
-/// and adds the box of every text output to the text record being drawn.
+/// A surface that keeps the drawing state and measures text on a surface without pixels, draws
+/// nothing, and adds the box of every text output to the text record being drawn.
 class TTextBoxSurface final : public gdi::Surface {
 public:
     TTextBoxSurface(int xdpi, int ydpi)
@@ -185,7 +185,7 @@ public:
 private:
     int widthOf(const QString& text) const { return inner_.textExtent(text.toStdString()).cx; }
 
-    gdi::RasterSurface inner_;
+    gdi::TextSurface inner_;
 };
 
 } // namespace
