@@ -42,8 +42,9 @@ QPolygon roundedPolygon(const QPolygonF& polygon) {
     out.reserve(polygon.size());
     for (const QPointF& p : polygon) {
         const QPoint q(int(std::lround(p.x())), int(std::lround(p.y())));
-        if (out.isEmpty() || out.back() != q)
+        if (out.isEmpty() || out.back() != q) {
             out.append(q);
+        }
     }
     return out;
 }
@@ -58,18 +59,21 @@ QImage viewOf(const Image32& image, QImage::Format format) {
 /// disagree in direction. Empty when nothing is left.
 QImage sourcePart(const Image32& image, const Rect& dest, const Rect& source,
                   QImage::Format format) {
-    if (image.isNull() || image.pixels.size() < std::size_t(image.width) * image.height)
+    if (image.isNull() || image.pixels.size() < std::size_t(image.width) * image.height) {
         return {};
+    }
     const Rect s = source.normalized();
     const QRect wanted =
         QRect(s.left, s.top, s.width(), s.height()) & QRect(0, 0, image.width, image.height);
-    if (wanted.isEmpty())
+    if (wanted.isEmpty()) {
         return {};
+    }
     QImage part = viewOf(image, format).copy(wanted);
     const bool mirrorX = (dest.width() < 0) != (source.width() < 0);
     const bool mirrorY = (dest.height() < 0) != (source.height() < 0);
-    if (mirrorX || mirrorY)
+    if (mirrorX || mirrorY) {
         part = part.mirrored(mirrorX, mirrorY);
+    }
     return part;
 }
 
@@ -80,8 +84,9 @@ double radialAngle(const QRectF& box, Point p) {
     const double ry = box.height() / 2;
     const double dx = p.x - box.center().x();
     const double dy = p.y - box.center().y();
-    if (dx == 0 && dy == 0)
+    if (dx == 0 && dy == 0) {
         return 0;
+    }
     return std::atan2(-dy * rx, dx * ry) * 180.0 / std::numbers::pi;
 }
 
@@ -109,8 +114,9 @@ QtSurface::QtSurface(QPainter& painter, int dpiX, int dpiY)
 }
 
 QtSurface::~QtSurface() {
-    if (ownPainter_ && ownPainter_->isActive())
+    if (ownPainter_ && ownPainter_->isActive()) {
         ownPainter_->end();
+    }
 }
 
 void QtSurface::preparePainter() {
@@ -134,8 +140,9 @@ QRect QtSurface::deviceRect() const {
 QRect QtSurface::toDevice(const Rect& rect) const {
     const Rect r = rect.normalized();
     const QRect q(r.left, r.top, r.width(), r.height());
-    if (worldIsIdentity())
+    if (worldIsIdentity()) {
         return q;
+    }
     return world().mapRect(QRectF(q)).toAlignedRect();
 }
 
@@ -173,8 +180,9 @@ void QtSurface::setClipRects(std::span<const Rect> rects, ClipCombine combine) {
     QRegion given;
     for (const Rect& rect : rects) {
         const Rect r = rect.normalized();
-        if (!r.isEmpty())
+        if (!r.isEmpty()) {
             given += QRect(r.left, r.top, r.width(), r.height());
+        }
     }
     const QRegion current = state_.clip ? *state_.clip : QRegion(deviceRect());
     switch (combine) {
@@ -198,18 +206,21 @@ void QtSurface::setClipRects(std::span<const Rect> rects, ClipCombine combine) {
 }
 
 std::optional<std::vector<Rect>> QtSurface::clipRects() const {
-    if (!state_.clip)
+    if (!state_.clip) {
         return std::nullopt;
+    }
     std::vector<Rect> out;
-    for (const QRect& r : *state_.clip)
+    for (const QRect& r : *state_.clip) {
         out.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    }
     return out;
 }
 
 Rect QtSurface::clipBox() const {
     const QRect r = state_.clip ? state_.clip->boundingRect() : deviceRect();
-    if (r.isEmpty())
+    if (r.isEmpty()) {
         return {};
+    }
     return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
@@ -220,8 +231,9 @@ int QtSurface::save() {
 
 void QtSurface::restore(int level) {
     const int target = restoreTarget(int(saved_.size()), level);
-    if (target == 0)
+    if (target == 0) {
         return;
+    }
     state_ = saved_[std::size_t(target - 1)];
     saved_.resize(std::size_t(target - 1));
     applyClip();
@@ -235,16 +247,18 @@ QRect QtSurface::reachableBounds(const QRect& bounds) const {
 void QtSurface::forEachVisiblePart(const QRect& bounds,
                                    const std::function<void(const QRect&)>& fn) const {
     const QRect limited = bounds & deviceRect();
-    if (limited.isEmpty())
+    if (limited.isEmpty()) {
         return;
+    }
     if (!state_.clip) {
         fn(limited);
         return;
     }
     for (const QRect& r : *state_.clip) {
         const QRect part = r & limited;
-        if (!part.isEmpty())
+        if (!part.isEmpty()) {
             fn(part);
+        }
     }
 }
 
@@ -263,8 +277,9 @@ void QtSurface::selectFont(FontPtr font) {
         state_.realised = own;
     } else {
         // A font another kind of surface made: realise the same request here, once.
-        if (!foreignFont_ || !(foreignFont_->logFont() == font->logFont()))
+        if (!foreignFont_ || !(foreignFont_->logFont() == font->logFont())) {
             foreignFont_ = std::make_shared<QtFont>(font->logFont());
+        }
         state_.realised = foreignFont_;
     }
 }
@@ -276,8 +291,9 @@ Size QtSurface::textExtent(std::string_view utf8) const {
 }
 
 std::vector<std::uint8_t> QtSurface::faceCharSets(std::string_view faceName) const {
-    if (faceName.empty())
+    if (faceName.empty()) {
         return {};
+    }
     registerPlatformFonts();
     const QString family =
         QFontInfo(QFont(QString::fromUtf8(faceName.data(), qsizetype(faceName.size())))).family();
@@ -292,23 +308,28 @@ std::vector<std::uint8_t> QtSurface::faceCharSets(std::string_view faceName) con
 std::optional<QBrush> QtSurface::qtBrush(const Brush& brush, TPenMode mode, bool opaqueGaps) const {
     if (brush.pattern && !brush.pattern->isNull()) {
         const Image32& p = *brush.pattern;
-        if (p.pixels.size() < std::size_t(p.width) * p.height)
+        if (p.pixels.size() < std::size_t(p.width) * p.height) {
             return std::nullopt;
+        }
         return QBrush(viewOf(p, QImage::Format_RGB32).copy());
     }
-    if (brush.style == bsClear)
+    if (brush.style == bsClear) {
         return std::nullopt;
+    }
     const std::optional<Color> fore = sourceColor(mode, brush.color);
     if (brush.style == bsSolid || !isHatched(brush.style)) {
-        if (!fore)
+        if (!fore) {
             return std::nullopt;
+        }
         return QBrush(toQColor(*fore));
     }
     std::optional<Color> back;
-    if (opaqueGaps || state_.bkMode == BkMode::Opaque)
+    if (opaqueGaps || state_.bkMode == BkMode::Opaque) {
         back = sourceColor(mode, state_.bkColor);
-    if (!fore && !back)
+    }
+    if (!fore && !back) {
         return std::nullopt;
+    }
     QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
@@ -323,16 +344,19 @@ Color QtSurface::patternColorAt(int x, int y) const {
     const Brush& brush = state_.brush;
     if (brush.pattern && !brush.pattern->isNull()) {
         const Image32& p = *brush.pattern;
-        if (p.pixels.size() < std::size_t(p.width) * p.height)
+        if (p.pixels.size() < std::size_t(p.width) * p.height) {
             return clBlack;
+        }
         const int px = ((x % p.width) + p.width) % p.width;
         const int py = ((y % p.height) + p.height) % p.height;
         return colorFromArgb(p.pixel(px, py));
     }
-    if (isHatched(brush.style))
+    if (isHatched(brush.style)) {
         return hatchCovers(brush.style, x, y) ? brush.color : state_.bkColor;
-    if (brush.style == bsClear)
+    }
+    if (brush.style == bsClear) {
         return clBlack;
+    }
     return brush.color;
 }
 
@@ -352,8 +376,9 @@ void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool
                               const std::optional<QRectF>& insideFrame) {
     const Pen& pen = state_.pen;
     const TPenMode mode = pen.mode;
-    if (mode > pmNotXor || mode == pmNop)
+    if (mode > pmNotXor || mode == pmNop) {
         return;
+    }
     const QTransform toDev = world();
 
     QPainterPath fillArea;
@@ -376,8 +401,9 @@ void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool
     QPainterPath wideArea;
     if (penColor) {
         if (thin) {
-            for (const QPolygonF& poly : centreLine.toSubpathPolygons(toDev))
+            for (const QPolygonF& poly : centreLine.toSubpathPolygons(toDev)) {
                 thinLines.push_back(roundedPolygon(poly));
+            }
         } else {
             QPainterPathStroker stroker;
             stroker.setWidth(pen.width);
@@ -409,28 +435,34 @@ void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool
             wideArea.setFillRule(Qt::WindingFill);
         }
     }
-    if (fillArea.isEmpty() && thinLines.empty() && wideArea.isEmpty())
+    if (fillArea.isEmpty() && thinLines.empty() && wideArea.isEmpty()) {
         return;
+    }
 
     QRect bounds =
         fillArea.boundingRect().toAlignedRect() | wideArea.boundingRect().toAlignedRect();
-    for (const QPolygon& poly : thinLines)
+    for (const QPolygon& poly : thinLines) {
         bounds |= poly.boundingRect();
+    }
     bounds = widenedBounds(bounds, 2);
 
     std::optional<QColor> gap;
     if (state_.bkMode == BkMode::Opaque && pen.style >= psDash && pen.style <= psDashDotDot) {
-        if (auto c = sourceColor(mode, state_.bkColor))
+        if (auto c = sourceColor(mode, state_.bkColor)) {
             gap = toQColor(*c);
+        }
     }
     const TPenStyle style = thin ? pen.style : psSolid;
     paintWithMode(mode, bounds, [&](QPainter& p) {
-        if (!fillArea.isEmpty() && brush)
+        if (!fillArea.isEmpty() && brush) {
             p.fillPath(fillArea, *brush);
-        if (!thinLines.empty())
+        }
+        if (!thinLines.empty()) {
             paintThinLines(p, thinLines, style, toQColor(*penColor), gap);
-        if (!wideArea.isEmpty())
+        }
+        if (!wideArea.isEmpty()) {
             p.fillPath(wideArea, toQColor(*penColor));
+        }
     });
 }
 
@@ -445,8 +477,9 @@ void QtSurface::strokeLines(const QPainterPath& path, bool figureStaysOpen) {
 
 void QtSurface::lineTo(Point p) {
     if (pathOpen_) {
-        if (!figureOpen_)
+        if (!figureOpen_) {
             path_.moveTo(state_.position.x, state_.position.y);
+        }
         path_.lineTo(p.x, p.y);
         figureOpen_ = true;
         state_.position = p;
@@ -461,8 +494,9 @@ void QtSurface::lineTo(Point p) {
 
 void QtSurface::rectangle(const Rect& box) {
     const Rect b = box.normalized();
-    if (b.width() < 1 || b.height() < 1)
+    if (b.width() < 1 || b.height() < 1) {
         return;
+    }
     QPainterPath path;
     path.addRect(QRectF(b.left, b.top, b.width() - 1, b.height() - 1));
     drawShape(path, true, QRectF(b.left, b.top, b.width(), b.height()));
@@ -470,8 +504,9 @@ void QtSurface::rectangle(const Rect& box) {
 
 void QtSurface::ellipse(const Rect& box) {
     const Rect b = box.normalized();
-    if (b.width() < 1 || b.height() < 1)
+    if (b.width() < 1 || b.height() < 1) {
         return;
+    }
     QPainterPath path;
     path.addEllipse(QRectF(b.left, b.top, b.width() - 1, b.height() - 1));
     drawShape(path, true, QRectF(b.left, b.top, b.width(), b.height()));
@@ -479,8 +514,9 @@ void QtSurface::ellipse(const Rect& box) {
 
 void QtSurface::roundRect(const Rect& box, int cornerWidth, int cornerHeight) {
     const Rect b = box.normalized();
-    if (b.width() < 1 || b.height() < 1)
+    if (b.width() < 1 || b.height() < 1) {
         return;
+    }
     const double rx = std::clamp(std::abs(cornerWidth) / 2.0, 0.0, (b.width() - 1) / 2.0);
     const double ry = std::clamp(std::abs(cornerHeight) / 2.0, 0.0, (b.height() - 1) / 2.0);
     QPainterPath path;
@@ -495,11 +531,13 @@ QPainterPath QtSurface::arcPath(const Rect& box, Point start, Point end, int kin
     const double a2 = radialAngle(r, end);
     double sweep = a2 - a1;
     if (state_.arcDirection == ArcDirection::CounterClockwise) {
-        while (sweep <= 0)
+        while (sweep <= 0) {
             sweep += 360;
+        }
     } else {
-        while (sweep >= 0)
+        while (sweep >= 0) {
             sweep -= 360;
+        }
     }
     QPainterPath path;
     if (kind == kPie) {
@@ -509,28 +547,32 @@ QPainterPath QtSurface::arcPath(const Rect& box, Point start, Point end, int kin
     } else {
         path.arcMoveTo(r, a1);
         path.arcTo(r, a1, sweep);
-        if (kind == kChord)
+        if (kind == kChord) {
             path.closeSubpath();
+        }
     }
     return path;
 }
 
 void QtSurface::arc(const Rect& box, Point start, Point end) {
-    if (box.normalized().width() < 1 || box.normalized().height() < 1)
+    if (box.normalized().width() < 1 || box.normalized().height() < 1) {
         return;
+    }
     const QPainterPath path = arcPath(box, start, end, kArc);
     strokeLines(path, false);
 }
 
 void QtSurface::chord(const Rect& box, Point start, Point end) {
-    if (box.normalized().width() < 1 || box.normalized().height() < 1)
+    if (box.normalized().width() < 1 || box.normalized().height() < 1) {
         return;
+    }
     drawShape(arcPath(box, start, end, kChord), true);
 }
 
 void QtSurface::pie(const Rect& box, Point start, Point end) {
-    if (box.normalized().width() < 1 || box.normalized().height() < 1)
+    if (box.normalized().width() < 1 || box.normalized().height() < 1) {
         return;
+    }
     drawShape(arcPath(box, start, end, kPie), true);
 }
 
@@ -538,13 +580,16 @@ namespace {
 
 QPainterPath polyPath(std::span<const Point> points, bool closed) {
     QPainterPath path;
-    if (points.empty())
+    if (points.empty()) {
         return path;
+    }
     path.moveTo(points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i)
+    for (std::size_t i = 1; i < points.size(); ++i) {
         path.lineTo(points[i].x, points[i].y);
-    if (closed)
+    }
+    if (closed) {
         path.closeSubpath();
+    }
     return path;
 }
 
@@ -553,10 +598,12 @@ template <typename Fn>
 void forEachGroup(std::span<const Point> points, std::span<const int> counts, Fn fn) {
     std::size_t at = 0;
     for (int count : counts) {
-        if (count <= 0)
+        if (count <= 0) {
             continue;
-        if (at + std::size_t(count) > points.size())
+        }
+        if (at + std::size_t(count) > points.size()) {
             break;
+        }
         fn(points.subspan(at, std::size_t(count)));
         at += std::size_t(count);
     }
@@ -565,26 +612,31 @@ void forEachGroup(std::span<const Point> points, std::span<const int> counts, Fn
 } // namespace
 
 void QtSurface::polygon(std::span<const Point> points) {
-    if (points.size() < 2)
+    if (points.size() < 2) {
         return;
+    }
     drawShape(polyPath(points, true), true);
 }
 
 void QtSurface::polyline(std::span<const Point> points) {
-    if (points.size() < 2)
+    if (points.size() < 2) {
         return;
+    }
     const QPainterPath path = polyPath(points, false);
     strokeLines(path, true);
 }
 
 void QtSurface::polylineTo(std::span<const Point> points) {
-    if (points.empty())
+    if (points.empty()) {
         return;
+    }
     if (pathOpen_) {
-        if (!figureOpen_)
+        if (!figureOpen_) {
             path_.moveTo(state_.position.x, state_.position.y);
-        for (const Point& p : points)
+        }
+        for (const Point& p : points) {
             path_.lineTo(p.x, p.y);
+        }
         figureOpen_ = true;
         state_.position = points.back();
         return;
@@ -600,48 +652,57 @@ void QtSurface::polylineTo(std::span<const Point> points) {
 void QtSurface::polyPolygon(std::span<const Point> points, std::span<const int> counts) {
     QPainterPath path;
     forEachGroup(points, counts, [&](std::span<const Point> group) {
-        if (group.size() >= 2)
+        if (group.size() >= 2) {
             path.addPath(polyPath(group, true));
+        }
     });
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
         drawShape(path, true);
+    }
 }
 
 void QtSurface::polyPolyline(std::span<const Point> points, std::span<const int> counts) {
     QPainterPath path;
     forEachGroup(points, counts, [&](std::span<const Point> group) {
-        if (group.size() >= 2)
+        if (group.size() >= 2) {
             path.addPath(polyPath(group, false));
+        }
     });
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     strokeLines(path, false);
 }
 
 void QtSurface::polyBezier(std::span<const Point> points) {
-    if (points.size() < 4)
+    if (points.size() < 4) {
         return;
+    }
     QPainterPath path;
     path.moveTo(points[0].x, points[0].y);
-    for (std::size_t i = 1; i + 2 < points.size(); i += 3)
+    for (std::size_t i = 1; i + 2 < points.size(); i += 3) {
         path.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
                      points[i + 2].y);
+    }
     strokeLines(path, true);
 }
 
 void QtSurface::polyBezierTo(std::span<const Point> points) {
-    if (points.size() < 3)
+    if (points.size() < 3) {
         return;
+    }
     QPainterPath path;
     path.moveTo(state_.position.x, state_.position.y);
     std::size_t i = 0;
-    for (; i + 2 < points.size(); i += 3)
+    for (; i + 2 < points.size(); i += 3) {
         path.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
                      points[i + 2].y);
+    }
     state_.position = points[i - 1];
     if (pathOpen_) {
-        if (!figureOpen_)
+        if (!figureOpen_) {
             path_.moveTo(path.elementAt(0).x, path.elementAt(0).y);
+        }
         path_.connectPath(path);
         figureOpen_ = true;
         return;
@@ -674,8 +735,9 @@ void QtSurface::closeFigure() {
 }
 
 void QtSurface::finishPath(bool stroked, bool filled) {
-    if (pathOpen_)
+    if (pathOpen_) {
         return;
+    }
     strokeAndFill(path_, stroked, filled, std::nullopt);
     path_ = QPainterPath();
 }
@@ -691,15 +753,17 @@ void QtSurface::strokeAndFillPath() {
 }
 
 void QtSurface::selectClipPath(ClipCombine combine) {
-    if (pathOpen_)
+    if (pathOpen_) {
         return;
+    }
     QPainterPath area = path_;
     area.setFillRule(state_.fillMode == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
     const QRegion region(world().map(area).toFillPolygon().toPolygon(), area.fillRule());
     path_ = QPainterPath();
     std::vector<Rect> rects;
-    for (const QRect& r : region)
+    for (const QRect& r : region) {
         rects.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    }
     setClipRects(rects, combine);
 }
 
@@ -707,31 +771,37 @@ void QtSurface::selectClipPath(ClipCombine combine) {
 
 void QtSurface::fillRect(const Rect& rect) {
     const QRect r = toDevice(rect);
-    if (r.isEmpty())
+    if (r.isEmpty()) {
         return;
-    if (auto brush = qtBrush(state_.brush, pmCopy, false))
+    }
+    if (auto brush = qtBrush(state_.brush, pmCopy, false)) {
         painter_->fillRect(r, *brush);
+    }
 }
 
 void QtSurface::frameRect(const Rect& rect) {
     const QRect r = toDevice(rect);
-    if (r.isEmpty())
+    if (r.isEmpty()) {
         return;
+    }
     auto brush = qtBrush(state_.brush, pmCopy, false);
-    if (!brush)
+    if (!brush) {
         return;
+    }
     QPainterPath frame;
     frame.setFillRule(Qt::OddEvenFill);
     frame.addRect(r);
-    if (r.width() > 2 && r.height() > 2)
+    if (r.width() > 2 && r.height() > 2) {
         frame.addRect(r.adjusted(1, 1, -1, -1));
+    }
     painter_->fillPath(frame, *brush);
 }
 
 void QtSurface::drawFocusRect(const Rect& rect) {
     const QRect r = toDevice(rect);
-    if (r.isEmpty())
+    if (r.isEmpty()) {
         return;
+    }
     // Every other pixel of the one-pixel frame, inverted.
     QImage dots(2, 2, QImage::Format_ARGB32_Premultiplied);
     dots.fill(0u);
@@ -741,21 +811,24 @@ void QtSurface::drawFocusRect(const Rect& rect) {
     QPainterPath frame;
     frame.setFillRule(Qt::OddEvenFill);
     frame.addRect(r);
-    if (r.width() > 2 && r.height() > 2)
+    if (r.width() > 2 && r.height() > 2) {
         frame.addRect(r.adjusted(1, 1, -1, -1));
+    }
     paintWithMode(pmNot, r, [&](QPainter& p) { p.fillPath(frame, dotted); });
 }
 
 void QtSurface::patBlt(const Rect& rect, Rop3 rop) {
     const QRect r = toDevice(rect);
-    if (!r.isEmpty())
+    if (!r.isEmpty()) {
         transferPattern(r, rop);
+    }
 }
 
 void QtSurface::setPixel(Point p, Color color) {
     QPoint at(p.x, p.y);
-    if (!worldIsIdentity())
+    if (!worldIsIdentity()) {
         at = world().map(QPointF(p.x, p.y)).toPoint();
+    }
     painter_->fillRect(QRect(at, QSize(1, 1)), toQColor(color));
 }
 
@@ -792,9 +865,11 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         width = f.advance(text);
     }
 
+    // A centred text starts half its width, in whole pixels, left of the origin.
+    const int halfWidth = width / 2;
     const double dx = align.horizontal == HorizontalAlign::Left    ? 0.0
                       : align.horizontal == HorizontalAlign::Right ? -double(width)
-                                                                   : -double(width / 2);
+                                                                   : -double(halfWidth);
     const double baseline = align.vertical == VerticalAlign::Top      ? double(tm.ascent)
                             : align.vertical == VerticalAlign::Bottom ? -double(tm.descent)
                                                                       : 0.0;
@@ -811,17 +886,20 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         p.setWorldTransform(world());
         const QRect box(options.rect.normalized().left, options.rect.normalized().top,
                         options.rect.normalized().width(), options.rect.normalized().height());
-        if (options.clipped)
+        if (options.clipped) {
             p.setClipRect(box, Qt::IntersectClip);
-        if (options.opaque && !box.isEmpty())
+        }
+        if (options.opaque && !box.isEmpty()) {
             p.fillRect(box, toQColor(state_.bkColor));
+        }
         QTransform place;
         place.translate(at.x, at.y);
         place.rotate(-f.angleDegrees());
         p.setWorldTransform(place * world());
-        if (state_.bkMode == BkMode::Opaque && width > 0)
+        if (state_.bkMode == BkMode::Opaque && width > 0) {
             p.fillRect(QRectF(dx, baseline - tm.ascent, width, tm.height),
                        toQColor(state_.bkColor));
+        }
         p.setFont(f.qfont());
         p.setPen(toQColor(state_.textColor));
         // Qt renders glyphs into a cache and fails on glyphs of tens of thousands of pixels, or
@@ -870,10 +948,11 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         p.restore();
     }
     if (align.updateCurrentPosition) {
-        if (align.horizontal == HorizontalAlign::Left)
+        if (align.horizontal == HorizontalAlign::Left) {
             state_.position.x += width;
-        else if (align.horizontal == HorizontalAlign::Right)
+        } else if (align.horizontal == HorizontalAlign::Right) {
             state_.position.x -= width;
+        }
     }
 }
 
@@ -966,15 +1045,17 @@ void QtSurface::placeImage(const QRect& dest, const QImage& image) {
 
 void QtSurface::stretchBlt(const Rect& dest, const Image32& image, const Rect& source, Rop3 rop) {
     const QRect d = toDevice(dest);
-    if (d.isEmpty())
+    if (d.isEmpty()) {
         return;
+    }
     if (!rop3UsesSource(rop)) {
         transferPattern(d, rop);
         return;
     }
     const QImage part = sourcePart(image, dest, source, QImage::Format_RGB32);
-    if (!part.isNull())
+    if (!part.isNull()) {
         transferImage(d, part, rop);
+    }
 }
 
 void QtSurface::alphaBlend(const Rect& dest, const Image32& image, const Rect& source,

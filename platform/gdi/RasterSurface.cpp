@@ -61,10 +61,12 @@ Color RasterSurface::pixelAt(int x, int y) const {
 
 Color RasterSurface::getPixel(Point p) const {
     QPoint at(p.x, p.y);
-    if (!worldTransform().isIdentity())
+    if (!worldTransform().isIdentity()) {
         at = toQTransform(worldTransform()).map(QPointF(p.x, p.y)).toPoint();
-    if (!deviceRect().contains(at))
+    }
+    if (!deviceRect().contains(at)) {
         return ColorInvalid;
+    }
     return pixelAt(at.x(), at.y());
 }
 
@@ -159,15 +161,17 @@ void RasterSurface::paintThinLines(QPainter& painter, const std::vector<QPolygon
         Rect{visible.left(), visible.top(), visible.right() + 1, visible.bottom() + 1});
     std::vector<PixelRun> runs;
     for (const QPolygon& line : lines) {
-        for (qsizetype i = 1; i < line.size(); ++i)
+        for (qsizetype i = 1; i < line.size(); ++i) {
             rasterizer.addSegment({line[i - 1].x(), line[i - 1].y()}, {line[i].x(), line[i].y()},
                                   runs);
+        }
     }
     for (const PixelRun& run : runs) {
-        if (run.on)
+        if (run.on) {
             painter.fillRect(QRect(run.x, run.y, run.width, run.height), color);
-        else if (gapColor)
+        } else if (gapColor) {
             painter.fillRect(QRect(run.x, run.y, run.width, run.height), *gapColor);
+        }
     }
 }
 
@@ -243,21 +247,25 @@ void RasterSurface::transferPattern(const QRect& dest, Rop3 rop) {
 
 void RasterSurface::floodFill(Point start, Color color, FloodFillStyle style) {
     QPoint at(start.x, start.y);
-    if (!worldTransform().isIdentity())
+    if (!worldTransform().isIdentity()) {
         at = toQTransform(worldTransform()).map(QPointF(start.x, start.y)).toPoint();
+    }
     const QRect device = deviceRect();
-    if (!device.contains(at) || (clipRegion() && !clipRegion()->contains(at)))
+    if (!device.contains(at) || (clipRegion() && !clipRegion()->contains(at))) {
         return;
+    }
     const Color key = color & 0xFFFFFF;
     auto fillable = [&](int x, int y) {
         const bool same = pixelAt(x, y) == key;
         return style == FloodFillStyle::Surface ? same : !same;
     };
-    if (!fillable(at.x(), at.y()))
+    if (!fillable(at.x(), at.y())) {
         return;
+    }
     auto brush = qtBrush(QtSurface::brush(), pmCopy, false);
-    if (!brush)
+    if (!brush) {
         return;
+    }
 
     // Scan-line fill into a mask; the stack holds seeds, so the work is bounded by the area.
     const int w = device.width();
@@ -271,26 +279,32 @@ void RasterSurface::floodFill(Point start, Color color, FloodFillStyle style) {
     while (!seeds.empty()) {
         const QPoint seed = seeds.back();
         seeds.pop_back();
-        if (!allowed(seed.x(), seed.y()))
+        if (!allowed(seed.x(), seed.y())) {
             continue;
+        }
         int left = seed.x();
         int right = seed.x();
-        while (left > 0 && allowed(left - 1, seed.y()))
+        while (left > 0 && allowed(left - 1, seed.y())) {
             --left;
-        while (right + 1 < w && allowed(right + 1, seed.y()))
+        }
+        while (right + 1 < w && allowed(right + 1, seed.y())) {
             ++right;
-        for (int x = left; x <= right; ++x)
+        }
+        for (int x = left; x <= right; ++x) {
             mask[std::size_t(seed.y()) * w + x] = 1;
+        }
         filled |= QRect(left, seed.y(), right - left + 1, 1);
         for (int dy : {-1, 1}) {
             const int y = seed.y() + dy;
-            if (y < 0 || y >= device.height())
+            if (y < 0 || y >= device.height()) {
                 continue;
+            }
             bool inRun = false;
             for (int x = left; x <= right; ++x) {
                 const bool ok = allowed(x, y);
-                if (ok && !inRun)
+                if (ok && !inRun) {
                     seeds.emplace_back(x, y);
+                }
                 inRun = ok;
             }
         }

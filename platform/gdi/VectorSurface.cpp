@@ -28,8 +28,9 @@ VectorSurface::VectorSurface(QPainter& painter)
 }
 
 void VectorSurface::paintWithMode(TPenMode mode, const QRect&, const PaintFn& paint) {
-    if (mode == pmNop || mode > pmNotXor)
+    if (mode == pmNop || mode > pmNotXor) {
         return;
+    }
     paint(painter());
 }
 
@@ -46,8 +47,9 @@ std::optional<Color> VectorSurface::sourceColor(TPenMode mode, Color color) cons
         break;
     }
     const Color onWhite = applyPenMode(mode, color, clWhite);
-    if (onWhite == clWhite)
+    if (onWhite == clWhite) {
         return std::nullopt;
+    }
     return onWhite;
 }
 
@@ -57,8 +59,9 @@ void VectorSurface::paintThinLines(QPainter& p, const std::vector<QPolygon>& lin
     auto draw = [&](const QPen& pen) {
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        for (const QPolygon& line : lines)
+        for (const QPolygon& line : lines) {
             p.drawPolyline(QPolygonF(line).translated(0.5, 0.5));
+        }
     };
     QPen pen(color, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     if (!pattern.empty()) {
@@ -100,13 +103,15 @@ void VectorSurface::transferImage(const QRect& dest, const QImage& image, Rop3 r
 
 void VectorSurface::transferPattern(const QRect& dest, Rop3 rop) {
     if (rop == PATCOPY) {
-        if (auto filler = qtBrush(brush(), pmCopy, true))
+        if (auto filler = qtBrush(brush(), pmCopy, true)) {
             painter().fillRect(dest, *filler);
+        }
         return;
     }
     const Color result = applyRop3(rop, patternColorAt(dest.left(), dest.top()), 0, clWhite);
-    if (rop3UsesDest(rop) && result == clWhite)
+    if (rop3UsesDest(rop) && result == clWhite) {
         return;
+    }
     painter().fillRect(dest, toQColor(result));
 }
 
