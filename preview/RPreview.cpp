@@ -320,7 +320,7 @@ void TFilePreview::showPage(std::uint16_t n) {
     if (!usablePageSize(pageWidth) || !usablePageSize(pageHeight) ||
         !platform::gdi::bitmapSizeAllowed(px * zoomFactor_ / 100 * scale,
                                           py * zoomFactor_ / 100 * scale)) {
-        throw platform::EReportError(std::string(platform::gdi::MsgPageSizeOutOfRange));
+        throw platform::EReportError(std::string(platform::gdi::kMsgPageSizeOutOfRange));
     }
     const TBitmapSize size = PageBitmapSize(px, py, zoomFactor_, shadowDepth_, RulerType);
     platform::gdi::checkBitmapSize(size.width * scale, size.height * scale);

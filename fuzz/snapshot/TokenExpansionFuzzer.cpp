@@ -23,13 +23,13 @@ namespace {
 // names itself) costs little: every pass the same, each bound reached with a few dozen tokens.
 // Inputs are no longer than libFuzzer's default of 4,096 bytes; a text longer than the bound
 // is kept as it is, as playback keeps one beyond its own.
-constexpr snapshot::TExpansionLimits limits{64, 8192};
+constexpr snapshot::TExpansionLimits kLimits{64, 8192};
 
 std::string expandPlainly(std::string text, const snapshot::TVariableTable& variables,
                           const snapshot::TRunValues& run) {
     using snapshot::MacroTokenMarker;
     using snapshot::VariableTokenMarker;
-    for (int pass = 0; pass < limits.passes && text.size() <= limits.length; ++pass) {
+    for (int pass = 0; pass < kLimits.passes && text.size() <= kLimits.length; ++pass) {
         const std::size_t macro = text.find(MacroTokenMarker);
         if (macro != std::string::npos) {
             const std::size_t length = std::min<std::size_t>(8, text.size() - macro);
@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     try {
-        const std::string expanded = snapshot::ExpandTokens(parts[0], variables, run, limits);
+        const std::string expanded = snapshot::ExpandTokens(parts[0], variables, run, kLimits);
         // A pass starts only while the text is within the bound, and inserts two texts at most.
-        const std::size_t bound = std::max(parts[0].size(), limits.length) + 2 * longestInsert;
+        const std::size_t bound = std::max(parts[0].size(), kLimits.length) + 2 * longestInsert;
         if (expanded.size() > bound ||
             expanded != expandPlainly(std::string(parts[0]), variables, run)) {
             std::abort();

@@ -8,7 +8,7 @@ namespace platform::gdi {
 
 void checkBitmapSize(double width, double height) {
     if (!bitmapSizeAllowed(width, height)) {
-        throw EReportError(std::string(MsgPageSizeOutOfRange));
+        throw EReportError(std::string(kMsgPageSizeOutOfRange));
     }
 }
 

@@ -21,7 +21,7 @@ struct RasterImageHolder {
 class RasterSurface final : private detail::RasterImageHolder, public QtSurface {
 public:
     /// An own image of width × height pixels filled with `background`. Fails with
-    /// EReportError(MsgPageSizeOutOfRange) beyond the bounds of BitmapLimits.h, and with
+    /// EReportError(kMsgPageSizeOutOfRange) beyond the bounds of BitmapLimits.h, and with
     /// EOutOfMemory when the pixels cannot be had.
     RasterSurface(int width, int height, int dpiX = 96, int dpiY = 96, Color background = clWhite);
     /// Draws on the caller's image, which must outlive the surface and not be painted on by

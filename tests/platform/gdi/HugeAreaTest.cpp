@@ -20,26 +20,26 @@ namespace {
 using namespace platform::gdi;
 using testing_support::pixelColor;
 
-constexpr Color Red = rgb(255, 0, 0);
-constexpr Color Green = rgb(0, 255, 0);
-constexpr Color Blue = rgb(0, 0, 255);
-constexpr Color Yellow = rgb(255, 255, 0);
-constexpr Color Grey = rgb(128, 128, 128);
+constexpr Color kRed = rgb(255, 0, 0);
+constexpr Color kGreen = rgb(0, 255, 0);
+constexpr Color kBlue = rgb(0, 0, 255);
+constexpr Color kYellow = rgb(255, 255, 0);
+constexpr Color kGrey = rgb(128, 128, 128);
 
-constexpr int SurfaceSide = 40;
+constexpr int kSurfaceSide = 40;
 // The destination's centre is the surface's centre, so that each quarter of the surface shows
 // one pixel of the 2 × 2 source.
-constexpr int Half = 1'000'000;
-constexpr Rect Enormous{SurfaceSide / 2 - Half, SurfaceSide / 2 - Half, SurfaceSide / 2 + Half,
-                        SurfaceSide / 2 + Half};
+constexpr int kHalf = 1'000'000;
+constexpr Rect kEnormous{kSurfaceSide / 2 - kHalf, kSurfaceSide / 2 - kHalf,
+                         kSurfaceSide / 2 + kHalf, kSurfaceSide / 2 + kHalf};
 
 /// Red, green / blue, yellow.
 Image32 quarters() {
     Image32 image(2, 2);
-    image.setPixel(0, 0, 0xFF000000u | argbFromColor(Red));
-    image.setPixel(1, 0, 0xFF000000u | argbFromColor(Green));
-    image.setPixel(0, 1, 0xFF000000u | argbFromColor(Blue));
-    image.setPixel(1, 1, 0xFF000000u | argbFromColor(Yellow));
+    image.setPixel(0, 0, 0xFF000000u | argbFromColor(kRed));
+    image.setPixel(1, 0, 0xFF000000u | argbFromColor(kGreen));
+    image.setPixel(0, 1, 0xFF000000u | argbFromColor(kBlue));
+    image.setPixel(1, 1, 0xFF000000u | argbFromColor(kYellow));
     return image;
 }
 
@@ -53,36 +53,36 @@ struct HugeCase {
 const HugeCase cases[] = {
     {"StretchCopy",
      [](Surface& s) {
-         s.stretchBlt(Enormous, quarters(), {0, 0, 2, 2}, SRCCOPY);
+         s.stretchBlt(kEnormous, quarters(), {0, 0, 2, 2}, SRCCOPY);
      },
-     Red, Green, Blue, Yellow},
+     kRed, kGreen, kBlue, kYellow},
     {"StretchInvert",
      [](Surface& s) {
-         s.stretchBlt(Enormous, quarters(), {0, 0, 2, 2}, SRCINVERT);
+         s.stretchBlt(kEnormous, quarters(), {0, 0, 2, 2}, SRCINVERT);
      },
      rgb(0, 255, 255), rgb(255, 0, 255), rgb(255, 255, 0), rgb(0, 0, 255)},
     {"StretchMirrored",
      [](Surface& s) {
-         s.stretchBlt(Enormous, quarters(), {2, 0, 0, 2}, SRCCOPY);
+         s.stretchBlt(kEnormous, quarters(), {2, 0, 0, 2}, SRCCOPY);
      },
-     Green, Red, Yellow, Blue},
+     kGreen, kRed, kYellow, kBlue},
     {"AlphaBlend",
      [](Surface& s) {
-         s.alphaBlend(Enormous, quarters(), {0, 0, 2, 2});
+         s.alphaBlend(kEnormous, quarters(), {0, 0, 2, 2});
      },
-     Red, Green, Blue, Yellow},
+     kRed, kGreen, kBlue, kYellow},
     {"BrushCopy",
      [](Surface& s) {
-         s.setBrush({bsSolid, Grey, nullptr});
-         s.brushCopy(Enormous, quarters(), {0, 0, 2, 2}, Green);
+         s.setBrush({bsSolid, kGrey, nullptr});
+         s.brushCopy(kEnormous, quarters(), {0, 0, 2, 2}, kGreen);
      },
-     Red, Grey, Blue, Yellow},
+     kRed, kGrey, kBlue, kYellow},
     {"PatternInvert",
      [](Surface& s) {
-         s.setBrush({bsSolid, Blue, nullptr});
-         s.patBlt(Enormous, PATINVERT);
+         s.setBrush({bsSolid, kBlue, nullptr});
+         s.patBlt(kEnormous, PATINVERT);
      },
-     Yellow, Yellow, Yellow, Yellow},
+     kYellow, kYellow, kYellow, kYellow},
 };
 
 enum class Backend { Raster, Vector };
@@ -100,7 +100,7 @@ class HugeDestination : public ::testing::TestWithParam<HugeParam> {};
 
 TEST_P(HugeDestination, DrawsThePartThatShows) {
     const HugeCase& c = *GetParam().c;
-    QImage image(SurfaceSide, SurfaceSide, QImage::Format_RGB32);
+    QImage image(kSurfaceSide, kSurfaceSide, QImage::Format_RGB32);
     image.fill(0xFFFFFFFFu);
     {
         std::unique_ptr<Surface> s;
@@ -112,15 +112,16 @@ TEST_P(HugeDestination, DrawsThePartThatShows) {
         c.draw(*s);
     }
     // Each quarter, up to the pixels next to the centre lines.
-    constexpr int Low = 0, High = SurfaceSide - 1, Before = SurfaceSide / 2 - 1,
-                  After = SurfaceSide / 2;
+    constexpr int kLow = 0, kHigh = kSurfaceSide - 1, kBefore = kSurfaceSide / 2 - 1,
+                  kAfter = kSurfaceSide / 2;
     const struct {
         int x, y;
         Color expected;
     } probes[] = {
-        {Low, Low, c.topLeft},         {Before, Before, c.topLeft}, {After, Low, c.topRight},
-        {High, Before, c.topRight},    {Low, After, c.bottomLeft},  {Before, High, c.bottomLeft},
-        {After, After, c.bottomRight}, {High, High, c.bottomRight},
+        {kLow, kLow, c.topLeft},         {kBefore, kBefore, c.topLeft},
+        {kAfter, kLow, c.topRight},      {kHigh, kBefore, c.topRight},
+        {kLow, kAfter, c.bottomLeft},    {kBefore, kHigh, c.bottomLeft},
+        {kAfter, kAfter, c.bottomRight}, {kHigh, kHigh, c.bottomRight},
     };
     for (const auto& p : probes) {
         EXPECT_EQ(pixelColor(image, p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
@@ -145,12 +146,12 @@ INSTANTIATE_TEST_SUITE_P(Operations, HugeDestination, ::testing::ValuesIn(allPar
 
 TEST(HugeDestination, RasterModesOnAHugeShapeCombineOnlyWhereItShows) {
     // A raster mode paints the shape alone before combining it: over the whole surface here.
-    RasterSurface s(SurfaceSide, SurfaceSide, 96, 96, Yellow);
-    s.setBrush({bsSolid, Blue, nullptr});
+    RasterSurface s(kSurfaceSide, kSurfaceSide, 96, 96, kYellow);
+    s.setBrush({bsSolid, kBlue, nullptr});
     s.setPen({psClear, pmXor, 1, clBlack});
-    s.rectangle(Enormous);
+    s.rectangle(kEnormous);
     EXPECT_EQ(pixelColor(s.image(), 0, 0), rgb(255, 255, 255));
-    EXPECT_EQ(pixelColor(s.image(), SurfaceSide - 1, SurfaceSide - 1), rgb(255, 255, 255));
+    EXPECT_EQ(pixelColor(s.image(), kSurfaceSide - 1, kSurfaceSide - 1), rgb(255, 255, 255));
 }
 
 } // namespace

@@ -58,9 +58,9 @@ TEST(TextSurface, MeasuresAsABitmapOfTheSameResolutionDoes) {
 
 TEST(TextSurface, DrawsNothingWhateverTheSizes) {
     // A bitmap of this size could never be made, nor the images these operations would need.
-    constexpr int Side = 1'000'000;
-    TextSurface s(Side, Side);
-    const Rect all{-Side, -Side, 2 * Side, 2 * Side};
+    constexpr int kSide = 1'000'000;
+    TextSurface s(kSide, kSide);
+    const Rect all{-kSide, -kSide, 2 * kSide, 2 * kSide};
     Image32 image(2, 2, 0xFF00FF00u);
     s.setBrush({bsSolid, rgb(0, 0, 255), nullptr});
     s.setPen({psSolid, pmXor, 1, clBlack});

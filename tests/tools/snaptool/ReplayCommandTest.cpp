@@ -534,13 +534,13 @@ TEST_F(SnaptoolReplay, ABrushCopyFarBeyondThePageDrawsTheQuartersThatShow) {
     const auto at = [&](int x, int y) {
         return image.pixel(x, y) & 0xFFFFFF;
     };
-    constexpr unsigned red = 0xFF0000, blue = 0x0000FF;
-    EXPECT_EQ(at(200, 300), red);
-    EXPECT_EQ(at(383, 383), red);
-    EXPECT_EQ(at(384, 300), blue);
-    EXPECT_EQ(at(300, 384), blue);
-    EXPECT_EQ(at(384, 384), red);
-    EXPECT_EQ(at(800, 1000), red);
+    constexpr unsigned kRed = 0xFF0000, kBlue = 0x0000FF;
+    EXPECT_EQ(at(200, 300), kRed);
+    EXPECT_EQ(at(383, 383), kRed);
+    EXPECT_EQ(at(384, 300), kBlue);
+    EXPECT_EQ(at(300, 384), kBlue);
+    EXPECT_EQ(at(384, 384), kRed);
+    EXPECT_EQ(at(800, 1000), kRed);
 
     const std::string pdf = (dir.path() / "brush.pdf").string();
     const ProgramResult asPdf =
@@ -549,19 +549,19 @@ TEST_F(SnaptoolReplay, ABrushCopyFarBeyondThePageDrawsTheQuartersThatShow) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
+constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool addressSanitizer = true;
+constexpr bool kAddressSanitizer = true;
 #else
-constexpr bool addressSanitizer = false;
+constexpr bool kAddressSanitizer = false;
 #endif
 #else
-constexpr bool addressSanitizer = false;
+constexpr bool kAddressSanitizer = false;
 #endif
 
 TEST_F(SnaptoolReplay, ABitmapThatCannotBeHadIsReportedAsOutOfMemory) {
-    if (addressSanitizer) {
+    if (kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     }
     // 11,520 pixels a side is within the bounds (133 million pixels, 530 MB), but not within
