@@ -163,6 +163,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 
 struct CaFile {
     const std::string* path;
+    bool unreadable = false;
 };
 
 /// Adds the extra CA file to the store libcurl already filled from the system's trust store.
@@ -170,6 +171,8 @@ CURLcode addExtraCa(CURL*, void* sslContext, void* user) {
     const auto& path = *static_cast<CaFile*>(user)->path;
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
     if (store == nullptr || X509_STORE_load_file(store, path.c_str()) != 1) {
+        // libcurl only says that the callback failed; the call's message names the file.
+        static_cast<CaFile*>(user)->unreadable = true;
         return CURLE_SSL_CACERT_BADFILE;
     }
     return CURLE_OK;
@@ -280,6 +283,10 @@ std::string postSoapMessage(const HttpPost& request, const HttpSettings& setting
     if (exchange.tooLarge) {
         throwTransportFailure("The answer is larger than " +
                                   std::to_string(settings.maxAnswerBytes) + " bytes",
+                              request);
+    }
+    if (caFile.unreadable) {
+        throwTransportFailure("No certificate could be read from \"" + settings.extraCaFile + "\"",
                               request);
     }
     if (outcome != CURLE_OK) {

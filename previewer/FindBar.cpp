@@ -42,6 +42,9 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
     MatchCase->setFocusPolicy(Qt::NoFocus);
     FindStatus = new QLabel(this);
     FindStatus->setObjectName(QStringLiteral("FindStatus"));
+    // The status takes the room left over. Its own size hint must not count: with the window's
+    // font an empty label asks for some 600 pixels, and opening the bar widened the window.
+    FindStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     FindClose = button("FindClose", "Close", "Close the Find Bar (Esc)");
 
     auto* row = new QHBoxLayout(this);

@@ -84,6 +84,7 @@ protected:
     }
 
     static const TestPki& pki() { return *pki_; }
+    static const testing_support::TempDir& folder() { return *folder_; }
 
 private:
     static testing_support::TempDir* folder_;
@@ -489,9 +490,17 @@ TEST_F(HttpClientTest, RefusesCertificatesThatAreUntrustedExpiredOrForAnotherHos
 TEST_F(HttpClientTest, AnUnreadableExtraCaFileFailsTheCallInsteadOfBeingIgnored) {
     TestServer server(pki().good, TestServer::canned(200, "text/xml", envelope("<A/>")));
     auto client = clientFor(server.url());
-    client.Settings().extraCaFile = "/nonexistent/ca.pem";
-    EXPECT_THAT(failureOf([&] { resultOf(client); }),
-                testing::EndsWith(" - URL:" + server.url() + " - SOAPAction:" + Action));
+    const std::string notCertificates = folder().write("notes.txt", "not a certificate\n").string();
+    for (const std::string& file : {std::string("/nonexistent/ca.pem"), notCertificates}) {
+        SCOPED_TRACE(file);
+        client.Settings().extraCaFile = file;
+        const std::string message = failureOf([&] { resultOf(client); });
+        // The message names the file, so that a mistyped path is found at once.
+        EXPECT_THAT(message, testing::StartsWith("No certificate could be read from \"" + file +
+                                                 "\" - URL:"));
+        EXPECT_THAT(message,
+                    testing::EndsWith(" - URL:" + server.url() + " - SOAPAction:" + Action));
+    }
     EXPECT_TRUE(server.requests().empty());
 }
 

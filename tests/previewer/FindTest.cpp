@@ -23,6 +23,21 @@ TEST_F(ViewerFeaturesTest, TheFindBarOpensAtTheBottomAndClosesWithEscape) {
     EXPECT_FALSE(findBar().isVisible());
 }
 
+TEST_F(ViewerFeaturesTest, TheFindBarFitsTheWindowItOpensIn) {
+    start({textFile("claim.VFP", {{"Claim summary"}, {"claim"}})});
+    const int width = form->width();
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(findBar().isVisible());
+    // Empty, searching, found: whatever the status says, the bar never widens the window.
+    EXPECT_EQ(form->width(), width);
+    findBar().FindEdit->setText("claim");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY(!findBar().searching());
+    EXPECT_EQ(findBar().FindStatus->text(), "Found on page 1");
+    EXPECT_EQ(form->width(), width);
+    EXPECT_LE(form->minimumSizeHint().width(), width);
+}
+
 TEST_F(ViewerFeaturesTest, FindGoesFromPageToPageWrapsAndMarksTheMatch) {
     start({textFile("claim.VFP",
                     {{"Claim summary"}, {"needle"}, {"a Needle and a needle"}, {"Total 120"}})});

@@ -62,8 +62,12 @@ int runTextCommand(const Arguments& args) {
         const int first = page.value_or(1);
         const int last = page.value_or(replay.player.PageCount());
         for (int n = first; n <= last; ++n) {
-            writeLine("page " + std::to_string(n));
-            replay.player.PlayPage(static_cast<std::uint16_t>(n));
+            // A number past the end reaches the last page, as in the preview; the line names
+            // the page whose texts follow.
+            replay.player.GotoPage(static_cast<std::uint16_t>(n));
+            const int reached = replay.player.PagePosition().pageNumber;
+            writeLine("page " + std::to_string(reached));
+            replay.player.PlayPage(static_cast<std::uint16_t>(reached));
             std::fflush(stdout);
         }
         replay.player.EndRun();

@@ -136,6 +136,11 @@ TEST_F(SnaptoolReplay, PrintsEachPagesTextsAsThePreviewDrawsThem) {
 
     const ProgramResult second = snaptool({"text", file, "--page", "2"});
     EXPECT_EQ(second.out, "page 2\nspread out\nin a box\n");
+
+    // A page past the end plays the last page, as the preview shows it, and says so.
+    const ProgramResult past = snaptool({"text", file, "--page", "7"});
+    EXPECT_EQ(past.exitCode, 0) << past.err;
+    EXPECT_EQ(past.out, "page 2\nspread out\nin a box\n");
 }
 
 TEST_F(SnaptoolReplay, ReportsFailuresWithTheSystemsMessageFirst) {
