@@ -68,7 +68,7 @@ std::unique_ptr<TRemotable> readParts(const std::string& text, std::string outli
     // text fails the call as it would when read whole.
     visitAnswerParts(text, [&](std::string_view part, std::size_t holder) {
         pugi::xml_document tree;
-        if (!tree.load_buffer(part.data(), part.size(), RecordParseOptions, pugi::encoding_utf8)) {
+        if (!tree.load_buffer(part.data(), part.size(), kRecordParseOptions, pugi::encoding_utf8)) {
             throw ReadWhole{};
         }
         if (holder != resultNumber) {

@@ -62,10 +62,10 @@ const TInvokableRegistration& AssignmentPortTypeRegistration() {
 }
 
 std::string soapActionFor(const TInvokableRegistration& registration, std::string_view operation) {
-    constexpr std::string_view placeholder = "%operationName%";
+    constexpr std::string_view kPlaceholder = "%operationName%";
     std::string action = registration.defaultSoapAction;
-    if (const auto at = action.find(placeholder); at != std::string::npos) {
-        action.replace(at, placeholder.size(), operation);
+    if (const auto at = action.find(kPlaceholder); at != std::string::npos) {
+        action.replace(at, kPlaceholder.size(), operation);
     }
     return action;
 }

@@ -7,64 +7,64 @@
 namespace assignment {
 namespace {
 
-constexpr XmlNamespace API = XmlNamespace::api;
-constexpr XmlNamespace CLAIM = XmlNamespace::claim;
+constexpr XmlNamespace kApi = XmlNamespace::api;
+constexpr XmlNamespace kClaim = XmlNamespace::claim;
 
 // clang-format off
-constexpr EnumMember contactMembers[] = {
+constexpr EnumMember kContactMembers[] = {
     {"PRIMARY_INSURED", {}}, {"SECOND_INSURED", {}}, {"THIRD_INSURED", {}},
     {"CLAIMANT_INSURED", {}}, {"CONTACT_INSURED", {}}, {"CARRIER", {}}, {"PROCESSOR", {}},
     {"SERVICER", {}}, {"FIRM", {}}, {"AGENCY", {}}, {"ADJUSTER", {}}, {"CONTRACTOR", {}},
     {"PAYEE", {}}, {"MORTGAGEE", {}}, {"OTHER", {}},
 };
-constexpr EnumMember phoneNumberMembers[] = {
+constexpr EnumMember kPhoneNumberMembers[] = {
     {"HOME", {}}, {"CELL", {}}, {"FAX", {}}, {"OTHER2", "OTHER"}, {"PAGER", {}}, {"TEMP", {}},
     {"TEMP_FAX", {}}, {"WORK", {}}, {"WORK2", {}}, {"WORK_FAX", {}},
 };
-constexpr EnumMember addressMembers[] = {
+constexpr EnumMember kAddressMembers[] = {
     {"PROPERTY_", "PROPERTY"}, {"HOME2", "HOME"}, {"WORK3", "WORK"}, {"MAILING", {}},
     {"OTHER3", "OTHER"},
 };
-constexpr EnumMember coverageMembers[] = {
+constexpr EnumMember kCoverageMembers[] = {
     {"BUILDING", {}}, {"CONTENTS", {}}, {"USAGE", {}}, {"OTHER_STRUCTURES", {}},
     {"OTHER4", "OTHER"},
 };
-constexpr EnumMember firmMembers[] = {{"PRE_FIRM", {}}, {"POST_FIRM", {}}};
-constexpr EnumMember policyMembers[] = {
+constexpr EnumMember kFirmMembers[] = {{"PRE_FIRM", {}}, {"POST_FIRM", {}}};
+constexpr EnumMember kPolicyMembers[] = {
     {"PROPERTY_HOME_OWNER", {}}, {"PROPERTY_ALLIED_LINE", {}}, {"PROPERTY_BUSINESS_OWNER", {}},
     {"PROPERTY_FIRE", {}}, {"PROPERTY_MULTI_PERIL", {}}, {"PROPERTY_WIND", {}},
     {"FLOOD_CONDO", {}}, {"FLOOD_DWELLING", {}}, {"FLOOD_GENERAL", {}}, {"RCBAP", {}},
     {"ICC_DWELLING", {}}, {"ICC_GENERAL", {}},
 };
-constexpr EnumMember buildingMembers[] = {
+constexpr EnumMember kBuildingMembers[] = {
     {"ONE_FLOOR", {}}, {"TWO_FLOORS", {}}, {"THREE_OR_MORE_FLOORS", {}}, {"SPLIT_LEVEL", {}},
     {"TOWN_OR_ROW_HOUSE", {}}, {"MOBILE_HOME_ON_FOUNDATION", {}}, {"OTHER5", "OTHER"},
 };
-constexpr EnumMember deductibleMembers[] = {{"FLAT_RATE", {}}, {"PERCENTAGE", {}}};
-constexpr EnumMember basementMembers[] = {
+constexpr EnumMember kDeductibleMembers[] = {{"FLAT_RATE", {}}, {"PERCENTAGE", {}}};
+constexpr EnumMember kBasementMembers[] = {
     {"NONE", {}}, {"FINISHED", {}}, {"UNFINISHED", {}}, {"OTHER6", "OTHER"},
 };
-constexpr EnumMember occupancyMembers[] = {
+constexpr EnumMember kOccupancyMembers[] = {
     {"SINGLE_FAMILY", {}}, {"TWO_FOUR_FAMILY", {}}, {"CONDO", {}}, {"GENERAL_PROPERTY", {}},
     {"H_R_CONDO", {}}, {"MOBILE", {}}, {"MULTI", {}}, {"NON_RESIDENTIAL", {}},
     {"OTHER_RESIDENTIAL", {}},
 };
-constexpr EnumMember statusMembers[] = {{"WAITING", {}}, {"ACCEPTED", {}}, {"REJECTED", {}}};
-constexpr EnumMember typeMembers[] = {{"ANY", {}}, {"FLOOD", {}}, {"ICC", {}}, {"PROPERTY_2", "PROPERTY"}};
+constexpr EnumMember kStatusMembers[] = {{"WAITING", {}}, {"ACCEPTED", {}}, {"REJECTED", {}}};
+constexpr EnumMember kTypeMembers[] = {{"ANY", {}}, {"FLOOD", {}}, {"ICC", {}}, {"PROPERTY_2", "PROPERTY"}};
 // clang-format on
 
-constexpr EnumInfo contactInfo{"ContactEnumType", CLAIM, contactMembers};
-constexpr EnumInfo phoneNumberInfo{"PhoneNumberEnumType", CLAIM, phoneNumberMembers};
-constexpr EnumInfo addressInfo{"AddressEnumType", CLAIM, addressMembers};
-constexpr EnumInfo coverageInfo{"CoverageEnumType", CLAIM, coverageMembers};
-constexpr EnumInfo firmInfo{"FirmType", CLAIM, firmMembers};
-constexpr EnumInfo policyInfo{"PolicyType", CLAIM, policyMembers};
-constexpr EnumInfo buildingInfo{"BuildingType", CLAIM, buildingMembers};
-constexpr EnumInfo deductibleInfo{"DeductibleType", CLAIM, deductibleMembers};
-constexpr EnumInfo basementInfo{"BasementEnclosureType", CLAIM, basementMembers};
-constexpr EnumInfo occupancyInfo{"OccupancyType", CLAIM, occupancyMembers};
-constexpr EnumInfo statusInfo{"AssignmentStatus", API, statusMembers};
-constexpr EnumInfo typeInfo{"AssignmentType", API, typeMembers};
+constexpr EnumInfo kContactInfo{"ContactEnumType", kClaim, kContactMembers};
+constexpr EnumInfo kPhoneNumberInfo{"PhoneNumberEnumType", kClaim, kPhoneNumberMembers};
+constexpr EnumInfo kAddressInfo{"AddressEnumType", kClaim, kAddressMembers};
+constexpr EnumInfo kCoverageInfo{"CoverageEnumType", kClaim, kCoverageMembers};
+constexpr EnumInfo kFirmInfo{"FirmType", kClaim, kFirmMembers};
+constexpr EnumInfo kPolicyInfo{"PolicyType", kClaim, kPolicyMembers};
+constexpr EnumInfo kBuildingInfo{"BuildingType", kClaim, kBuildingMembers};
+constexpr EnumInfo kDeductibleInfo{"DeductibleType", kClaim, kDeductibleMembers};
+constexpr EnumInfo kBasementInfo{"BasementEnclosureType", kClaim, kBasementMembers};
+constexpr EnumInfo kOccupancyInfo{"OccupancyType", kClaim, kOccupancyMembers};
+constexpr EnumInfo kStatusInfo{"AssignmentStatus", kApi, kStatusMembers};
+constexpr EnumInfo kTypeInfo{"AssignmentType", kApi, kTypeMembers};
 
 } // namespace
 
@@ -86,40 +86,40 @@ std::size_t EnumInfo::indexOf(std::string_view text) const {
 }
 
 const EnumInfo& enumInfo(ContactEnumType) {
-    return contactInfo;
+    return kContactInfo;
 }
 const EnumInfo& enumInfo(PhoneNumberEnumType) {
-    return phoneNumberInfo;
+    return kPhoneNumberInfo;
 }
 const EnumInfo& enumInfo(AddressEnumType) {
-    return addressInfo;
+    return kAddressInfo;
 }
 const EnumInfo& enumInfo(CoverageEnumType) {
-    return coverageInfo;
+    return kCoverageInfo;
 }
 const EnumInfo& enumInfo(FirmType) {
-    return firmInfo;
+    return kFirmInfo;
 }
 const EnumInfo& enumInfo(PolicyType) {
-    return policyInfo;
+    return kPolicyInfo;
 }
 const EnumInfo& enumInfo(BuildingType) {
-    return buildingInfo;
+    return kBuildingInfo;
 }
 const EnumInfo& enumInfo(DeductibleType) {
-    return deductibleInfo;
+    return kDeductibleInfo;
 }
 const EnumInfo& enumInfo(BasementEnclosureType) {
-    return basementInfo;
+    return kBasementInfo;
 }
 const EnumInfo& enumInfo(OccupancyType) {
-    return occupancyInfo;
+    return kOccupancyInfo;
 }
 const EnumInfo& enumInfo(AssignmentStatus) {
-    return statusInfo;
+    return kStatusInfo;
 }
 const EnumInfo& enumInfo(AssignmentType) {
-    return typeInfo;
+    return kTypeInfo;
 }
 
 } // namespace assignment

@@ -194,9 +194,9 @@ struct FieldOps {
 /// A field written as an unqualified attribute (simple values only).
 template <auto Member>
 constexpr FieldInfo attribute(std::string_view xmlName) {
-    constexpr FieldInfo probe =
+    constexpr FieldInfo kProbe =
         FieldOps<Member>::info({}, FieldForm::attribute, XmlNamespace::none);
-    static_assert(probe.kind == FieldKind::value, "only simple values are attributes");
+    static_assert(kProbe.kind == FieldKind::value, "only simple values are attributes");
     return FieldOps<Member>::info(xmlName, FieldForm::attribute, XmlNamespace::none);
 }
 

@@ -12,238 +12,238 @@ namespace {
 using fields::attribute;
 using fields::element;
 using fields::record;
-constexpr auto API = XmlNamespace::api;
-constexpr auto CLAIM = XmlNamespace::claim;
+constexpr auto kApi = XmlNamespace::api;
+constexpr auto kClaim = XmlNamespace::claim;
 
 // Claim schema types.
 
-constexpr FieldInfo phoneNumberFields[] = {
+constexpr FieldInfo kPhoneNumberFields[] = {
     attribute<&PhoneNumberType::type_>("type"),
     attribute<&PhoneNumberType::number>("number"),
     attribute<&PhoneNumberType::ext>("ext"),
 };
 
-constexpr FieldInfo addressFields[] = {
+constexpr FieldInfo kAddressFields[] = {
     attribute<&AddressType::type_>("type"),
-    element<&AddressType::address1>("address1", CLAIM),
-    element<&AddressType::address2>("address2", CLAIM),
-    element<&AddressType::address3>("address3", CLAIM),
-    element<&AddressType::address4>("address4", CLAIM),
-    element<&AddressType::city>("city", CLAIM),
-    element<&AddressType::state>("state", CLAIM),
-    element<&AddressType::zipCode>("zipCode", CLAIM),
-    element<&AddressType::countryCode>("countryCode", CLAIM),
+    element<&AddressType::address1>("address1", kClaim),
+    element<&AddressType::address2>("address2", kClaim),
+    element<&AddressType::address3>("address3", kClaim),
+    element<&AddressType::address4>("address4", kClaim),
+    element<&AddressType::city>("city", kClaim),
+    element<&AddressType::state>("state", kClaim),
+    element<&AddressType::zipCode>("zipCode", kClaim),
+    element<&AddressType::countryCode>("countryCode", kClaim),
 };
 
-constexpr FieldInfo agencyFields[] = {
+constexpr FieldInfo kAgencyFields[] = {
     attribute<&agency2::code>("code"),
     attribute<&agency2::subcode>("subcode"),
     attribute<&agency2::customer_num>("customer-num"),
 };
 
-constexpr FieldInfo contactFields[] = {
+constexpr FieldInfo kContactFields[] = {
     attribute<&ContactType::type_>("type"),
     attribute<&ContactType::fcn_num>("fcn-num"),
-    element<&ContactType::firstName>("firstName", CLAIM),
-    element<&ContactType::middleName>("middleName", CLAIM),
-    element<&ContactType::lastName>("lastName", CLAIM),
-    element<&ContactType::companyName>("companyName", CLAIM),
-    element<&ContactType::email>("email", CLAIM),
-    element<&ContactType::dob>("dob", CLAIM),
-    element<&ContactType::taxNum>("taxNum", CLAIM),
-    element<&ContactType::comments>("comments", CLAIM),
-    element<&ContactType::contactTime>("contactTime", CLAIM),
-    element<&ContactType::contactLocation>("contactLocation", CLAIM),
-    element<&ContactType::phone>("phone", CLAIM),
-    element<&ContactType::address>("address", CLAIM),
-    element<&ContactType::agency>("agency", CLAIM),
+    element<&ContactType::firstName>("firstName", kClaim),
+    element<&ContactType::middleName>("middleName", kClaim),
+    element<&ContactType::lastName>("lastName", kClaim),
+    element<&ContactType::companyName>("companyName", kClaim),
+    element<&ContactType::email>("email", kClaim),
+    element<&ContactType::dob>("dob", kClaim),
+    element<&ContactType::taxNum>("taxNum", kClaim),
+    element<&ContactType::comments>("comments", kClaim),
+    element<&ContactType::contactTime>("contactTime", kClaim),
+    element<&ContactType::contactLocation>("contactLocation", kClaim),
+    element<&ContactType::phone>("phone", kClaim),
+    element<&ContactType::address>("address", kClaim),
+    element<&ContactType::agency>("agency", kClaim),
 };
 
-constexpr FieldInfo excludeDamageFields[] = {
+constexpr FieldInfo kExcludeDamageFields[] = {
     attribute<&ExcludeDamageType::damage_type>("damage-type"),
 };
 
-constexpr FieldInfo deductibleFields[] = {
+constexpr FieldInfo kDeductibleFields[] = {
     attribute<&deductible::type_>("type"),
     attribute<&deductible::value>("value"),
 };
 
-constexpr FieldInfo coverageFields[] = {
+constexpr FieldInfo kCoverageFields[] = {
     attribute<&CoverageType::type_>("type"),
-    element<&CoverageType::description>("description", CLAIM),
-    element<&CoverageType::limitAmount>("limitAmount", CLAIM),
-    element<&CoverageType::coinsurancePercent>("coinsurancePercent", CLAIM),
-    element<&CoverageType::deductible>("deductible", CLAIM),
-    element<&CoverageType::exclude>("exclude", CLAIM),
+    element<&CoverageType::description>("description", kClaim),
+    element<&CoverageType::limitAmount>("limitAmount", kClaim),
+    element<&CoverageType::coinsurancePercent>("coinsurancePercent", kClaim),
+    element<&CoverageType::deductible>("deductible", kClaim),
+    element<&CoverageType::exclude>("exclude", kClaim),
 };
 
-constexpr FieldInfo communityFields[] = {
-    element<&community::name_>("name", CLAIM),
-    element<&community::description>("description", CLAIM),
+constexpr FieldInfo kCommunityFields[] = {
+    element<&community::name_>("name", kClaim),
+    element<&community::description>("description", kClaim),
 };
 
-constexpr FieldInfo elevationFields[] = {
-    element<&elevation::baseFlood>("baseFlood", CLAIM),
-    element<&elevation::lowestFloor>("lowestFloor", CLAIM),
-    element<&elevation::difference>("difference", CLAIM),
+constexpr FieldInfo kElevationFields[] = {
+    element<&elevation::baseFlood>("baseFlood", kClaim),
+    element<&elevation::lowestFloor>("lowestFloor", kClaim),
+    element<&elevation::difference>("difference", kClaim),
 };
 
-constexpr FieldInfo floodFields[] = {
+constexpr FieldInfo kFloodFields[] = {
     attribute<&flood2::firm_type>("firm-type"),
     attribute<&flood2::elevated>("elevated"),
     attribute<&flood2::type_>("type"),
     attribute<&flood2::occupancy>("occupancy"),
-    element<&flood2::constructionDate>("constructionDate", CLAIM),
-    element<&flood2::firmDate>("firmDate", CLAIM),
-    element<&flood2::floodZone>("floodZone", CLAIM),
-    element<&flood2::community>("community", CLAIM),
-    element<&flood2::elevation>("elevation", CLAIM),
-    element<&flood2::basementEnclosure>("basementEnclosure", CLAIM),
-    element<&flood2::buildingDesc>("buildingDesc", CLAIM),
-    element<&flood2::contentsDesc>("contentsDesc", CLAIM),
-    element<&flood2::condoCoverageType>("condoCoverageType", CLAIM),
-    element<&flood2::coverage>("coverage", CLAIM),
+    element<&flood2::constructionDate>("constructionDate", kClaim),
+    element<&flood2::firmDate>("firmDate", kClaim),
+    element<&flood2::floodZone>("floodZone", kClaim),
+    element<&flood2::community>("community", kClaim),
+    element<&flood2::elevation>("elevation", kClaim),
+    element<&flood2::basementEnclosure>("basementEnclosure", kClaim),
+    element<&flood2::buildingDesc>("buildingDesc", kClaim),
+    element<&flood2::contentsDesc>("contentsDesc", kClaim),
+    element<&flood2::condoCoverageType>("condoCoverageType", kClaim),
+    element<&flood2::coverage>("coverage", kClaim),
 };
 
-constexpr FieldInfo propertyFields[] = {
-    element<&property_3::deductible>("deductible", CLAIM),
-    element<&property_3::coinsurancePercent>("coinsurancePercent", CLAIM),
-    element<&property_3::coverage>("coverage", CLAIM),
+constexpr FieldInfo kPropertyFields[] = {
+    element<&property_3::deductible>("deductible", kClaim),
+    element<&property_3::coinsurancePercent>("coinsurancePercent", kClaim),
+    element<&property_3::coverage>("coverage", kClaim),
 };
 
-constexpr FieldInfo termFields[] = {
-    element<&term::effectiveDate>("effectiveDate", CLAIM),
-    element<&term::expirationDate>("expirationDate", CLAIM),
+constexpr FieldInfo kTermFields[] = {
+    element<&term::effectiveDate>("effectiveDate", kClaim),
+    element<&term::expirationDate>("expirationDate", kClaim),
 };
 
-constexpr FieldInfo policyFields[] = {
+constexpr FieldInfo kPolicyFields[] = {
     attribute<&policy::type_>("type"),
     attribute<&policy::policy_num>("policy-num"),
     attribute<&policy::naic>("naic"),
     attribute<&policy::non_waiver>("non-waiver"),
-    element<&policy::name_>("name", CLAIM),
-    element<&policy::term>("term", CLAIM),
-    element<&policy::companyName>("companyName", CLAIM),
-    element<&policy::forms>("forms", CLAIM),
-    element<&policy::comments>("comments", CLAIM),
-    element<&policy::contact>("contact", CLAIM),
-    element<&policy::flood>("flood", CLAIM),
-    element<&policy::property_>("property", CLAIM),
+    element<&policy::name_>("name", kClaim),
+    element<&policy::term>("term", kClaim),
+    element<&policy::companyName>("companyName", kClaim),
+    element<&policy::forms>("forms", kClaim),
+    element<&policy::comments>("comments", kClaim),
+    element<&policy::contact>("contact", kClaim),
+    element<&policy::flood>("flood", kClaim),
+    element<&policy::property_>("property", kClaim),
 };
 
-constexpr FieldInfo priorLossFields[] = {
+constexpr FieldInfo kPriorLossFields[] = {
     attribute<&priorLoss::status>("status"),
     attribute<&priorLoss::claim_filed>("claim-filed"),
     attribute<&priorLoss::repairs_completed>("repairs-completed"),
-    element<&priorLoss::date>("date", CLAIM),
-    element<&priorLoss::amount>("amount", CLAIM),
-    element<&priorLoss::adjuster>("adjuster", CLAIM),
-    element<&priorLoss::notes>("notes", CLAIM),
+    element<&priorLoss::date>("date", kClaim),
+    element<&priorLoss::amount>("amount", kClaim),
+    element<&priorLoss::adjuster>("adjuster", kClaim),
+    element<&priorLoss::notes>("notes", kClaim),
 };
 
-constexpr FieldInfo lossTypeFields[] = {
+constexpr FieldInfo kLossTypeFields[] = {
     attribute<&LossType::type_>("type"),
-    element<&LossType::description>("description", CLAIM),
-    element<&LossType::date>("date", CLAIM),
-    element<&LossType::time>("time", CLAIM),
-    element<&LossType::probableAmount>("probableAmount", CLAIM),
-    element<&LossType::reportedTo>("reportedTo", CLAIM),
-    element<&LossType::reportedBy>("reportedBy", CLAIM),
-    element<&LossType::comments>("comments", CLAIM),
-    element<&LossType::address>("address", CLAIM),
+    element<&LossType::description>("description", kClaim),
+    element<&LossType::date>("date", kClaim),
+    element<&LossType::time>("time", kClaim),
+    element<&LossType::probableAmount>("probableAmount", kClaim),
+    element<&LossType::reportedTo>("reportedTo", kClaim),
+    element<&LossType::reportedBy>("reportedBy", kClaim),
+    element<&LossType::comments>("comments", kClaim),
+    element<&LossType::address>("address", kClaim),
 };
 
-constexpr FieldInfo claimFields[] = {
+constexpr FieldInfo kClaimFields[] = {
     attribute<&ClaimType::id>("id"),
     attribute<&ClaimType::claim_num>("claim-num"),
     attribute<&ClaimType::file_num>("file-num"),
     attribute<&ClaimType::fico_num>("fico-num"),
     attribute<&ClaimType::catastrophe_num>("catastrophe-num"),
-    element<&ClaimType::receivedDate>("receivedDate", CLAIM),
-    element<&ClaimType::assignedDate>("assignedDate", CLAIM),
-    element<&ClaimType::contactedDate>("contactedDate", CLAIM),
-    element<&ClaimType::inspectedDate>("inspectedDate", CLAIM),
-    element<&ClaimType::closedDate>("closedDate", CLAIM),
-    element<&ClaimType::comments>("comments", CLAIM),
-    element<&ClaimType::loss>("loss", CLAIM),
-    element<&ClaimType::policy>("policy", CLAIM),
-    element<&ClaimType::contact>("contact", CLAIM),
-    element<&ClaimType::priorLoss>("priorLoss", CLAIM),
-    element<&ClaimType::lossNotice>("lossNotice", CLAIM),
+    element<&ClaimType::receivedDate>("receivedDate", kClaim),
+    element<&ClaimType::assignedDate>("assignedDate", kClaim),
+    element<&ClaimType::contactedDate>("contactedDate", kClaim),
+    element<&ClaimType::inspectedDate>("inspectedDate", kClaim),
+    element<&ClaimType::closedDate>("closedDate", kClaim),
+    element<&ClaimType::comments>("comments", kClaim),
+    element<&ClaimType::loss>("loss", kClaim),
+    element<&ClaimType::policy>("policy", kClaim),
+    element<&ClaimType::contact>("contact", kClaim),
+    element<&ClaimType::priorLoss>("priorLoss", kClaim),
+    element<&ClaimType::lossNotice>("lossNotice", kClaim),
 };
 
 // Assignment API types.
 
-constexpr FieldInfo lossFields[] = {
-    element<&loss::date>("date", API),
-    element<&loss::address>("address", API),
+constexpr FieldInfo kLossFields[] = {
+    element<&loss::date>("date", kApi),
+    element<&loss::address>("address", kApi),
 };
 
-constexpr FieldInfo claimSummaryFields[] = {
+constexpr FieldInfo kClaimSummaryFields[] = {
     attribute<&claimSummary::claim_num>("claim-num"),
     attribute<&claimSummary::file_num>("file-num"),
     attribute<&claimSummary::catastrophe_num>("catastrophe-num"),
-    element<&claimSummary::loss>("loss", API),
-    element<&claimSummary::contact>("contact", API),
+    element<&claimSummary::loss>("loss", kApi),
+    element<&claimSummary::contact>("contact", kApi),
 };
 
-constexpr FieldInfo assignedByFields[] = {
+constexpr FieldInfo kAssignedByFields[] = {
     attribute<&assignedBy::id>("id"),
-    element<&assignedBy::userName>("userName", API),
-    element<&assignedBy::firstName>("firstName", API),
-    element<&assignedBy::middleName>("middleName", API),
-    element<&assignedBy::lastName>("lastName", API),
-    element<&assignedBy::companyName>("companyName", API),
-    element<&assignedBy::email>("email", API),
-    element<&assignedBy::phone>("phone", API),
+    element<&assignedBy::userName>("userName", kApi),
+    element<&assignedBy::firstName>("firstName", kApi),
+    element<&assignedBy::middleName>("middleName", kApi),
+    element<&assignedBy::lastName>("lastName", kApi),
+    element<&assignedBy::companyName>("companyName", kApi),
+    element<&assignedBy::email>("email", kApi),
+    element<&assignedBy::phone>("phone", kApi),
 };
 
-constexpr FieldInfo assignmentFields[] = {
+constexpr FieldInfo kAssignmentFields[] = {
     attribute<&assignment::id>("id"),
     attribute<&assignment::type_>("type"),
     attribute<&assignment::status>("status"),
-    element<&assignment::assignedDate>("assignedDate", API),
-    element<&assignment::assignedBy>("assignedBy", API),
-    element<&assignment::claimSummary>("claimSummary", API),
-    element<&assignment::claim>("claim", CLAIM),
+    element<&assignment::assignedDate>("assignedDate", kApi),
+    element<&assignment::assignedBy>("assignedBy", kApi),
+    element<&assignment::claimSummary>("claimSummary", kApi),
+    element<&assignment::claim>("claim", kClaim),
 };
 
-constexpr FieldInfo assignmentCountFields[] = {
+constexpr FieldInfo kAssignmentCountFields[] = {
     attribute<&assignmentCount::type_>("type"),
     attribute<&assignmentCount::status>("status"),
     attribute<&assignmentCount::count>("count"),
 };
 
-constexpr FieldInfo assignmentUpdateFields[] = {
+constexpr FieldInfo kAssignmentUpdateFields[] = {
     attribute<&AssignmentUpdateType::id>("id"),
     attribute<&AssignmentUpdateType::status>("status"),
-    element<&AssignmentUpdateType::comments>("comments", API),
+    element<&AssignmentUpdateType::comments>("comments", kApi),
 };
 
 // Requests and responses.
 
-constexpr FieldInfo pendingAssignmentsFields[] = {
-    element<&GetPendingAssignmentsResponse::assignment>("assignment", API),
+constexpr FieldInfo kPendingAssignmentsFields[] = {
+    element<&GetPendingAssignmentsResponse::assignment>("assignment", kApi),
 };
 
-constexpr FieldInfo pendingCountFields[] = {
-    element<&GetPendingAssignmentsCountResponse::assignmentCount>("assignmentCount", API),
+constexpr FieldInfo kPendingCountFields[] = {
+    element<&GetPendingAssignmentsCountResponse::assignmentCount>("assignmentCount", kApi),
 };
 
-constexpr FieldInfo updateRequestFields[] = {
-    element<&UpdatePendingAssignmentsRequest::assignmentUpdate>("assignmentUpdate", API),
+constexpr FieldInfo kUpdateRequestFields[] = {
+    element<&UpdatePendingAssignmentsRequest::assignmentUpdate>("assignmentUpdate", kApi),
 };
 
-constexpr FieldInfo updateResponseFields[] = {
-    element<&UpdatePendingAssignmentsResponse::assignment>("assignment", API),
+constexpr FieldInfo kUpdateResponseFields[] = {
+    element<&UpdatePendingAssignmentsResponse::assignment>("assignment", kApi),
 };
 
-constexpr FieldInfo getAssignmentRequestFields[] = {
+constexpr FieldInfo kGetAssignmentRequestFields[] = {
     attribute<&GetAssignmentRequest::assignment_id>("assignment-id"),
 };
 
-constexpr FieldInfo getAssignmentResponseFields[] = {
-    element<&GetAssignmentResponse::assignment>("assignment", API),
+constexpr FieldInfo kGetAssignmentResponseFields[] = {
+    element<&GetAssignmentResponse::assignment>("assignment", kApi),
 };
 
 } // namespace
@@ -254,47 +254,47 @@ constexpr FieldInfo getAssignmentResponseFields[] = {
         return info;                                                                               \
     }
 
-VALMOR_REGISTER_RECORD(PhoneNumberType, "PhoneNumberType", CLAIM, phoneNumberFields)
-VALMOR_REGISTER_RECORD(AddressType, "AddressType", CLAIM, addressFields)
-VALMOR_REGISTER_RECORD(agency2, "agency", CLAIM, agencyFields)
-VALMOR_REGISTER_RECORD(ContactType, "ContactType", CLAIM, contactFields)
-VALMOR_REGISTER_RECORD(contact, "contact", CLAIM, contactFields)
-VALMOR_REGISTER_RECORD(ExcludeDamageType, "ExcludeDamageType", CLAIM, excludeDamageFields)
-VALMOR_REGISTER_RECORD(deductible, "deductible", CLAIM, deductibleFields)
-VALMOR_REGISTER_RECORD(CoverageType, "CoverageType", CLAIM, coverageFields)
-VALMOR_REGISTER_RECORD(community, "community", CLAIM, communityFields)
-VALMOR_REGISTER_RECORD(elevation, "elevation", CLAIM, elevationFields)
-VALMOR_REGISTER_RECORD(flood2, "flood", CLAIM, floodFields)
-VALMOR_REGISTER_RECORD(property_3, "property", CLAIM, propertyFields)
-VALMOR_REGISTER_RECORD(term, "term", CLAIM, termFields)
-VALMOR_REGISTER_RECORD(policy, "policy", CLAIM, policyFields)
-VALMOR_REGISTER_RECORD(priorLoss, "priorLoss", CLAIM, priorLossFields)
-VALMOR_REGISTER_RECORD(LossType, "LossType", CLAIM, lossTypeFields)
-VALMOR_REGISTER_RECORD(ClaimType, "ClaimType", CLAIM, claimFields)
-VALMOR_REGISTER_RECORD(claim, "claim", CLAIM, claimFields)
+VALMOR_REGISTER_RECORD(PhoneNumberType, "PhoneNumberType", kClaim, kPhoneNumberFields)
+VALMOR_REGISTER_RECORD(AddressType, "AddressType", kClaim, kAddressFields)
+VALMOR_REGISTER_RECORD(agency2, "agency", kClaim, kAgencyFields)
+VALMOR_REGISTER_RECORD(ContactType, "ContactType", kClaim, kContactFields)
+VALMOR_REGISTER_RECORD(contact, "contact", kClaim, kContactFields)
+VALMOR_REGISTER_RECORD(ExcludeDamageType, "ExcludeDamageType", kClaim, kExcludeDamageFields)
+VALMOR_REGISTER_RECORD(deductible, "deductible", kClaim, kDeductibleFields)
+VALMOR_REGISTER_RECORD(CoverageType, "CoverageType", kClaim, kCoverageFields)
+VALMOR_REGISTER_RECORD(community, "community", kClaim, kCommunityFields)
+VALMOR_REGISTER_RECORD(elevation, "elevation", kClaim, kElevationFields)
+VALMOR_REGISTER_RECORD(flood2, "flood", kClaim, kFloodFields)
+VALMOR_REGISTER_RECORD(property_3, "property", kClaim, kPropertyFields)
+VALMOR_REGISTER_RECORD(term, "term", kClaim, kTermFields)
+VALMOR_REGISTER_RECORD(policy, "policy", kClaim, kPolicyFields)
+VALMOR_REGISTER_RECORD(priorLoss, "priorLoss", kClaim, kPriorLossFields)
+VALMOR_REGISTER_RECORD(LossType, "LossType", kClaim, kLossTypeFields)
+VALMOR_REGISTER_RECORD(ClaimType, "ClaimType", kClaim, kClaimFields)
+VALMOR_REGISTER_RECORD(claim, "claim", kClaim, kClaimFields)
 
-VALMOR_REGISTER_RECORD(loss, "loss", API, lossFields)
-VALMOR_REGISTER_RECORD(claimSummary, "claimSummary", API, claimSummaryFields)
-VALMOR_REGISTER_RECORD(assignedBy, "assignedBy", API, assignedByFields)
-VALMOR_REGISTER_RECORD(assignment, "assignment", API, assignmentFields)
-VALMOR_REGISTER_RECORD(assignmentCount, "assignmentCount", API, assignmentCountFields)
-VALMOR_REGISTER_RECORD(AssignmentUpdateType, "AssignmentUpdateType", API, assignmentUpdateFields)
+VALMOR_REGISTER_RECORD(loss, "loss", kApi, kLossFields)
+VALMOR_REGISTER_RECORD(claimSummary, "claimSummary", kApi, kClaimSummaryFields)
+VALMOR_REGISTER_RECORD(assignedBy, "assignedBy", kApi, kAssignedByFields)
+VALMOR_REGISTER_RECORD(assignment, "assignment", kApi, kAssignmentFields)
+VALMOR_REGISTER_RECORD(assignmentCount, "assignmentCount", kApi, kAssignmentCountFields)
+VALMOR_REGISTER_RECORD(AssignmentUpdateType, "AssignmentUpdateType", kApi, kAssignmentUpdateFields)
 
-VALMOR_REGISTER_RECORD(GetPendingAssignmentsRequest, "GetPendingAssignmentsRequest", API, {})
-VALMOR_REGISTER_RECORD(GetPendingAssignmentsResponse, "GetPendingAssignmentsResponse", API,
-                       pendingAssignmentsFields)
-VALMOR_REGISTER_RECORD(GetPendingAssignmentsCountRequest, "GetPendingAssignmentsCountRequest", API,
+VALMOR_REGISTER_RECORD(GetPendingAssignmentsRequest, "GetPendingAssignmentsRequest", kApi, {})
+VALMOR_REGISTER_RECORD(GetPendingAssignmentsResponse, "GetPendingAssignmentsResponse", kApi,
+                       kPendingAssignmentsFields)
+VALMOR_REGISTER_RECORD(GetPendingAssignmentsCountRequest, "GetPendingAssignmentsCountRequest", kApi,
                        {})
 VALMOR_REGISTER_RECORD(GetPendingAssignmentsCountResponse, "GetPendingAssignmentsCountResponse",
-                       API, pendingCountFields)
-VALMOR_REGISTER_RECORD(UpdatePendingAssignmentsRequest, "UpdatePendingAssignmentsRequest", API,
-                       updateRequestFields)
-VALMOR_REGISTER_RECORD(UpdatePendingAssignmentsResponse, "UpdatePendingAssignmentsResponse", API,
-                       updateResponseFields)
-VALMOR_REGISTER_RECORD(GetAssignmentRequest, "GetAssignmentRequest", API,
-                       getAssignmentRequestFields)
-VALMOR_REGISTER_RECORD(GetAssignmentResponse, "GetAssignmentResponse", API,
-                       getAssignmentResponseFields)
+                       kApi, kPendingCountFields)
+VALMOR_REGISTER_RECORD(UpdatePendingAssignmentsRequest, "UpdatePendingAssignmentsRequest", kApi,
+                       kUpdateRequestFields)
+VALMOR_REGISTER_RECORD(UpdatePendingAssignmentsResponse, "UpdatePendingAssignmentsResponse", kApi,
+                       kUpdateResponseFields)
+VALMOR_REGISTER_RECORD(GetAssignmentRequest, "GetAssignmentRequest", kApi,
+                       kGetAssignmentRequestFields)
+VALMOR_REGISTER_RECORD(GetAssignmentResponse, "GetAssignmentResponse", kApi,
+                       kGetAssignmentResponseFields)
 
 #undef VALMOR_REGISTER_RECORD
 

@@ -113,9 +113,9 @@ std::string buildRequestEnvelope(const BodyWriter& writeBody) {
     declaration.append_attribute("encoding") = "UTF-8";
 
     auto envelope = document.append_child("SOAP-ENV:Envelope");
-    envelope.append_attribute("xmlns:SOAP-ENV") = SoapEnvelopeNamespace.data();
-    envelope.append_attribute("xmlns:xsd") = XmlSchemaNamespace.data();
-    envelope.append_attribute("xmlns:xsi") = XmlSchemaInstanceNamespace.data();
+    envelope.append_attribute("xmlns:SOAP-ENV") = kSoapEnvelopeNamespace.data();
+    envelope.append_attribute("xmlns:xsd") = kXmlSchemaNamespace.data();
+    envelope.append_attribute("xmlns:xsi") = kXmlSchemaInstanceNamespace.data();
     writeBody(envelope.append_child("SOAP-ENV:Body"));
 
     std::ostringstream out;
@@ -131,7 +131,7 @@ std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string text) {
     // character references; a DOCTYPE is skipped, so declared entities are never resolved,
     // fetched or multiplied.
     const auto parsed = answer->document.load_buffer_inplace(
-        answer->text.data(), answer->text.size(), RecordParseOptions, pugi::encoding_auto);
+        answer->text.data(), answer->text.size(), kRecordParseOptions, pugi::encoding_auto);
     if (parsed.status == pugi::status_no_document_element) {
         throw platform::Exception("Invalid SOAP Response");
     }
@@ -141,8 +141,8 @@ std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string text) {
 
     const auto envelope = answer->document.document_element();
     const std::string envelopeNamespace = namespaceUri(envelope);
-    if (localName(envelope) != "Envelope" || envelopeNamespace != SoapEnvelopeNamespace) {
-        throw platform::Exception("DocumentElement " + std::string(SoapEnvelopeNamespace) +
+    if (localName(envelope) != "Envelope" || envelopeNamespace != kSoapEnvelopeNamespace) {
+        throw platform::Exception("DocumentElement " + std::string(kSoapEnvelopeNamespace) +
                                   ":Envelope expected, " + envelopeNamespace + ":" +
                                   std::string(localName(envelope)) + " found");
     }

@@ -43,7 +43,7 @@ bool isNil(const pugi::xml_node& element) {
         const auto prefix = prefixOf(name);
         // An unprefixed attribute is in no namespace, so a bare "nil" does not count.
         if (prefix.empty() || localName(name) != "nil" ||
-            resolvePrefix(element, prefix) != XmlSchemaInstanceNamespace) {
+            resolvePrefix(element, prefix) != kXmlSchemaInstanceNamespace) {
             continue;
         }
         const std::string_view value = attribute.value();

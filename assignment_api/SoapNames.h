@@ -11,10 +11,10 @@
 
 namespace assignment {
 
-inline constexpr std::string_view SoapEnvelopeNamespace =
+inline constexpr std::string_view kSoapEnvelopeNamespace =
     "http://schemas.xmlsoap.org/soap/envelope/";
-inline constexpr std::string_view XmlSchemaNamespace = "http://www.w3.org/2001/XMLSchema";
-inline constexpr std::string_view XmlSchemaInstanceNamespace =
+inline constexpr std::string_view kXmlSchemaNamespace = "http://www.w3.org/2001/XMLSchema";
+inline constexpr std::string_view kXmlSchemaInstanceNamespace =
     "http://www.w3.org/2001/XMLSchema-instance";
 
 /// The part of a qualified name after its prefix.

@@ -77,9 +77,9 @@ bool scanDate(Scanner& in) {
     if (!in.accept('-') || !in.fixed(2, month) || !in.accept('-') || !in.fixed(2, day)) {
         return false;
     }
-    static constexpr std::array<long, 12> monthDays = {31, 29, 31, 30, 31, 30,
+    static constexpr std::array<long, 12> kMonthDays = {31, 29, 31, 30, 31, 30,
                                                        31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1 || day > monthDays[month - 1]) {
+    if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1]) {
         return false;
     }
     return !(month == 2 && day == 29 && !isLeapYear(year));
@@ -185,7 +185,7 @@ void DateTimeLexicalForm::fail(std::string_view text) {
 
 namespace {
 
-constexpr std::string_view base64Alphabet =
+constexpr std::string_view kBase64Alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 } // namespace
@@ -204,10 +204,10 @@ TBase64Binary TBase64Binary::fromBytes(const std::vector<std::uint8_t>& bytes) {
         const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) |
                                     (left > 1 ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
                                     (left > 2 ? std::uint32_t{bytes[i + 2]} : 0);
-        text += base64Alphabet[(group >> 18) & 63];
-        text += base64Alphabet[(group >> 12) & 63];
-        text += left > 1 ? base64Alphabet[(group >> 6) & 63] : '=';
-        text += left > 2 ? base64Alphabet[group & 63] : '=';
+        text += kBase64Alphabet[(group >> 18) & 63];
+        text += kBase64Alphabet[(group >> 12) & 63];
+        text += left > 1 ? kBase64Alphabet[(group >> 6) & 63] : '=';
+        text += left > 2 ? kBase64Alphabet[group & 63] : '=';
     }
     return fromXS(text);
 }
@@ -221,7 +221,7 @@ std::vector<std::uint8_t> TBase64Binary::bytes() const {
         if (c == '=') {
             break;
         }
-        const auto index = base64Alphabet.find(c);
+        const auto index = kBase64Alphabet.find(c);
         if (index == std::string_view::npos) {
             continue; // line breaks and blanks inside the text
         }

@@ -27,7 +27,7 @@ std::string instancePrefixAt(pugi::xml_node node) {
     for (; node && node.type() == pugi::node_element; node = node.parent()) {
         for (const auto& attribute : node.attributes()) {
             const std::string_view name = attribute.name();
-            if (name.starts_with("xmlns:") && attribute.value() == XmlSchemaInstanceNamespace) {
+            if (name.starts_with("xmlns:") && attribute.value() == kXmlSchemaInstanceNamespace) {
                 return std::string(name.substr(6));
             }
         }
@@ -101,7 +101,7 @@ private:
         auto element = addElement(parent, localName, ns, inScope);
         if (instancePrefix_.empty()) {
             element.append_attribute("xmlns:xsi")
-                .set_value(std::string(XmlSchemaInstanceNamespace).c_str());
+                .set_value(std::string(kXmlSchemaInstanceNamespace).c_str());
             element.append_attribute("xsi:nil").set_value("true");
         } else {
             element.append_attribute((instancePrefix_ + ":nil").c_str()).set_value("true");

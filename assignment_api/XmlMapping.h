@@ -26,7 +26,7 @@ namespace assignment {
 /// Parse options that keep the text of a string element that is only white space, and keep an
 /// element's leading text in the element itself rather than in a node of its own: most elements
 /// of an answer hold only text, and this halves the memory their tree takes.
-inline constexpr unsigned int RecordParseOptions =
+inline constexpr unsigned int kRecordParseOptions =
     pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 /// The element's own text: its leading text and its character data children joined, comments

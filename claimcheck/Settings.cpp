@@ -13,11 +13,11 @@ namespace claimcheck {
 
 namespace {
 
-constexpr const char* SharedFileName = "ATData.ini";
-constexpr const char* SharedSection = "Adjustrack";
-constexpr const char* PreferredUserFileName = "/UserP.ini";
-constexpr const char* FallbackUserFileName = "/CUserP.ini";
-constexpr const char* DefaultMinutes = "5";
+constexpr const char* kSharedFileName = "ATData.ini";
+constexpr const char* kSharedSection = "Adjustrack";
+constexpr const char* kPreferredUserFileName = "/UserP.ini";
+constexpr const char* kFallbackUserFileName = "/CUserP.ini";
+constexpr const char* kDefaultMinutes = "5";
 
 // Blanks the minutes field pads its unfilled places with, and any other control character.
 std::string trimmedText(const std::string& text) {
@@ -75,14 +75,14 @@ SettingsLocation Settings::location() const {
     if (perUser()) {
         // The folder is named without a closing separator; the file name brings it.
         const std::string& folder = arguments_[1];
-        std::filesystem::path file = folder + PreferredUserFileName;
+        std::filesystem::path file = folder + kPreferredUserFileName;
         std::error_code ignored;
         if (!std::filesystem::exists(file, ignored)) {
-            file = folder + FallbackUserFileName;
+            file = folder + kFallbackUserFileName;
         }
         return {file, arguments_[0]};
     }
-    return {programFolder_ / SharedFileName, SharedSection};
+    return {programFolder_ / kSharedFileName, kSharedSection};
 }
 
 void Settings::LoadSettings(SettingsFields& fields) const {
@@ -91,9 +91,9 @@ void Settings::LoadSettings(SettingsFields& fields) const {
     fields.Username = settings.read("ATUSER", {});
     fields.Password = platform::ansiToUtf8(DecodePassword(settings.readBytes("ATPass")));
     fields.url = settings.read("ATURL", defaultUrl);
-    std::string minutes = settings.read("CheckMinutes", DefaultMinutes);
+    std::string minutes = settings.read("CheckMinutes", kDefaultMinutes);
     if (!platform::tryStrToInt(minutes)) {
-        minutes = DefaultMinutes;
+        minutes = kDefaultMinutes;
     }
     fields.CheckMinutes = std::move(minutes);
 }
@@ -108,10 +108,10 @@ void Settings::SaveSettings(const SettingsFields& fields) const {
 
 void Settings::removeStaleTemporaryFiles() const {
     if (perUser()) {
-        platform::removeStaleTemporaryFiles(arguments_[1] + PreferredUserFileName);
-        platform::removeStaleTemporaryFiles(arguments_[1] + FallbackUserFileName);
+        platform::removeStaleTemporaryFiles(arguments_[1] + kPreferredUserFileName);
+        platform::removeStaleTemporaryFiles(arguments_[1] + kFallbackUserFileName);
     } else {
-        platform::removeStaleTemporaryFiles(programFolder_ / SharedFileName);
+        platform::removeStaleTemporaryFiles(programFolder_ / kSharedFileName);
     }
 }
 

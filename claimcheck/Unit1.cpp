@@ -28,7 +28,7 @@ namespace claimcheck {
 
 namespace {
 
-constexpr int MinutesToMs = 60000;
+constexpr int kMinutesToMs = 60000;
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -74,7 +74,7 @@ QFont windowFont(int pixelSize, bool bold) {
 } // namespace
 
 std::int64_t CheckInterval(const std::string& minutesText) {
-    return static_cast<std::int64_t>(platform::strToInt(trimmed(minutesText))) * MinutesToMs;
+    return static_cast<std::int64_t>(platform::strToInt(trimmed(minutesText))) * kMinutesToMs;
 }
 
 TMainForm::TMainForm(std::vector<std::string> arguments, std::filesystem::path programFolder,
@@ -168,9 +168,9 @@ void TMainForm::createTrayIcon() {
     handle(Exit1, &TMainForm::Exit1Click);
 
     CoolTrayIcon1.setIconList(&ImageList2);
-    CoolTrayIcon1.setCycleInterval(GlobeFrameMs);
+    CoolTrayIcon1.setCycleInterval(kGlobeFrameMs);
     CoolTrayIcon1.setCycleIcons(true);
-    CoolTrayIcon1.setHint(QString::fromLatin1(StartHint));
+    CoolTrayIcon1.setHint(QString::fromLatin1(kStartHint));
     CoolTrayIcon1.setPopupMenu(PopupMenu1.get());
     CoolTrayIcon1.setIconVisible(true);
 }
@@ -204,7 +204,7 @@ void TMainForm::SaveSettings() {
 
 void TMainForm::FormCreate() {
     SessionEnding = false;
-    BalloonTimer = std::make_unique<platform::TSimpleTimer>(BalloonSeconds * 1000, [this] {
+    BalloonTimer = std::make_unique<platform::TSimpleTimer>(kBalloonSeconds * 1000, [this] {
         platform::runEventHandler([this] { BalloonTimer_Timer(); });
     });
     CheckClaimTimer = std::make_unique<platform::TSimpleTimer>(
@@ -236,7 +236,7 @@ bool TMainForm::FormCloseQuery() {
     if (SessionEnding) {
         return true;
     }
-    return platform::showMessage(CloseQuestion, platform::MessageKind::Confirmation,
+    return platform::showMessage(kCloseQuestion, platform::MessageKind::Confirmation,
                                  platform::MessageButtons::YesNo) == platform::MessageResult::Yes;
 }
 
@@ -322,10 +322,10 @@ bool TMainForm::askForPendingAssignments() {
         answer = assignment::GetAssignmentPortType(HTTPRIO1)->GetPendingAssignments(request);
         if (!answer) {
             // Nothing to count: told like any other failed call rather than read as "none".
-            throw platform::Exception(NoAnswerMessage);
+            throw platform::Exception(kNoAnswerMessage);
         }
     } catch (const std::exception& failure) {
-        platform::showMessage(FailedCallText + std::string(failure.what()),
+        platform::showMessage(kFailedCallText + std::string(failure.what()),
                               platform::MessageKind::Warning, platform::MessageButtons::Ok);
         return false;
     }
@@ -340,21 +340,21 @@ bool TMainForm::askForPendingAssignments() {
 
 void TMainForm::showIdle() {
     CoolTrayIcon1.hideBalloon();
-    CoolTrayIcon1.setHint(QString::fromLatin1(IdleHint));
-    CoolTrayIcon1.setCycleInterval(GlobeFrameMs);
+    CoolTrayIcon1.setHint(QString::fromLatin1(kIdleHint));
+    CoolTrayIcon1.setCycleInterval(kGlobeFrameMs);
     CoolTrayIcon1.setCycleIcons(true);
     CoolTrayIcon1.setIconList(&ImageList2);
     CoolTrayIcon1.setIconIndex(0);
 }
 
 void TMainForm::showPending(std::size_t count) {
-    CoolTrayIcon1.setCycleInterval(EyesFrameMs);
+    CoolTrayIcon1.setCycleInterval(kEyesFrameMs);
     CoolTrayIcon1.setIconList(&ImageList1);
     CoolTrayIcon1.setIconIndex(0);
     CoolTrayIcon1.setCycleIcons(true);
     const QString pending = qt(PendingText(count));
-    CoolTrayIcon1.showBalloon(QString::fromLatin1(BalloonTitle), pending,
-                              platform::TBalloonIcon::biInformation, BalloonSeconds);
+    CoolTrayIcon1.showBalloon(QString::fromLatin1(kBalloonTitle), pending,
+                              platform::TBalloonIcon::biInformation, kBalloonSeconds);
     CoolTrayIcon1.setHint(pending);
     BalloonTimer->Start();
 }

@@ -30,25 +30,25 @@ class QPushButton;
 namespace claimcheck {
 
 /// The tooltip at start, before any answer.
-inline constexpr const char* StartHint = "Adjustrack Check Claims Utility";
+inline constexpr const char* kStartHint = "Adjustrack Check Claims Utility";
 /// The tooltip after an answer without pending assignments.
-inline constexpr const char* IdleHint = "Adjustrack Claim Check Utility";
+inline constexpr const char* kIdleHint = "Adjustrack Claim Check Utility";
 /// The title of the pending balloon.
-inline constexpr const char* BalloonTitle = "Adjustrack Check Claims Utility";
+inline constexpr const char* kBalloonTitle = "Adjustrack Check Claims Utility";
 /// Put before the failure's own message when a call to the service fails.
-inline constexpr const char* FailedCallText =
+inline constexpr const char* kFailedCallText =
     "Error logging into Adjustrack Service. \r\nPlease check the username, password, and "
     "URL.\r\n\r\nContact Valmor at 555-010-7342 for technical assistance.\r\n\r\nServer Error: ";
 /// The failure a call ends with when the service answered without a response object.
-inline constexpr const char* NoAnswerMessage =
+inline constexpr const char* kNoAnswerMessage =
     "The service's answer held no GetPendingAssignmentsResponse";
-inline constexpr const char* CloseQuestion =
+inline constexpr const char* kCloseQuestion =
     "Are you sure you want to close the\r\nAdjustrack Claim Check Utility?";
 
 /// Frame times of the two tray animations and the life of a balloon.
-inline constexpr int GlobeFrameMs = 250;
-inline constexpr int EyesFrameMs = 1000;
-inline constexpr int BalloonSeconds = 10;
+inline constexpr int kGlobeFrameMs = 250;
+inline constexpr int kEyesFrameMs = 1000;
+inline constexpr int kBalloonSeconds = 10;
 
 /// The interval rule: the whole number of minutes written in `minutesText` (surrounding blanks
 /// ignored) in milliseconds. Throws platform::EConvertError when it is not a whole number.

@@ -12,8 +12,8 @@ class Surface;
 
 namespace preview {
 
-inline constexpr platform::gdi::Color RulerCornerColor = platform::gdi::rgb(192, 192, 192);
-inline constexpr platform::gdi::Color RulerBandColor = platform::gdi::rgb(255, 255, 128);
+inline constexpr platform::gdi::Color kRulerCornerColor = platform::gdi::rgb(192, 192, 192);
+inline constexpr platform::gdi::Color kRulerBandColor = platform::gdi::rgb(255, 255, 128);
 
 struct TDecoration {
     /// The bitmap: W × H pixels.

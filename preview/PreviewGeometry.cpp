@@ -23,20 +23,22 @@ bool IsMetricRuler(TRulerType ruler) {
 }
 
 int LeftBand(TRulerType ruler) {
-    return HasLeftRuler(ruler) ? RulerBandWidth : 0;
+    return HasLeftRuler(ruler) ? kRulerBandWidth : 0;
 }
 
 int TopBand(TRulerType ruler) {
-    return HasTopRuler(ruler) ? RulerBandWidth : 0;
+    return HasTopRuler(ruler) ? kRulerBandWidth : 0;
 }
 
 double ResolveZoom(double v, const std::function<double()>& fitWidth,
                    const std::function<double()>& fitPage) {
-    if (v <= FitWidthRequest)
+    if (v <= kFitWidthRequest) {
         return fitWidth();
-    if (v < 0)
+}
+    if (v < 0) {
         return fitPage();
-    return std::clamp(v, MinZoom, MaxZoom);
+}
+    return std::clamp(v, kMinZoom, kMaxZoom);
 }
 
 double IncreasedZoom(double zoom, int inc) {
@@ -44,8 +46,9 @@ double IncreasedZoom(double zoom, int inc) {
 }
 
 std::optional<double> DecreasedZoom(double zoom, int inc) {
-    if (zoom <= inc)
+    if (zoom <= inc) {
         return std::nullopt;
+}
     return zoom - inc;
 }
 
@@ -75,13 +78,15 @@ double FitWidthZoom(const TFitParams& p) {
         c = (a - bw) / (px * scaledWidthFactor(mp));
         f = RoundEven(px * mp / 100 * c);
     }
-    if (b - p.box.frameHeight >= c * p.pagePixelsY + 2 * f)
+    if (b - p.box.frameHeight >= c * p.pagePixelsY + 2 * f) {
         return c * 100;
+}
     // The page is taller than the box: the vertical scroll bar will take part of the width.
-    if (p.marginMethod == mmFixed)
+    if (p.marginMethod == mmFixed) {
         c = (a - (bw + 2 * f + p.box.vertBarWidth)) / px;
-    else
+    } else {
         c = (a - bw - p.box.vertBarWidth) / (px * scaledWidthFactor(mp));
+}
     return c * 100;
 }
 
@@ -106,8 +111,9 @@ double FitPageZoom(const TFitParams& p) {
 }
 
 int MarginPixels(TMarginMethod method, double pagePixelsX, double marginPercent, double zoom) {
-    if (method == mmFixed)
+    if (method == mmFixed) {
         return RoundEven(pagePixelsX * marginPercent / 100);
+}
     return RoundEven(pagePixelsX * marginPercent / 100 * zoom / 100);
 }
 

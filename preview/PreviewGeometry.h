@@ -15,12 +15,12 @@ enum TMarginMethod { mmScaled, mmFixed };
 
 enum TRulerType { rtNone, rtHorizCm, rtVertCm, rtBothCm, rtHorizIn, rtVertIn, rtBothIn };
 
-inline constexpr double MinZoom = 10;
-inline constexpr double MaxZoom = 200;
+inline constexpr double kMinZoom = 10;
+inline constexpr double kMaxZoom = 200;
 /// Requested zooms at or below this select the page width; above it and below 0, the whole page.
-inline constexpr double FitWidthRequest = -1.9;
+inline constexpr double kFitWidthRequest = -1.9;
 /// Width of a ruler band in pixels.
-inline constexpr int RulerBandWidth = 20;
+inline constexpr int kRulerBandWidth = 20;
 
 /// Nearest integer, halves to the even neighbour.
 int RoundEven(double x);

@@ -20,8 +20,9 @@ snapshot::TPageSelection selectionOf(const TPrintRange& range) {
 /// Step 14 of a job: end the device's job, release the run's caches and stream, clear the
 /// running mark.
 void endRun(TPrintComponent& component, TRPBaseDevice& device) {
-    if (device.Printing())
+    if (device.Printing()) {
         device.EndDoc();
+}
     component.ReleaseRun();
     component.SetRunning(false);
 }
@@ -45,19 +46,22 @@ class ProgressOfJob {
 public:
     ProgressOfJob(TPrintProgress* progress, int pages)
         : progress_(progress) {
-        if (progress_)
+        if (progress_) {
             progress_->JobBegun(pages);
+}
     }
     ~ProgressOfJob() {
-        if (progress_)
+        if (progress_) {
             progress_->JobEnded();
+}
     }
     ProgressOfJob(const ProgressOfJob&) = delete;
     ProgressOfJob& operator=(const ProgressOfJob&) = delete;
 
     void pageBegins(int k) const {
-        if (progress_)
+        if (progress_) {
             progress_->PageBegins(k);
+}
     }
     bool cancelled() const { return progress_ && progress_->Cancelled(); }
 
@@ -86,23 +90,26 @@ void PrintPages(TPrintComponent& component, TRPPrinterAccess& printer, int first
                 int copies) {
     component.MarkHeaderUnread();
     if (printer.NoPrinters()) {
-        platform::showMessage(std::string(MsgNoPrintersDefined), platform::MessageKind::Error,
+        platform::showMessage(std::string(kMsgNoPrintersDefined), platform::MessageKind::Error,
                               platform::MessageButtons::Ok);
         return;
     }
-    if (component.Running())
-        throw platform::EReportError(std::string(MsgEngineAlreadyPrinting));
+    if (component.Running()) {
+        throw platform::EReportError(std::string(kMsgEngineAlreadyPrinting));
+}
 
     component.PrepareRun();
     const platform::TBusyCursor busy;
-    if (!component.OpenInput())
+    if (!component.OpenInput()) {
         return;
+}
 
     TRPBaseDevice& device = printer.Device();
     try {
         component.ReadHeader();
-        if (copies > 0)
+        if (copies > 0) {
             component.SetCopies(copies);
+}
         component.ResetPagePosition();
         device.SetTitle(component.Title());
         component.SetRunning(true);
@@ -115,8 +122,9 @@ void PrintPages(TPrintComponent& component, TRPPrinterAccess& printer, int first
         int output = 0;
         for (const int n : visits) {
             const bool skipped = !selection.IsPageSelected(n) || component.Aborted();
-            if (!skipped)
+            if (!skipped) {
                 progress.pageBegins(++output);
+}
             device.NextSheet(!skipped);
             component.ProcessMessages();
             if (progress.cancelled()) {

@@ -18,11 +18,11 @@ struct TSnapshotPrinterSettings;
 
 namespace preview {
 
-inline constexpr std::string_view MsgNoPrintersDefined =
+inline constexpr std::string_view kMsgNoPrintersDefined =
     "No printers are defined, aborting print job.";
-inline constexpr std::string_view MsgEngineAlreadyPrinting =
+inline constexpr std::string_view kMsgEngineAlreadyPrinting =
     "Invalid method call.  Vellumcrafter already printing.";
-inline constexpr std::string_view DefaultJobTitle = "Vellumcrafter Report";
+inline constexpr std::string_view kDefaultJobTitle = "Vellumcrafter Report";
 
 class TRPPrinterAccess {
 public:

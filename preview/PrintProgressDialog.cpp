@@ -27,7 +27,7 @@ void TPrintProgressDialog::JobBegun(int pages) {
     JobEnded();
     pages_ = pages;
     cancelled_ = false;
-    if (pages <= PagesWithoutProgress) {
+    if (pages <= kPagesWithoutProgress) {
         return;
     }
     auto* dialog = new QProgressDialog(owner_);

@@ -11,7 +11,7 @@
 namespace preview {
 
 /// Jobs of up to this many pages run without a progress window.
-inline constexpr int PagesWithoutProgress = 3;
+inline constexpr int kPagesWithoutProgress = 3;
 
 class TPrintProgressDialog final : public TPrintProgress {
 public:

@@ -10,11 +10,11 @@ namespace preview {
 namespace {
 
 // The paper codes 1 to 41 are the standard sizes every driver of the platform knows.
-constexpr int firstStandardPaper = 1;
-constexpr int lastStandardPaper = 41;
-constexpr int userDefinedPaper = 256;
+constexpr int kFirstStandardPaper = 1;
+constexpr int kLastStandardPaper = 41;
+constexpr int kUserDefinedPaper = 256;
 // Folio (8.5 × 13 in) is the one standard code Qt's page sizes do not map.
-constexpr int folioPaper = 14;
+constexpr int kFolioPaper = 14;
 
 int roundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -23,13 +23,13 @@ int roundHalfEven(double value) {
 } // namespace
 
 std::optional<TRPPaperInches> StandardPaperSize(int code) {
-    if (code == -1 || code == userDefinedPaper) {
+    if (code == -1 || code == kUserDefinedPaper) {
         return TRPPaperInches{0, 0};
     }
-    if (code < firstStandardPaper || code > lastStandardPaper) {
+    if (code < kFirstStandardPaper || code > kLastStandardPaper) {
         return std::nullopt;
     }
-    if (code == folioPaper) {
+    if (code == kFolioPaper) {
         return TRPPaperInches{8.5, 13};
     }
     const QPageSize page(QPageSize::id(code));

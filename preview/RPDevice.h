@@ -20,13 +20,13 @@ class Surface;
 
 namespace preview {
 
-inline constexpr std::string_view MsgDeviceAlreadyPrinting =
+inline constexpr std::string_view kMsgDeviceAlreadyPrinting =
     "Invalid method call.  Device already printing.";
-inline constexpr std::string_view MsgDeviceNotPrinting =
+inline constexpr std::string_view kMsgDeviceNotPrinting =
     "Invalid method call.  Device is not printing.";
 
 /// Name, driver and port of a device that is no printer and no screen.
-inline constexpr std::string_view NoDeviceName = "Render";
+inline constexpr std::string_view kNoDeviceName = "Render";
 
 /// A paper source or paper size as a driver names it, with its platform code.
 struct TRPNamedCode {
@@ -114,9 +114,9 @@ public:
 
     /// Name, driver and port of the device (UTF-8), as texts on its pages give them (report
     /// macros, the status line): a printer's own, fixed texts for the other kinds.
-    virtual std::string DeviceName() const { return std::string(NoDeviceName); }
-    virtual std::string DriverName() const { return std::string(NoDeviceName); }
-    virtual std::string PortName() const { return std::string(NoDeviceName); }
+    virtual std::string DeviceName() const { return std::string(kNoDeviceName); }
+    virtual std::string DriverName() const { return std::string(kNoDeviceName); }
+    virtual std::string PortName() const { return std::string(kNoDeviceName); }
 
     // --- Settings -----------------------------------------------------------------------------
 

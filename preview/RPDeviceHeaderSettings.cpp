@@ -9,17 +9,20 @@ namespace preview {
 void ApplySnapshotPrinterSettings(TRPPrinterDevice& device,
                                   const snapshot::TSnapshotPrinterSettings& settings,
                                   bool keepDialogSettings, int version) {
-    if (device.NoPrinters())
+    if (device.NoPrinters()) {
         return;
+}
     if (!keepDialogSettings) {
-        if (platform::DeviceSettings* s = device.DevMode())
+        if (platform::DeviceSettings* s = device.DevMode()) {
             s->defaultSource = settings.bin;
-        if (version >= snapshot::VersionPageSizes) {
+}
+        if (version >= snapshot::kVersionPageSizes) {
             device.SetCollate(settings.collate);
             device.SetDuplex(settings.duplex);
         }
-        if (platform::DeviceSettings* s = device.DevMode())
+        if (platform::DeviceSettings* s = device.DevMode()) {
             s->copies = settings.copies;
+}
     }
     if (platform::DeviceSettings* s = device.DevMode()) {
         s->paperSize = settings.paperSize;

@@ -10,7 +10,7 @@ namespace {
 
 platform::gdi::LogFont tableRequest(const TRPTextFont& font, bool fixed) {
     platform::gdi::LogFont request;
-    request.height = -FontTableHeight;
+    request.height = -kFontTableHeight;
     request.weight = font.Bold ? 700 : 400;
     request.italic = font.Italic;
     request.charSet = font.CharSet;
@@ -95,7 +95,7 @@ int TRPFontManager::TextWidth(std::string_view text, const TRPTextFont& font) {
     }
     const long long sum = handlerFor(font).TableWidth(text);
     return static_cast<int>(
-        std::nearbyint(static_cast<double>(sum) * font.Height / FontTableHeight));
+        std::nearbyint(static_cast<double>(sum) * font.Height / kFontTableHeight));
 }
 
 } // namespace preview

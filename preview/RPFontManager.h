@@ -22,7 +22,7 @@
 namespace preview {
 
 /// The character height the width tables are measured at.
-inline constexpr int FontTableHeight = 600;
+inline constexpr int kFontTableHeight = 600;
 
 /// Widths of one font at FontTableHeight pixels.
 class TRPFontHandler {

@@ -17,8 +17,8 @@ using platform::DeviceSettings;
 namespace {
 
 // Without a context the old platform's resolution query answers 0, which reads as 100.
-constexpr int fallbackResolution = 100;
-constexpr int unlimitedPaper = 32767;
+constexpr int kFallbackResolution = 100;
+constexpr int kUnlimitedPaper = 32767;
 
 bool containsNoCase(std::string_view haystack, std::string_view needle) {
     return platform::upperAscii(haystack).find(platform::upperAscii(needle)) != std::string::npos;
@@ -31,7 +31,7 @@ std::string longName(const TRPDeviceItem& item) {
 // The three %n:s of the invalid-printer message.
 std::string invalidPrinterMessage(const std::string& device, const std::string& port,
                                   const std::string& driver) {
-    std::string message(MsgInvalidPrinter);
+    std::string message(kMsgInvalidPrinter);
     const std::string* values[] = {&device, &port, &driver};
     for (int i = 0; i < 3; ++i) {
         const std::string marker = "%" + std::to_string(i) + ":s";
@@ -72,7 +72,7 @@ std::vector<TRPDeviceItem> TRPPrinterDevice::Printers() {
 }
 
 int TRPPrinterDevice::PrinterIndex() const {
-    if (printerIndex_ == NoPrinterIndex && !printing_) {
+    if (printerIndex_ == kNoPrinterIndex && !printing_) {
         selectDefaultPrinter();
     }
     return printerIndex_;
@@ -137,7 +137,7 @@ void TRPPrinterDevice::releasePrinter() const {
     deviceName_.clear();
     driverName_.clear();
     portName_.clear();
-    printerIndex_ = NoPrinterIndex;
+    printerIndex_ = kNoPrinterIndex;
 }
 
 bool TRPPrinterDevice::SelectPrinterByName(std::string_view name, bool exact) {
@@ -267,13 +267,13 @@ platform::gdi::Surface* TRPPrinterDevice::Canvas() {
 int TRPPrinterDevice::XDPI() const {
     SetContext(TRPContextKind::Information);
     const int dpi = context_ ? context_->dpiX() : 0;
-    return dpi != 0 ? dpi : fallbackResolution;
+    return dpi != 0 ? dpi : kFallbackResolution;
 }
 
 int TRPPrinterDevice::YDPI() const {
     SetContext(TRPContextKind::Information);
     const int dpi = context_ ? context_->dpiY() : 0;
-    return dpi != 0 ? dpi : fallbackResolution;
+    return dpi != 0 ? dpi : kFallbackResolution;
 }
 
 TRPMargins TRPPrinterDevice::UnprintableMargins() const {
@@ -340,13 +340,13 @@ std::vector<std::string> TRPPrinterDevice::Fonts() {
 
 void TRPPrinterDevice::requireIdle() const {
     if (printing_) {
-        throw platform::EReportError(std::string(MsgDeviceAlreadyPrinting));
+        throw platform::EReportError(std::string(kMsgDeviceAlreadyPrinting));
     }
 }
 
 void TRPPrinterDevice::requirePrinting() const {
     if (!printing_) {
-        throw platform::EReportError(std::string(MsgDeviceNotPrinting));
+        throw platform::EReportError(std::string(kMsgDeviceNotPrinting));
     }
 }
 
@@ -525,7 +525,7 @@ bool TRPPrinterDevice::SelectPaperByName(std::string_view name, bool exact) {
 void TRPPrinterDevice::GetCustomPaperLimits(TRPPaperLimits& limits) const {
     const platform::PrinterDriver* current = driver();
     if (!current || !current->customPaper) {
-        limits = {1, unlimitedPaper, 1, unlimitedPaper};
+        limits = {1, kUnlimitedPaper, 1, kUnlimitedPaper};
         return;
     }
     const platform::PrinterPaperLimits& c = *current->customPaper;

@@ -30,10 +30,10 @@ class PrintContext;
 namespace preview {
 
 /// The printer list's index before a printer has been chosen.
-inline constexpr int NoPrinterIndex = -2;
+inline constexpr int kNoPrinterIndex = -2;
 
 /// Shown when a context cannot be made: device name, port, driver.
-inline constexpr std::string_view MsgInvalidPrinter = "Invalid Printer - %0:s on %1:s (%2:s)";
+inline constexpr std::string_view kMsgInvalidPrinter = "Invalid Printer - %0:s on %1:s (%2:s)";
 
 enum class TRPContextKind { None, Information, Printing };
 
@@ -152,7 +152,7 @@ private:
 
     // Printers are chosen, opened and measured on demand, also from const questions.
     mutable std::optional<std::vector<TRPDeviceItem>> printers_;
-    mutable int printerIndex_ = NoPrinterIndex;
+    mutable int printerIndex_ = kNoPrinterIndex;
     mutable std::string deviceName_;
     mutable std::string driverName_;
     mutable std::string portName_;

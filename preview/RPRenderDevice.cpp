@@ -9,7 +9,7 @@ namespace {
 
 // The own bitmap only stands in until the caller binds the real one: nothing drawn on it is
 // ever shown, so it is kept tiny rather than a page at 600 pixels per inch.
-constexpr int ownBitmapSize = 16;
+constexpr int kOwnBitmapSize = 16;
 
 } // namespace
 
@@ -32,8 +32,8 @@ platform::gdi::Surface* TRPRenderDevice::Canvas() {
         return bound_;
     }
     if (!own_) {
-        own_ = std::make_unique<platform::gdi::RasterSurface>(ownBitmapSize, ownBitmapSize,
-                                                              RenderDeviceDPI, RenderDeviceDPI);
+        own_ = std::make_unique<platform::gdi::RasterSurface>(kOwnBitmapSize, kOwnBitmapSize,
+                                                              kRenderDeviceDpi, kRenderDeviceDpi);
     }
     return own_.get();
 }

@@ -10,12 +10,12 @@
 namespace preview {
 
 /// The resolution the render device reports.
-inline constexpr int RenderDeviceDPI = 600;
+inline constexpr int kRenderDeviceDpi = 600;
 
 /// Name, driver and port of the screen.
-inline constexpr std::string_view ScreenDeviceName = "Preview";
-inline constexpr std::string_view ScreenDeviceDriver = "Preview";
-inline constexpr std::string_view ScreenDevicePort = "Screen";
+inline constexpr std::string_view kScreenDeviceName = "Preview";
+inline constexpr std::string_view kScreenDeviceDriver = "Preview";
+inline constexpr std::string_view kScreenDevicePort = "Screen";
 
 class TRPRenderDevice final : public TRPBaseDevice {
 public:
@@ -30,14 +30,14 @@ public:
 
     /// The bound surface, or the device's own small bitmap until one is bound.
     platform::gdi::Surface* Canvas() override;
-    int XDPI() const override { return RenderDeviceDPI; }
-    int YDPI() const override { return RenderDeviceDPI; }
+    int XDPI() const override { return kRenderDeviceDpi; }
+    int YDPI() const override { return kRenderDeviceDpi; }
     /// From the font manager's width tables.
     int TextWidth(std::string_view text, const TRPTextFont& font) const override;
 
-    std::string DeviceName() const override { return std::string(ScreenDeviceName); }
-    std::string DriverName() const override { return std::string(ScreenDeviceDriver); }
-    std::string PortName() const override { return std::string(ScreenDevicePort); }
+    std::string DeviceName() const override { return std::string(kScreenDeviceName); }
+    std::string DriverName() const override { return std::string(kScreenDeviceDriver); }
+    std::string PortName() const override { return std::string(kScreenDevicePort); }
 
 private:
     platform::gdi::Surface* bound_ = nullptr;

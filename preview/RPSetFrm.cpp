@@ -39,8 +39,9 @@ protected:
             const QString text = static_cast<QKeyEvent*>(event)->text();
             if (!text.isEmpty() && text != QStringLiteral("\b") && isTyped(text)) {
                 for (const QChar c : text) {
-                    if (!allowed_.contains(c))
+                    if (!allowed_.contains(c)) {
                         return true;
+}
                 }
             }
         }
@@ -52,8 +53,9 @@ private:
     /// to the field and the dialog.
     static bool isTyped(const QString& text) {
         for (const QChar c : text) {
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
                 return false;
+}
         }
         return true;
     }
@@ -84,8 +86,8 @@ std::string ansiText(const QLineEdit* edit) {
     return platform::utf8ToAnsi(edit->text().toStdString());
 }
 
-constexpr int ButtonWidth = 75;
-constexpr int ButtonHeight = 25;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
 
 } // namespace
 
@@ -111,12 +113,12 @@ TRPSetupForm::~TRPSetupForm() = default;
 
 void TRPSetupForm::createControls() {
     const QFont buttonFont = pixelFont(QApplication::font().family(), 13);
-    bbtnOK = place(new QPushButton(QStringLiteral("   OK   "), this), 271, 52, ButtonWidth,
-                   ButtonHeight);
+    bbtnOK = place(new QPushButton(QStringLiteral("   OK   "), this), 271, 52, kButtonWidth,
+                   kButtonHeight);
     CancelBB =
-        place(new QPushButton(QStringLiteral("Cancel"), this), 271, 84, ButtonWidth, ButtonHeight);
+        place(new QPushButton(QStringLiteral("Cancel"), this), 271, 84, kButtonWidth, kButtonHeight);
     SetupBB =
-        place(new QPushButton(QStringLiteral("&Setup"), this), 271, 116, ButtonWidth, ButtonHeight);
+        place(new QPushButton(QStringLiteral("&Setup"), this), 271, 116, kButtonWidth, kButtonHeight);
     for (QPushButton* button : {bbtnOK, CancelBB, SetupBB}) {
         button->setFont(buttonFont);
         button->setAutoDefault(false);
@@ -180,19 +182,22 @@ void TRPSetupForm::createControls() {
         {ToLabel, "ToLabel"},
         {ToED, "ToED"},
     };
-    for (const auto& [object, name] : names)
+    for (const auto& [object, name] : names) {
         object->setObjectName(QString::fromLatin1(name));
+}
 
     const QString digits = QStringLiteral("0123456789");
     auto* digitFilter = new TypedCharFilter(digits, this);
-    for (QLineEdit* edit : {CopiesED, FromED, ToED})
+    for (QLineEdit* edit : {CopiesED, FromED, ToED}) {
         edit->installEventFilter(digitFilter);
+}
     SelectionED->installEventFilter(new TypedCharFilter(digits + QStringLiteral("-,"), this));
 
     const auto onChecked = [this](QRadioButton* button, void (TRPSetupForm::*handler)()) {
         connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
-            if (checked)
+            if (checked) {
                 platform::runEventHandler([this, handler] { (this->*handler)(); });
+}
         });
     };
     onChecked(AllRB, &TRPSetupForm::AllRBClick);
@@ -223,8 +228,9 @@ void TRPSetupForm::UpdatePrinterLabel() {
     if (Printer && !Printer->NoPrinters()) {
         const TRPDeviceItem printer = Printer->OpenSelected();
         std::string text = printer.DeviceName;
-        if (!printer.PortName.empty())
+        if (!printer.PortName.empty()) {
             text += " on " + printer.PortName;
+}
         PrinterLabel->setText(QString::fromStdString(text));
     } else {
         PrinterLabel->setText(QStringLiteral("No printers installed!"));
@@ -249,8 +255,9 @@ void TRPSetupForm::FormShow() {
     CopiesLabel->setEnabled(hasPrinter && allowed.Has(ssAllowCopies));
     DuplexCK->setEnabled(hasPrinter && allowed.Has(ssAllowDuplex));
     SetupBB->setEnabled(hasPrinter && allowed.Has(ssAllowPrinterSetup));
-    if (ReportSystem)
+    if (ReportSystem) {
         CopiesED->setText(QString::number(ReportSystem->SystemPrinter.Copies));
+}
 }
 
 void TRPSetupForm::setSelectionPair(bool visible, bool enabled) {
@@ -285,14 +292,16 @@ void TRPSetupForm::PagesRBClick() {
 }
 
 void TRPSetupForm::SetupBBClick() {
-    if (Printer)
+    if (Printer) {
         Printer->PrinterSetup();
+}
     UpdatePrinterLabel();
 }
 
 void TRPSetupForm::bbtnOKClick() {
-    if (!RangeMode || !FilePrinter)
+    if (!RangeMode || !FilePrinter) {
         return;
+}
     TPrintComponent& printer = *FilePrinter;
     printer.Range = TPrintRange{};
     if (SelectionRB->isChecked()) {
@@ -305,29 +314,36 @@ void TRPSetupForm::bbtnOKClick() {
     const TSystemSetups allowed = ReportSystem ? ReportSystem->SystemSetups : TSystemSetups();
     const std::optional<int> copies = platform::tryStrToInt(ansiText(CopiesED));
     TRPBaseDevice* device = Printer ? &Printer->Device() : nullptr;
-    if (allowed.Has(ssAllowCopies) && copies)
+    if (allowed.Has(ssAllowCopies) && copies) {
         printer.SetCopies(*copies);
-    if (device && allowed.Has(ssAllowCollate))
+}
+    if (device && allowed.Has(ssAllowCollate)) {
         device->SetCollate(CollateCK->isChecked());
+}
     if (device && allowed.Has(ssAllowDuplex)) {
-        if (!DuplexCK->isChecked())
+        if (!DuplexCK->isChecked()) {
             device->SetDuplex(dupSimplex);
-        else if (device->GetDuplex() == dupSimplex)
+        } else if (device->GetDuplex() == dupSimplex) {
             device->SetDuplex(dupVertical);
+}
     }
 
-    if (!ReportSystem)
+    if (!ReportSystem) {
         return;
+}
     TSystemPrinter& remembered = ReportSystem->SystemPrinter;
-    if (allowed.Has(ssAllowCopies) && copies)
+    if (allowed.Has(ssAllowCopies) && copies) {
         remembered.Copies = *copies;
-    if (allowed.Has(ssAllowCollate))
+}
+    if (allowed.Has(ssAllowCollate)) {
         remembered.Collate = CollateCK->isChecked();
+}
     if (allowed.Has(ssAllowDuplex)) {
-        if (!DuplexCK->isChecked())
+        if (!DuplexCK->isChecked()) {
             remembered.Duplex = dupSimplex;
-        else if (remembered.Duplex == dupSimplex)
+        } else if (remembered.Duplex == dupSimplex) {
             remembered.Duplex = dupVertical;
+}
     }
 }
 

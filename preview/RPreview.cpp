@@ -50,7 +50,7 @@ void TFilePreview::SetZoomFactor(double zoom) {
 
 void TFilePreview::SetMonochrome(bool on) {
     if (on && shadowDepth_ > 0) {
-        platform::showMessage(std::string(MsgMonochromeWithShadows),
+        platform::showMessage(std::string(kMsgMonochromeWithShadows),
                               platform::MessageKind::Information, platform::MessageButtons::Ok);
         return;
     }
@@ -59,7 +59,7 @@ void TFilePreview::SetMonochrome(bool on) {
 
 void TFilePreview::SetShadowDepth(int depth) {
     if (depth > 0 && monochrome_) {
-        platform::showMessage(std::string(MsgShadowsWithMonochrome),
+        platform::showMessage(std::string(kMsgShadowsWithMonochrome),
                               platform::MessageKind::Information, platform::MessageButtons::Ok);
         return;
     }
@@ -67,15 +67,17 @@ void TFilePreview::SetShadowDepth(int depth) {
 }
 
 void TFilePreview::PageChanged() {
-    if (OnPageChange)
+    if (OnPageChange) {
         OnPageChange(*this);
+}
 }
 
 void TFilePreview::ZoomChanged() {
-    if (OnZoomChange)
+    if (OnZoomChange) {
         OnZoomChange(*this);
-    else if (previewing_)
+    } else if (previewing_) {
         RefreshPage();
+}
 }
 
 void TFilePreview::IncreaseZoom() {
@@ -83,13 +85,15 @@ void TFilePreview::IncreaseZoom() {
 }
 
 void TFilePreview::DecreaseZoom() {
-    if (const auto zoom = DecreasedZoom(zoomFactor_, ZoomInc))
+    if (const auto zoom = DecreasedZoom(zoomFactor_, ZoomInc)) {
         SetZoomFactor(*zoom);
+}
 }
 
 TFitParams TFilePreview::fitParams() const {
-    if (!previewing_)
-        throw platform::EReportError(std::string(snapshot::MsgNotPrinting));
+    if (!previewing_) {
+        throw platform::EReportError(std::string(snapshot::kMsgNotPrinting));
+}
     TFitParams p;
     p.box = measure_;
     if (scrollBox_) {
@@ -148,10 +152,12 @@ void TFilePreview::replacePicture() {
 }
 
 void TFilePreview::BeginPreview() {
-    if (previewing_)
+    if (previewing_) {
         return;
-    if (!scrollBox_)
-        throw platform::EReportError(std::string(MsgScrollBoxMissing));
+}
+    if (!scrollBox_) {
+        throw platform::EReportError(std::string(kMsgScrollBoxMissing));
+}
 
     device_ = std::make_unique<TRPRenderDevice>();
     SetDevice(device_.get());
@@ -191,8 +197,9 @@ void TFilePreview::releasePreview() {
 }
 
 void TFilePreview::EndPreview() {
-    if (!previewing_)
+    if (!previewing_) {
         return;
+}
     previewing_ = false;
     EndRun();
     releasePreview();
@@ -205,8 +212,9 @@ void TFilePreview::drawDecoration(platform::gdi::Surface& surface, int width, in
     decoration.shadowDepth = shadowDepth_;
     decoration.ruler = RulerType;
     const QWidget* viewport = scrollBox_ ? scrollBox_->viewport() : nullptr;
-    if (viewport)
+    if (viewport) {
         decoration.background = colorOf(viewport->palette().color(viewport->backgroundRole()));
+}
     decoration.pageWidth = SnapshotHeader().pageWidth;
     decoration.pageHeight = SnapshotHeader().pageHeight;
     decoration.labelDpi = ydpi_;
@@ -245,8 +253,9 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
             TRPRenderDevice& device;
             ~Unbind() { device.BindCanvas(nullptr); }
         } unbind{*device_};
-        if (!scaled)
+        if (!scaled) {
             drawDecoration(surface, width, height);
+}
 
         SetResolution(xdpi_ * scale, ydpi_ * scale);
         SetZoom(zoomFactor_);
@@ -264,10 +273,12 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
 }
 
 void TFilePreview::ShowPage(std::uint16_t n) {
-    if (!previewing_)
+    if (!previewing_) {
         return;
-    if (monochrome_)
+}
+    if (monochrome_) {
         SetShadowDepth(0);
+}
     SetDeviceOrigin(LeftBand(RulerType), TopBand(RulerType));
 
     const platform::TBusyCursor busy;
@@ -282,8 +293,9 @@ void TFilePreview::ShowPage(std::uint16_t n) {
 void TFilePreview::showPage(std::uint16_t n) {
     GotoPage(n);
     PageChanged();
-    if (!previewing_)
+    if (!previewing_) {
         return; // the page-change handler ended the preview
+}
 
     // The view keeps its place, also when the page cannot be drawn.
     QScrollBar* hBar = scrollBox_ ? scrollBox_->horizontalScrollBar() : nullptr;
@@ -294,12 +306,14 @@ void TFilePreview::showPage(std::uint16_t n) {
         explicit KeepPlace(QScrollBar* b)
             : bar(b)
             , value(b ? b->value() : 0) {
-            if (bar)
+            if (bar) {
                 bar->setValue(0);
+}
         }
         ~KeepPlace() {
-            if (bar)
+            if (bar) {
                 bar->setValue(value);
+}
         }
         KeepPlace(const KeepPlace&) = delete;
         KeepPlace& operator=(const KeepPlace&) = delete;
@@ -339,8 +353,9 @@ void TFilePreview::showPage(std::uint16_t n) {
 }
 
 void TFilePreview::recoverShownPage() noexcept {
-    if (!previewing_)
+    if (!previewing_) {
         return;
+}
     // The failure that brought us here is the one the caller reports; what goes wrong on the
     // way back only ends the preview.
     try {
@@ -383,13 +398,15 @@ void TFilePreview::RefreshPage() {
 }
 
 void TFilePreview::ShowNextPage() {
-    if (previewing_ && PagePosition().next > 0)
+    if (previewing_ && PagePosition().next > 0) {
         ShowPage(std::uint16_t(PagePosition().pageNumber + PageInc));
+}
 }
 
 void TFilePreview::ShowPreviousPage() {
-    if (previewing_ && PagePosition().previous > 0)
+    if (previewing_ && PagePosition().previous > 0) {
         ShowPage(std::uint16_t(PagePosition().pageNumber - PageInc));
+}
 }
 
 } // namespace preview

@@ -28,11 +28,11 @@ namespace preview {
 
 class TRPRenderDevice;
 
-inline constexpr std::string_view MsgScrollBoxMissing =
+inline constexpr std::string_view kMsgScrollBoxMissing =
     "ScrollBox must be assigned for FilePreview component";
-inline constexpr std::string_view MsgMonochromeWithShadows =
+inline constexpr std::string_view kMsgMonochromeWithShadows =
     "Monochrome not allowed while shadows are in effect.\rChange ShadowDepth to 0 first";
-inline constexpr std::string_view MsgShadowsWithMonochrome =
+inline constexpr std::string_view kMsgShadowsWithMonochrome =
     "Shadows not allowed while monochrome in effect.\rChange Monochrome to false first";
 
 class TFilePreview : public snapshot::TFilePrinter {

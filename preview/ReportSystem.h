@@ -21,11 +21,11 @@ enum TSystemSetup : std::uint8_t {
 /// A set of TSystemSetup values, bit n for value n.
 class TSystemSetups {
 public:
-    static constexpr std::uint16_t AllBits = 511;
+    static constexpr std::uint16_t kAllBits = 511;
 
     constexpr TSystemSetups() = default;
     constexpr explicit TSystemSetups(std::uint16_t bits)
-        : bits_(bits & AllBits) {}
+        : bits_(bits & kAllBits) {}
 
     constexpr bool Has(TSystemSetup s) const { return (bits_ >> s) & 1u; }
     constexpr void Include(TSystemSetup s) { bits_ = std::uint16_t(bits_ | (1u << s)); }
@@ -34,7 +34,7 @@ public:
     friend constexpr bool operator==(TSystemSetups, TSystemSetups) = default;
 
 private:
-    std::uint16_t bits_ = AllBits;
+    std::uint16_t bits_ = kAllBits;
 };
 
 /// 0 simplex, 1 vertical (long-edge binding), 2 horizontal (short-edge), as the devices count.

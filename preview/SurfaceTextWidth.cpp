@@ -14,8 +14,8 @@ namespace preview {
 namespace {
 
 // Bounds of the memory; when one is reached that part starts again empty.
-constexpr std::size_t maxFonts = 256;
-constexpr std::size_t maxWidths = 1 << 16;
+constexpr std::size_t kMaxFonts = 256;
+constexpr std::size_t kMaxWidths = 1 << 16;
 
 platform::gdi::LogFont requestFor(const TRPTextFont& font) {
     platform::gdi::LogFont request;
@@ -57,7 +57,7 @@ public:
         }
         auto made = fonts_.find(key.substr(0, fontPart));
         if (made == fonts_.end()) {
-            if (fonts_.size() >= maxFonts) {
+            if (fonts_.size() >= kMaxFonts) {
                 fonts_.clear();
             }
             made =
@@ -70,7 +70,7 @@ public:
         surface.selectFont(made->second);
         const int width = surface.textExtent(platform::ansiToUtf8(text)).cx;
         surface.selectFont(previous);
-        if (widths_.size() >= maxWidths) {
+        if (widths_.size() >= kMaxWidths) {
             widths_.clear();
         }
         widths_.emplace(std::move(key), width);

@@ -9,7 +9,7 @@ namespace previewer {
 
 namespace {
 
-constexpr std::uint32_t ModeCompressed = 1;
+constexpr std::uint32_t kModeCompressed = 1;
 
 /// Inflates a whole zlib stream into `out` at its position. What was decoded before a failure
 /// stays in `out`; the result says whether the stream decoded to its end.
@@ -41,13 +41,13 @@ bool inflateInto(std::span<const std::uint8_t> compressed, platform::TMemoryStre
 std::unique_ptr<platform::TMemoryStream>
 BuildDefaultPrintout(std::optional<std::span<const std::uint8_t>> resource) {
     if (!resource) {
-        platform::showMessage(std::string(MsgResourceMissing), platform::MessageKind::Information,
+        platform::showMessage(std::string(kMsgResourceMissing), platform::MessageKind::Information,
                               platform::MessageButtons::Ok);
         return nullptr;
     }
     const std::span<const std::uint8_t> bytes = *resource;
     if (bytes.size() % 4 != 0) {
-        platform::showMessage(std::string(MsgResourcePadding), platform::MessageKind::Information,
+        platform::showMessage(std::string(kMsgResourcePadding), platform::MessageKind::Information,
                               platform::MessageButtons::Cancel);
     }
 
@@ -59,7 +59,7 @@ BuildDefaultPrintout(std::optional<std::span<const std::uint8_t>> resource) {
         bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
     const std::span<const std::uint8_t> payload = bytes.subspan(4);
 
-    if (mode == ModeCompressed) {
+    if (mode == kModeCompressed) {
         if (!inflateInto(payload, *printout)) {
             // A bare deflate stream lacks the zlib header: give it one and decode again. This
             // second attempt may only fail at the missing trailer, after all data was decoded.
@@ -77,7 +77,7 @@ BuildDefaultPrintout(std::optional<std::span<const std::uint8_t>> resource) {
 
 std::unique_ptr<platform::TMemoryStream> BuildDefaultPrintout() {
     return BuildDefaultPrintout(
-        platform::FindResource(DefaultPrintoutResource, platform::RT_RCDATA));
+        platform::FindResource(kDefaultPrintoutResource, platform::RT_RCDATA));
 }
 
 } // namespace previewer

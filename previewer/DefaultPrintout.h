@@ -14,10 +14,10 @@ namespace previewer {
 
 /// The resource that holds the built-in printout: a u32 mode word (1 = the payload is
 /// compressed), then the snapshot.
-inline constexpr std::string_view DefaultPrintoutResource = "VALMOR__PRINTOUT";
+inline constexpr std::string_view kDefaultPrintoutResource = "VALMOR__PRINTOUT";
 
-inline constexpr std::string_view MsgResourceMissing = "The resource can't be found!";
-inline constexpr std::string_view MsgResourcePadding =
+inline constexpr std::string_view kMsgResourceMissing = "The resource can't be found!";
+inline constexpr std::string_view kMsgResourcePadding =
     "The resource size is not a multiple of 4.\r\nAdd padded bytes at the end of the "
     "vlmDefaultPrint file to "
     "insure a multiple of 4";

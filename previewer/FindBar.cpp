@@ -70,7 +70,7 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
     search_.OnNotFound = [this] {
         match_.reset();
         dropHighlight();
-        FindStatus->setText(QString::fromLatin1(MsgNotFound));
+        FindStatus->setText(QString::fromLatin1(kMsgNotFound));
     };
     search_.OnProgress = [this](int looked, int pageCount) {
         FindStatus->setText(QStringLiteral("Searching page %1 of %2").arg(looked).arg(pageCount));
@@ -121,7 +121,7 @@ void TFindBar::find(bool backward) {
         }
     }
     if (!form_.DocumentShown || !form_.FilePreview1.Previewing()) {
-        FindStatus->setText(QString::fromLatin1(MsgNotFound));
+        FindStatus->setText(QString::fromLatin1(kMsgNotFound));
         return;
     }
     const QString query = FindEdit->text();

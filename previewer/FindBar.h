@@ -20,7 +20,7 @@ namespace previewer {
 
 class TForm_MTPrev;
 
-inline constexpr const char* MsgNotFound = "Not found";
+inline constexpr const char* kMsgNotFound = "Not found";
 
 class TFindBar final : public QFrame {
 public:

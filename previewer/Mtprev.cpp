@@ -42,8 +42,8 @@ namespace {
 
 /// The client width the bars are laid out for; right-anchored controls keep their distance to
 /// the right edge from it.
-constexpr int DesignWidth = 630;
-constexpr int DesignHeight = 391;
+constexpr int kDesignWidth = 630;
+constexpr int kDesignHeight = 391;
 
 /// A bar whose children may keep their distance to its right edge, or stretch with it.
 class TAnchoredPanel final : public QFrame {
@@ -63,7 +63,7 @@ protected:
                 anchor.designGeometry = g = anchor.child->geometry();
                 anchor.measured = true;
             }
-            const int shift = width() - DesignWidth;
+            const int shift = width() - kDesignWidth;
             if (anchor.stretch) {
                 g.setWidth(std::max(0, g.width() + shift));
             } else {
@@ -204,7 +204,7 @@ TForm_MTPrev::~TForm_MTPrev() {
 }
 
 void TForm_MTPrev::createControls() {
-    setWindowTitle(QString::fromLatin1(BaseCaption));
+    setWindowTitle(QString::fromLatin1(kBaseCaption));
     setFont(pixelFont("MS Sans Serif", 11));
     createToolBar();
     createInformationBar();
@@ -227,7 +227,7 @@ void TForm_MTPrev::createControls() {
     column->addWidget(Panel2);
     column->addWidget(ScrollBox1, 1);
 
-    resize(DesignWidth, DesignHeight);
+    resize(kDesignWidth, kDesignHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(screen->availableGeometry().center());
@@ -242,7 +242,7 @@ void TForm_MTPrev::createToolBar() {
     Panel3->setFixedHeight(44);
     Panel3->setFrameShape(QFrame::Panel);
     Panel3->setFrameShadow(QFrame::Raised);
-    Panel3->setGeometry(0, 0, DesignWidth, 44);
+    Panel3->setGeometry(0, 0, kDesignWidth, 44);
 
     struct Button {
         QToolButton** field;
@@ -263,7 +263,7 @@ void TForm_MTPrev::createToolBar() {
         {&SBNextPage, "SBNextPage", "Next Pg", "Next Page", ToolPicture::NextPage, 339},
         {&SBPrint, "SBPrint", "Print", "Print", ToolPicture::Print, 394},
         {&SB_ALDone, "SB_ALDone", "Done", "Accept Changes and Close", ToolPicture::Done,
-         DesignWidth - 6 - 53},
+         kDesignWidth - 6 - 53},
     };
     const QFont captionFont = pixelFont("Arial", 9);
     for (const Button& b : buttons) {
@@ -319,7 +319,7 @@ void TForm_MTPrev::createInformationBar() {
     Panel2->setFixedHeight(32);
     Panel2->setFrameShape(QFrame::Panel);
     Panel2->setFrameShadow(QFrame::Raised);
-    Panel2->setGeometry(0, 44, DesignWidth, 32);
+    Panel2->setGeometry(0, 44, kDesignWidth, 32);
 
     const auto label = [this](const char* name, const char* caption, int left, int width) {
         auto* l = new QLabel(QString::fromLatin1(caption), Panel2);
@@ -356,8 +356,8 @@ void TForm_MTPrev::FormCreate() {
 }
 
 void TForm_MTPrev::FormShow() {
-    setWindowTitle(QString::fromLatin1(BaseCaption) + u' ' + QString::fromLatin1(VersionText));
-    OpenDialog1->setNameFilter(QString::fromLatin1(OpenFilter));
+    setWindowTitle(QString::fromLatin1(kBaseCaption) + u' ' + QString::fromLatin1(kVersionText));
+    OpenDialog1->setNameFilter(QString::fromLatin1(kOpenFilter));
     DocumentShown = false;
 
     if (arguments_.isEmpty()) {
@@ -671,7 +671,7 @@ void TForm_MTPrev::showEvent(QShowEvent* event) {
     if (QWindow* window = windowHandle()) {
         window->installEventFilter(this);
     }
-    QTimer::singleShot(FormShowFallbackMs, this, [this] { runFormShow(); });
+    QTimer::singleShot(kFormShowFallbackMs, this, [this] { runFormShow(); });
 }
 
 void TForm_MTPrev::runFormShow() {

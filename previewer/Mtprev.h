@@ -47,12 +47,12 @@ using preview::TReportSystem;
 using preview::TRPSetupForm;
 
 /// The version shown in the caption.
-inline constexpr const char* VersionText = "3.0";
+inline constexpr const char* kVersionText = "3.0";
 /// How long FormShow waits for the window to appear on screen before it runs anyway.
-inline constexpr int FormShowFallbackMs = 1000;
+inline constexpr int kFormShowFallbackMs = 1000;
 /// The caption before the window is shown; at show time the version is added.
-inline constexpr const char* BaseCaption = "VALMOR File Previewer";
-inline constexpr const char* OpenFilter = "Valmor File Preview (*.VFP *.VPZ)";
+inline constexpr const char* kBaseCaption = "VALMOR File Previewer";
+inline constexpr const char* kOpenFilter = "Valmor File Preview (*.VFP *.VPZ)";
 
 class TForm_MTPrev : public QWidget {
 public:

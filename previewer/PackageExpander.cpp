@@ -164,7 +164,7 @@ bool ExpandPackage(const std::string& packagePath, const PackageLimits& limits) 
         expanded = false;
     }
     if (!expanded) {
-        platform::showMessage(std::string(MsgExpandFailed), platform::MessageKind::Error,
+        platform::showMessage(std::string(kMsgExpandFailed), platform::MessageKind::Error,
                               platform::MessageButtons::Ok);
     }
     return expanded;

@@ -11,7 +11,7 @@
 
 namespace previewer {
 
-inline constexpr std::string_view MsgExpandFailed = "Unable to Expand Compressed Preview File";
+inline constexpr std::string_view kMsgExpandFailed = "Unable to Expand Compressed Preview File";
 
 /// The snapshot file of a package: its path with the last four characters replaced by ".VFP".
 std::string SnapshotPathForPackage(const std::string& packagePath);

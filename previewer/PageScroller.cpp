@@ -67,16 +67,16 @@ void TPageScroller::wheel(const QWheelEvent& event) {
         // counts as a notch.
         const QPointF pixels = event.pixelDelta();
         const QSize view = box_.viewport()->size();
-        units = QPointF(pixels.x() * WheelNotch * WheelStepsPerView / std::max(1, view.width()),
-                        pixels.y() * WheelNotch * WheelStepsPerView / std::max(1, view.height()));
+        units = QPointF(pixels.x() * kWheelNotch * kWheelStepsPerView / std::max(1, view.width()),
+                        pixels.y() * kWheelNotch * kWheelStepsPerView / std::max(1, view.height()));
     }
     const double along = units.y() != 0 ? units.y() : units.x();
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::ControlModifier) {
         zoomUnits_ += along;
-        while (std::abs(zoomUnits_) >= WheelNotch) {
+        while (std::abs(zoomUnits_) >= kWheelNotch) {
             const bool in = zoomUnits_ > 0;
-            zoomUnits_ += in ? -WheelNotch : WheelNotch;
+            zoomUnits_ += in ? -kWheelNotch : kWheelNotch;
             zoomAround(event.position(), in);
         }
         return;
@@ -99,7 +99,7 @@ void TPageScroller::wheel(const QWheelEvent& event) {
 
 void TPageScroller::scrollVertically(double units) {
     QScrollBar& bar = *box_.verticalScrollBar();
-    const double pixels = units * box_.viewport()->height() / WheelStepsPerView / WheelNotch;
+    const double pixels = units * box_.viewport()->height() / kWheelStepsPerView / kWheelNotch;
     if (!moveBy(bar, pixels, verticalRest_)) {
         turnUnits_ = 0;
         return;
@@ -109,7 +109,7 @@ void TPageScroller::scrollVertically(double units) {
         turnUnits_ = 0;
     }
     turnUnits_ += units;
-    if (std::abs(turnUnits_) < WheelNotch) {
+    if (std::abs(turnUnits_) < kWheelNotch) {
         return;
     }
     turnUnits_ = 0;
@@ -129,7 +129,7 @@ void TPageScroller::scrollVertically(double units) {
 }
 
 void TPageScroller::scrollHorizontally(double units) {
-    const double pixels = units * box_.viewport()->width() / WheelStepsPerView / WheelNotch;
+    const double pixels = units * box_.viewport()->width() / kWheelStepsPerView / kWheelNotch;
     moveBy(*box_.horizontalScrollBar(), pixels, horizontalRest_);
 }
 

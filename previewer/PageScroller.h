@@ -21,9 +21,9 @@ class TFilePreview;
 namespace previewer {
 
 /// Wheel delta units of one notch.
-inline constexpr int WheelNotch = 120;
+inline constexpr int kWheelNotch = 120;
 /// A notch scrolls the view by this part of its height (or width).
-inline constexpr int WheelStepsPerView = 8;
+inline constexpr int kWheelStepsPerView = 8;
 
 class TPageScroller final : public QObject {
 public:

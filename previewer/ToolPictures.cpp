@@ -9,7 +9,7 @@ namespace previewer {
 
 namespace {
 
-constexpr int Size = 20;
+constexpr int kSize = 20;
 
 void paintSheet(QPainter& p, const QRectF& sheet) {
     p.setPen(QPen(QColor(40, 40, 40), 1));
@@ -101,7 +101,7 @@ void paintPicture(QPainter& p, ToolPicture picture) {
 } // namespace
 
 QIcon toolPicture(ToolPicture picture) {
-    QPixmap pixmap(Size, Size);
+    QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* Usage =
+constexpr const char* kUsage =
     "Usage: Snapview [FILE [-P]]\n"
     "Shows a report snapshot (.VFP) or snapshot package (.VPZ) a page at a time.\n"
     "Without FILE it shows the built-in sample printout.\n"
@@ -31,11 +31,11 @@ constexpr const char* Usage =
 int main(int argc, char** argv) {
     // Answered before the window system is reached, so that they work without a display.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(Usage, stdout);
+        std::fputs(kUsage, stdout);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Snapview (ValMor File Previewer) %s\n", previewer::VersionText);
+        std::printf("Snapview (ValMor File Previewer) %s\n", previewer::kVersionText);
         return 0;
     }
 

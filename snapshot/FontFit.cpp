@@ -52,7 +52,7 @@ private:
 std::optional<int> walk(int startPixels, double sampleWidth, Probes& probes) {
     int pixels = startPixels;
     double width = probes.at(pixels);
-    for (int step = 0; step < MaxFitSteps && width > sampleWidth; ++step) {
+    for (int step = 0; step < kMaxFitSteps && width > sampleWidth; ++step) {
         const int smaller = stepDown(pixels);
         const double narrower = smaller == pixels ? width : probes.at(smaller);
         if (narrower >= width) {
@@ -83,7 +83,7 @@ std::optional<int> FittedPixelHeight(int startPixels, double sampleWidth, double
         return std::nullopt;
     }
     // The walk can end no lower than this; at one pixel it has nowhere left to go.
-    const int floor = std::max(1, startPixels - MaxFitSteps);
+    const int floor = std::max(1, startPixels - kMaxFitSteps);
     const auto fits = [&](int pixels) {
         return !(probes.at(pixels) > sampleWidth);
     };
@@ -115,7 +115,7 @@ std::optional<int> FittedPixelHeight(int startPixels, double sampleWidth, double
     if (low < floor) {
         // No height on the way fits: the walk stops after its last step, or gives up at one
         // pixel.
-        result = floor == startPixels - MaxFitSteps ? floor : startPixels;
+        result = floor == startPixels - kMaxFitSteps ? floor : startPixels;
     }
     if (!probes.proportional(startPixels, tolerance)) {
         return walk(startPixels, sampleWidth, probes);

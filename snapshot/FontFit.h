@@ -16,7 +16,7 @@ namespace snapshot {
 
 /// The most pixels a fit takes off: a font that must lose more was not the writer's font at
 /// all, and the bound keeps a damaged height from a long walk down.
-inline constexpr int MaxFitSteps = 1000;
+inline constexpr int kMaxFitSteps = 1000;
 
 /// The pixel height the walk from `startPixels` ends at for a recorded width `sampleWidth`,
 /// measuring with `widthAt(pixels)` (the sample's width at that height, in inches at 100 %);

@@ -10,7 +10,7 @@
 namespace snapshot {
 
 /// Typeface names longer than this are cut.
-inline constexpr std::size_t MaxFontNameLength = 60;
+inline constexpr std::size_t kMaxFontNameLength = 60;
 
 struct TFontRecord {
     std::string Name = "Arial";

@@ -8,15 +8,15 @@ namespace snapshot {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> DateTimePictures = {
+constexpr std::array<std::string_view, 8> kDateTimePictures = {
     "ddddd", "dddddd", "mm/dd/yy", "dd/mm/yy", "t", "tt", "hh:nn ampm", "hh:nn",
 };
 
 } // namespace
 
 std::string MacroText(int number, const TRunValues& run) {
-    if (number >= 0 && number < static_cast<int>(DateTimePictures.size())) {
-        return platform::formatDateTime(DateTimePictures[static_cast<std::size_t>(number)],
+    if (number >= 0 && number < static_cast<int>(kDateTimePictures.size())) {
+        return platform::formatDateTime(kDateTimePictures[static_cast<std::size_t>(number)],
                                         run.startTime, run.formatSettings);
     }
     switch (number) {
@@ -39,8 +39,8 @@ std::string MacroText(int number, const TRunValues& run) {
     default:
         break;
     }
-    if (number >= FirstListMacro && number < FirstListMacro + ListMacroCount) {
-        const auto line = static_cast<std::size_t>(number - FirstListMacro);
+    if (number >= kFirstListMacro && number < kFirstListMacro + kListMacroCount) {
+        const auto line = static_cast<std::size_t>(number - kFirstListMacro);
         return line < run.macroTexts.size() ? run.macroTexts[line] : std::string();
     }
     return {};

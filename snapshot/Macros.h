@@ -8,8 +8,8 @@
 namespace snapshot {
 
 /// The first macro that gives a line of the macro text list, and how many such macros there are.
-inline constexpr int FirstListMacro = 16;
-inline constexpr int ListMacroCount = 20;
+inline constexpr int kFirstListMacro = 16;
+inline constexpr int kListMacroCount = 20;
 
 /// The text of macro `number` for the run:
 ///   0 to 7    the run's start time as short date, long date, "mm/dd/yy", "dd/mm/yy", short

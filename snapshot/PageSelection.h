@@ -23,8 +23,8 @@
 
 namespace snapshot {
 
-inline constexpr int DefaultFirstPage = 1;
-inline constexpr int DefaultLastPage = 9999;
+inline constexpr int kDefaultFirstPage = 1;
+inline constexpr int kDefaultLastPage = 9999;
 
 class TPageSelection {
 public:
@@ -60,8 +60,8 @@ private:
 
     void parse(std::string_view selection);
 
-    int firstPage_ = DefaultFirstPage;
-    int lastPage_ = DefaultLastPage;
+    int firstPage_ = kDefaultFirstPage;
+    int lastPage_ = kDefaultLastPage;
     bool useRange_ = true;
     bool reversed_ = false;
     std::vector<Item> items_;

@@ -13,7 +13,7 @@ namespace {
 
 // Device pixels far beyond any page can only come from damaged input; they are held within a
 // range that no later arithmetic on them (frame adjustment, sizes) can overflow.
-constexpr double maxDevicePixels = 1 << 22;
+constexpr double kMaxDevicePixels = 1 << 22;
 
 int roundHalfEven(double value) {
     return RoundToDevicePixels(value);
@@ -49,11 +49,11 @@ bool operator==(const TGraphicRef& a, const TGraphicRef& b) {
 }
 
 int RoundToDevicePixels(double pixels) {
-    if (!(pixels > -maxDevicePixels)) {
-        return static_cast<int>(-maxDevicePixels);
+    if (!(pixels > -kMaxDevicePixels)) {
+        return static_cast<int>(-kMaxDevicePixels);
     }
-    if (!(pixels < maxDevicePixels)) {
-        return static_cast<int>(maxDevicePixels);
+    if (!(pixels < kMaxDevicePixels)) {
+        return static_cast<int>(kMaxDevicePixels);
     }
     return static_cast<int>(std::nearbyint(pixels));
 }
@@ -160,7 +160,7 @@ TDeviceRect TBaseReport::UnitsToDevice(const TPageRect& rect) const {
 
 void TBaseReport::SetFont(const TFontRecord& font) {
     font_ = font;
-    font_.Name = font.Name.substr(0, MaxFontNameLength);
+    font_.Name = font.Name.substr(0, kMaxFontNameLength);
     font_.Rotation = font.Rotation % 360;
     if (font_.Superscript && font_.Subscript) {
         font_.Subscript = false;
@@ -169,7 +169,7 @@ void TBaseReport::SetFont(const TFontRecord& font) {
 }
 
 void TBaseReport::SetFontName(std::string_view name) {
-    font_.Name = std::string(name.substr(0, MaxFontNameLength));
+    font_.Name = std::string(name.substr(0, kMaxFontNameLength));
     FontChanged();
 }
 
@@ -382,13 +382,13 @@ void TBaseReport::AnyDestination() {
 
 void TBaseReport::CheckNotPrinting() const {
     if (printing_) {
-        throw platform::EReportError(std::string(MsgAlreadyPrinting));
+        throw platform::EReportError(std::string(kMsgAlreadyPrinting));
     }
 }
 
 void TBaseReport::CheckPrinting() {
     if (!printing_) {
-        throw platform::EReportError(std::string(MsgNotPrinting));
+        throw platform::EReportError(std::string(kMsgNotPrinting));
     }
     if (aborted_) {
         EndDoc();
@@ -421,9 +421,9 @@ void TBaseReport::NewPage() {
 }
 
 void TBaseReport::CheckGraphicIndex(std::string_view operation, int index) {
-    if (index < 1 || index > MaxGraphicSlots) {
+    if (index < 1 || index > kMaxGraphicSlots) {
         throw platform::EReportError(std::string(operation) + ": Index must be between 1 and " +
-                                     std::to_string(MaxGraphicSlots));
+                                     std::to_string(kMaxGraphicSlots));
     }
 }
 
@@ -551,10 +551,10 @@ void TBaseReport::SendDeviceData(std::string_view data) {
 
 void TBaseReport::SendDeviceDataBlock(std::span<const std::uint8_t> data) {
     // Devices take raw data in pieces of a size their escape can carry.
-    constexpr std::size_t piece = 4096;
+    constexpr std::size_t kPiece = 4096;
     if (BeginDrawing()) {
-        for (std::size_t at = 0; at < data.size(); at += piece) {
-            device_->RawOut(data.subspan(at, std::min(piece, data.size() - at)));
+        for (std::size_t at = 0; at < data.size(); at += kPiece) {
+            device_->RawOut(data.subspan(at, std::min(kPiece, data.size() - at)));
         }
     }
 }
@@ -614,16 +614,16 @@ double TBaseReport::TextWidth(std::string_view text) {
 // --- Variables -------------------------------------------------------------------------------
 
 std::string TBaseReport::VariableReference(std::string_view name) {
-    std::string token(VariableTokenMarker);
-    token.push_back(VariableNameStart);
+    std::string token(kVariableTokenMarker);
+    token.push_back(kVariableNameStart);
     token.append(name);
-    token.push_back(VariableNameEnd);
+    token.push_back(kVariableNameEnd);
     return token;
 }
 
 void TBaseReport::SetVariable(std::string_view name, std::string_view value) {
     variables_.insert_or_assign(std::string(name),
-                                std::string(value.substr(0, MaxVariableValueLength)));
+                                std::string(value.substr(0, kMaxVariableValueLength)));
 }
 
 std::string TBaseReport::GetVariable(std::string_view name) const {

@@ -101,9 +101,9 @@ int RoundToDevicePixels(double pixels);
 /// The destination kinds a drawing operation may be carried out for.
 using TDestinationFilter = std::bitset<5>;
 
-inline constexpr int MaxGraphicSlots = 10;
+inline constexpr int kMaxGraphicSlots = 10;
 /// Variable values longer than this are cut.
-inline constexpr std::size_t MaxVariableValueLength = MaxVariableSlot;
+inline constexpr std::size_t kMaxVariableValueLength = kMaxVariableSlot;
 
 class TBaseReport {
 public:

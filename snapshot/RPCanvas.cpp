@@ -20,14 +20,14 @@ namespace {
 
 // Font heights beyond this many pixels cannot come from a real report; a damaged file must not
 // make the platform render glyphs the size of a building.
-constexpr double maxFontPixels = 32767;
+constexpr double kMaxFontPixels = 32767;
 // Justified text draws the spaces of a gap as one text; a gap of more spaces than this would be
 // wider than any page, so the count is bounded for damaged widths.
-constexpr double maxGapSpaces = 1024;
+constexpr double kMaxGapSpaces = 1024;
 
 int fontPixels(double value) {
     return static_cast<int>(
-        std::clamp<double>(RoundToDevicePixels(value), -maxFontPixels, maxFontPixels));
+        std::clamp<double>(RoundToDevicePixels(value), -kMaxFontPixels, kMaxFontPixels));
 }
 
 gdi::FontPitch gdiPitch(TFontPitch pitch) {
@@ -205,7 +205,7 @@ bool TCanvasReport::RealiseFont(gdi::Surface& surface) {
         fontCache_.splice(fontCache_.begin(), fontCache_, hit);
     } else {
         const bool smaller = font.Superscript || font.Subscript;
-        const double height = smaller ? font.Height / SuperscriptDivisor : font.Height;
+        const double height = smaller ? font.Height / kSuperscriptDivisor : font.Height;
         gdi::LogFont request;
         request.height = -fontPixels(Zoom() / 100 * YDPI() * height);
         request.width = fontPixels(XDPI() * font.Width * Zoom() / 100);
@@ -422,7 +422,7 @@ void TCanvasReport::drawJustified(gdi::Surface& surface, std::string_view given,
         const double fitting = spaceWidth > 0 ? gap / spaceWidth : 0;
         if (fitting >= 1) {
             // The spaces carry background, underline and strike-out across the gap.
-            const auto count = static_cast<std::size_t>(std::min(fitting, maxGapSpaces));
+            const auto count = static_cast<std::size_t>(std::min(fitting, kMaxGapSpaces));
             drawPlain(surface, std::string(count, ' '), startX, Align::Left);
             backToStart();
         }

@@ -31,7 +31,7 @@ class Surface;
 namespace snapshot {
 
 /// How much smaller superscript and subscript are drawn than the font's height.
-inline constexpr double SuperscriptDivisor = 1.667;
+inline constexpr double kSuperscriptDivisor = 1.667;
 
 class TCanvasReport : public TBaseReport {
 public:

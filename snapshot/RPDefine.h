@@ -13,28 +13,28 @@
 namespace snapshot {
 
 // Signature bytes at offset 0.
-inline constexpr std::uint8_t SignatureVersioned = 0x5A; // 'Z': an i16 version follows
-inline constexpr std::uint8_t Signature2009 = 0x59;      // 'Y'
-inline constexpr std::uint8_t Signature1101 = 0x51;      // 'Q'
+inline constexpr std::uint8_t kSignatureVersioned = 0x5A; // 'Z': an i16 version follows
+inline constexpr std::uint8_t kSignature2009 = 0x59;      // 'Y'
+inline constexpr std::uint8_t kSignature1101 = 0x51;      // 'Q'
 
-inline constexpr int Version1101 = 1101;
-inline constexpr int Version2009 = 2009;
-inline constexpr int CurrentVersion = 2017;
+inline constexpr int kVersion1101 = 1101;
+inline constexpr int kVersion2009 = 2009;
+inline constexpr int kCurrentVersion = 2017;
 
 // Versions from which optional fields exist.
-inline constexpr int VersionPageSizes =
+inline constexpr int kVersionPageSizes =
     2000;                                 // bin/collate/duplex, page sizes, sample width, rotation
-inline constexpr int VersionTitle = 2010; // header title
-inline constexpr int VersionLongStrings = 2016; // two-byte text lengths
-inline constexpr int VersionFontCharset = 2018; // character set in the whole-font record
+inline constexpr int kVersionTitle = 2010; // header title
+inline constexpr int kVersionLongStrings = 2016; // two-byte text lengths
+inline constexpr int kVersionFontCharset = 2018; // character set in the whole-font record
 
 // Text lengths: one byte below 192; from VersionLongStrings two big-endian bytes holding
 // length + 0xC000, so that their first byte is 0xC0 or more.
-inline constexpr int MaxShortStringLength = 191;
-inline constexpr int MaxStringLength = 16383;
-inline constexpr std::uint16_t LongStringMarker = 0xC000;
+inline constexpr int kMaxShortStringLength = 191;
+inline constexpr int kMaxStringLength = 16383;
+inline constexpr std::uint16_t kLongStringMarker = 0xC000;
 
-inline constexpr std::string_view DefaultTitle = "Vellumcrafter Report";
+inline constexpr std::string_view kDefaultTitle = "Vellumcrafter Report";
 
 // A graphic block's kind byte; the high bit marks a reference to a block stored earlier.
 enum TGraphicKind : std::uint8_t {
@@ -43,12 +43,12 @@ enum TGraphicKind : std::uint8_t {
     gkIcon = 3,
     gkOther = 4,
 };
-inline constexpr std::uint8_t GraphicReferenceFlag = 0x80;
+inline constexpr std::uint8_t kGraphicReferenceFlag = 0x80;
 
 // Variable values: a slot of at most 128 bytes; a length byte of 254 or 255 marks a link.
-inline constexpr int MaxVariableSlot = 128;
-inline constexpr std::uint8_t VariableLinkToPlaceholder = 255;
-inline constexpr std::uint8_t VariableLinkRedeclared = 254;
+inline constexpr int kMaxVariableSlot = 128;
+inline constexpr std::uint8_t kVariableLinkToPlaceholder = 255;
+inline constexpr std::uint8_t kVariableLinkRedeclared = 254;
 
 // Record codes. Every code not listed is invalid inside a page.
 enum TRecordCode : std::uint8_t {
@@ -164,32 +164,32 @@ enum TUnits : std::uint8_t { unInch, unMM, unCM, unPoint, unUser };
 enum TAccuracyMethod : std::uint8_t { amPositioning, amAppearance };
 
 // Embedded codes in text.
-inline constexpr char TokenLead = '\xFD';
-inline constexpr std::string_view MacroTokenMarker = "\xFD$RPCM"; // then two decimal digits
-inline constexpr std::string_view VariableTokenMarker = "\xFD$RPCV";
-inline constexpr char VariableNameStart = '\xFC';
-inline constexpr char VariableNameEnd = '\xFB';
-inline constexpr int MacroTokenLength = 8;
-inline constexpr char FontCodeStart = '\x01';
-inline constexpr char FontCodeSeparator = '\x02';
-inline constexpr char FontCodeDropped = '\x03';
-inline constexpr char FontCodeEnd = '\x04';
+inline constexpr char kTokenLead = '\xFD';
+inline constexpr std::string_view kMacroTokenMarker = "\xFD$RPCM"; // then two decimal digits
+inline constexpr std::string_view kVariableTokenMarker = "\xFD$RPCV";
+inline constexpr char kVariableNameStart = '\xFC';
+inline constexpr char kVariableNameEnd = '\xFB';
+inline constexpr int kMacroTokenLength = 8;
+inline constexpr char kFontCodeStart = '\x01';
+inline constexpr char kFontCodeSeparator = '\x02';
+inline constexpr char kFontCodeDropped = '\x03';
+inline constexpr char kFontCodeEnd = '\x04';
 
 /// The text whose width the writer records with every font size (record 54).
-inline constexpr std::string_view FontSampleText =
+inline constexpr std::string_view kFontSampleText =
     "abcdefg hijklmnop qrstuv wxyz ABCDEFG HIJKLMNOP QRSTUV WXYZ 0123456789";
 
 // Messages of the format's reader and writer.
-inline constexpr std::string_view MsgUnexpectedHeaderCode =
+inline constexpr std::string_view kMsgUnexpectedHeaderCode =
     "Unexpected header code found in report file.";
-inline constexpr std::string_view MsgUnexpectedCode = "Unexpected code found in report file.";
-inline constexpr std::string_view MsgNotPrinting =
+inline constexpr std::string_view kMsgUnexpectedCode = "Unexpected code found in report file.";
+inline constexpr std::string_view kMsgNotPrinting =
     "Invalid method call.  Vellumcrafter is not printing.";
-inline constexpr std::string_view MsgAlreadyPrinting =
+inline constexpr std::string_view kMsgAlreadyPrinting =
     "Invalid method call.  Vellumcrafter already printing.";
-inline constexpr std::string_view MsgUserStreamMissing = "StreamMode is smUser but Stream is nil";
-inline constexpr std::string_view MsgInputStreamError = "Error initializing input stream \"%s\"";
-inline constexpr std::string_view MsgCopyRectNotSupported =
+inline constexpr std::string_view kMsgUserStreamMissing = "StreamMode is smUser but Stream is nil";
+inline constexpr std::string_view kMsgInputStreamError = "Error initializing input stream \"%s\"";
+inline constexpr std::string_view kMsgCopyRectNotSupported =
     "CopyRect() not supported in file mode.";
 
 } // namespace snapshot

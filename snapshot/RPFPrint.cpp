@@ -14,19 +14,19 @@ namespace {
 
 // A Rect, an i32 surface number and a Rect: the payload of a copy from another surface, which
 // a file cannot name and is passed over.
-constexpr std::int64_t copyRectPayload = 36;
+constexpr std::int64_t kCopyRectPayload = 36;
 
 // Fits remembered in a run before the memory starts again (a run has a few dozen).
-constexpr std::size_t maxRememberedFits = 4096;
+constexpr std::size_t kMaxRememberedFits = 4096;
 // How many device pixels a measured sample may lie from a width in exact proportion to the
 // font's height: the text's rounding to whole pixels and its glyphs' advances rounded to
 // 1/64 pixel.
-constexpr double fitRoundingPixels = 2;
+constexpr double kFitRoundingPixels = 2;
 
 } // namespace
 
 TFilePrinter::TFilePrinter()
-    : StatusFormat(DefaultStatusFormat) {
+    : StatusFormat(kDefaultStatusFormat) {
     SetLineBuffering(false);
     input_.expandText = [this](const std::string& text) {
         return ExpandTokens(text);
@@ -152,13 +152,13 @@ void TFilePrinter::FitFontToSample(double sampleWidth) {
     if (known == fits_.end()) {
         const auto widthAt = [&](int pixels) {
             SetFontHeightAsDevice(pixels / pixelsPerInch);
-            return TextWidthPixels(FontSampleText) / XDPI() * 100 / Zoom();
+            return TextWidthPixels(kFontSampleText) / XDPI() * 100 / Zoom();
         };
         // Widths are whole device pixels, and a face's outline advances may each round too.
-        const double tolerance = fitRoundingPixels / XDPI() * 100 / Zoom();
+        const double tolerance = kFitRoundingPixels / XDPI() * 100 / Zoom();
         const std::optional<int> fitted =
             FittedPixelHeight(font.Height, sampleWidth, tolerance, widthAt);
-        if (fits_.size() >= maxRememberedFits) {
+        if (fits_.size() >= kMaxRememberedFits) {
             fits_.clear();
         }
         known = fits_.emplace(key, fitted).first;
@@ -228,7 +228,7 @@ void TFilePrinter::playRecord(std::uint8_t code) {
         break;
     }
     case opCopyRect:
-        in.skip(copyRectPayload);
+        in.skip(kCopyRectPayload);
         break;
     case opDraw: {
         const TGraphicRef graphic = readGraphicRef();
@@ -409,7 +409,7 @@ void TFilePrinter::playRecord(std::uint8_t code) {
         const std::string name = readText();
         const std::int32_t color = in.readI32();
         const std::uint8_t pitch = in.readU8();
-        const std::uint8_t charSet = in.version() >= VersionFontCharset ? in.readU8() : 1;
+        const std::uint8_t charSet = in.version() >= kVersionFontCharset ? in.readU8() : 1;
         const double height = in.readF32();
         const bool bold = in.readU8() != 0;
         const bool italic = in.readU8() != 0;
@@ -424,7 +424,7 @@ void TFilePrinter::playRecord(std::uint8_t code) {
         SetFontItalic(italic);
         SetFontUnderline(underline);
         SetFontStrikeOut(strikeOut);
-        if (in.version() >= VersionPageSizes) {
+        if (in.version() >= kVersionPageSizes) {
             SetFontRotation(in.readI16());
         }
         break;
@@ -443,7 +443,7 @@ void TFilePrinter::playRecord(std::uint8_t code) {
         break;
     case opFontSize: {
         SetFontHeightAsDevice(in.readF32());
-        if (in.version() >= VersionPageSizes) {
+        if (in.version() >= kVersionPageSizes) {
             FitFontToSample(in.readF32());
         }
         break;

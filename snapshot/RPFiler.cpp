@@ -12,11 +12,11 @@ namespace snapshot {
 namespace {
 
 // Lines closer than this lie on the same line, and ends closer than this touch.
-constexpr double lineTolerance = 0.0001;
+constexpr double kLineTolerance = 0.0001;
 
 // A placeholder's slot: the link and the bytes a value may fill later.
-constexpr int placeholderSlot = MaxVariableSlot;
-constexpr int redeclarationSlot = 4;
+constexpr int kPlaceholderSlot = kMaxVariableSlot;
+constexpr int kRedeclarationSlot = 4;
 
 std::int32_t offset32(std::int64_t offset) {
     return static_cast<std::int32_t>(offset);
@@ -27,7 +27,7 @@ bool sameF32(double a, double b) {
 }
 
 void requireStorable(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(MaxStringLength)) {
+    if (text.size() > static_cast<std::size_t>(kMaxStringLength)) {
         throw platform::EReportError("Text too long for the snapshot format");
     }
 }
@@ -89,7 +89,7 @@ struct TReportFiler::TVariableSlots {
 };
 
 TReportFiler::TReportFiler()
-    : title_(DefaultTitle)
+    : title_(kDefaultTitle)
     , written_(std::make_unique<TWrittenState>())
     , variableSlots_(std::make_unique<TVariableSlots>()) {}
 
@@ -180,7 +180,7 @@ void TReportFiler::BeginDoc() {
         out_ = fileBuffer_.get();
     }
     TBaseReport::BeginDoc();
-    writer_.emplace(*out_, CurrentVersion);
+    writer_.emplace(*out_, kCurrentVersion);
 
     *written_ = TWrittenState{};
     lines_.clear();
@@ -199,8 +199,8 @@ void TReportFiler::BeginDoc() {
 
     const preview::TRPMargins margins = Device().UnprintableMargins();
     TSnapshotWriter& w = *writer_;
-    w.writeU8(SignatureVersioned);
-    w.writeI16(CurrentVersion);
+    w.writeU8(kSignatureVersioned);
+    w.writeI16(kCurrentVersion);
     w.writeString(title_);
     pageCountAt_ = w.position();
     w.writeI16(0);
@@ -228,7 +228,7 @@ void TReportFiler::BeginDoc() {
 
 void TReportFiler::EndDoc() {
     if (!Printing()) {
-        throw platform::EReportError(std::string(MsgNotPrinting));
+        throw platform::EReportError(std::string(kMsgNotPrinting));
     }
     endPage();
     writer_->patchI16(pageCountAt_, static_cast<std::int16_t>(pagesWritten_));
@@ -362,8 +362,8 @@ void TReportFiler::writeStateDump() {
         }
         writeCode(opVariable);
         writeText(slot.name);
-        w.writeU8(redeclarationSlot);
-        w.writeU8(VariableLinkRedeclared);
+        w.writeU8(kRedeclarationSlot);
+        w.writeU8(kVariableLinkRedeclared);
         w.writeI32(slot.placeholder != 0 ? offset32(slot.placeholder) : -offset32(slot.direct));
     }
 }
@@ -445,7 +445,7 @@ void TReportFiler::writeFont(bool all) {
     if (sampleChanged) {
         writeCode(opFontSize);
         w.writeF32(static_cast<float>(font.Height));
-        w.writeF32(static_cast<float>(measuredInches(FontSampleText)));
+        w.writeF32(static_cast<float>(measuredInches(kFontSampleText)));
     }
     last = font;
 }
@@ -566,7 +566,7 @@ void TReportFiler::writeGraphic(const TGraphicRef& graphic) {
     const std::int64_t reused = reuseSlot_ != 0 ? graphicSlots_[reuseSlot_] : 0;
     reuseSlot_ = 0;
     if (reused != 0) {
-        w.writeU8(static_cast<std::uint8_t>(kind | GraphicReferenceFlag));
+        w.writeU8(static_cast<std::uint8_t>(kind | kGraphicReferenceFlag));
         w.writeI32(offset32(reused));
         return;
     }
@@ -677,7 +677,7 @@ void TReportFiler::writeBufferedLines() {
     while (groupStart < sorted.size()) {
         std::size_t groupEnd = groupStart + 1;
         while (groupEnd < sorted.size() && key(sorted[groupEnd]) == key(sorted[groupStart]) &&
-               sorted[groupEnd].at - sorted[groupStart].at <= lineTolerance) {
+               sorted[groupEnd].at - sorted[groupStart].at <= kLineTolerance) {
             ++groupEnd;
         }
         std::vector<TBufferedLine> group(sorted.begin() + static_cast<std::ptrdiff_t>(groupStart),
@@ -685,7 +685,7 @@ void TReportFiler::writeBufferedLines() {
         std::ranges::sort(group, {}, &TBufferedLine::from);
         TBufferedLine current = group.front();
         for (std::size_t i = 1; i < group.size(); ++i) {
-            if (group[i].from <= current.to + lineTolerance) {
+            if (group[i].from <= current.to + kLineTolerance) {
                 current.to = std::max(current.to, group[i].to);
                 current.order = std::min(current.order, group[i].order);
             } else {
@@ -744,7 +744,7 @@ void TReportFiler::BrushCopy(const TPageRect& dest, const TGraphicRef& bitmap,
 }
 
 void TReportFiler::CopyRect(const TPageRect&, std::int32_t, const TPageRect&) {
-    throw platform::EReportError(std::string(MsgCopyRectNotSupported));
+    throw platform::EReportError(std::string(kMsgCopyRectNotSupported));
 }
 
 void TReportFiler::Draw(double x, double y, const TGraphicRef& graphic) {
@@ -877,7 +877,7 @@ void TReportFiler::StretchDraw(const TPageRect& rect, const TGraphicRef& graphic
 
 bool TReportFiler::writesPositioned(std::string_view text) const {
     return accuracyMethod_ == amPositioning && text.find(' ') != std::string_view::npos &&
-           !HasFontCodes(text) && text.find(TokenLead) == std::string_view::npos &&
+           !HasFontCodes(text) && text.find(kTokenLead) == std::string_view::npos &&
            Font().Rotation == 0;
 }
 
@@ -1004,7 +1004,7 @@ void TReportFiler::writeVariableValue(std::string_view name, std::string_view va
 void TReportFiler::patchPlaceholder(std::int64_t at, std::string_view value) {
     const std::int64_t end = out_->position();
     out_->seek(at);
-    writer_->writeU8(placeholderSlot);
+    writer_->writeU8(kPlaceholderSlot);
     writer_->writeU8(static_cast<std::uint8_t>(value.size()));
     writer_->writeBytes({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()});
     out_->seek(end);
@@ -1048,10 +1048,10 @@ std::string TReportFiler::VariableReference(std::string_view name) {
     writeCode(opVariable);
     writeText(name);
     slot.placeholder = w.position();
-    w.writeU8(placeholderSlot);
-    w.writeU8(VariableLinkToPlaceholder);
+    w.writeU8(kPlaceholderSlot);
+    w.writeU8(kVariableLinkToPlaceholder);
     w.writeI32(offset32(slot.direct));
-    const std::vector<std::uint8_t> unused(placeholderSlot - 4, 0);
+    const std::vector<std::uint8_t> unused(kPlaceholderSlot - 4, 0);
     w.writeBytes(unused);
     return token;
 }

@@ -201,7 +201,7 @@ private:
     std::vector<TBufferedLine> lines_;
     TPagePoint lineStart_;
 
-    std::array<std::int64_t, MaxGraphicSlots + 1> graphicSlots_{};
+    std::array<std::int64_t, kMaxGraphicSlots + 1> graphicSlots_{};
     std::int64_t lastGraphicAt_ = 0;
     int reuseSlot_ = 0;
 

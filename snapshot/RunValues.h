@@ -29,9 +29,9 @@ struct TRunValues {
     /// Copies made by repeating the run.
     int copies = 1;
     /// Name, driver and port of the output device (TRPBaseDevice::DeviceName() and the rest).
-    std::string deviceName = std::string(preview::NoDeviceName);
-    std::string deviceDriver = std::string(preview::NoDeviceName);
-    std::string devicePort = std::string(preview::NoDeviceName);
+    std::string deviceName = std::string(preview::kNoDeviceName);
+    std::string deviceDriver = std::string(preview::kNoDeviceName);
+    std::string devicePort = std::string(preview::kNoDeviceName);
     /// Lines of the macro text list: line 0 is macro 16, line 19 macro 35.
     std::vector<std::string> macroTexts;
     /// Lines of the status text list, shown by %0 to %9 in the status format.

@@ -8,7 +8,7 @@ namespace snapshot {
 namespace {
 
 std::string inputStreamError(const std::string& fileName) {
-    std::string message(MsgInputStreamError);
+    std::string message(kMsgInputStreamError);
     message.replace(message.find("%s"), 2, fileName);
     return message;
 }
@@ -19,7 +19,7 @@ TSnapshotInput::~TSnapshotInput() = default;
 
 void TSnapshotInput::requireIdle() const {
     if (running_) {
-        throw platform::EReportError(std::string(MsgAlreadyPrinting));
+        throw platform::EReportError(std::string(kMsgAlreadyPrinting));
     }
 }
 
@@ -57,7 +57,7 @@ bool TSnapshotInput::OpenInput() {
     platform::TStream* stream = streamMode_ == smUser ? userStream_ : ownedStream_.get();
     if (stream == nullptr) {
         if (streamMode_ == smUser) {
-            throw platform::EReportError(std::string(MsgUserStreamMissing));
+            throw platform::EReportError(std::string(kMsgUserStreamMissing));
         }
         try {
             if (streamMode_ == smMemory) {
@@ -89,7 +89,7 @@ bool TSnapshotInput::OpenInput() {
 
 TSnapshotReader& TSnapshotInput::Reader() {
     if (!reader_) {
-        throw platform::EReportError(std::string(MsgNotPrinting));
+        throw platform::EReportError(std::string(kMsgNotPrinting));
     }
     return *reader_;
 }
@@ -106,22 +106,22 @@ bool TSnapshotInput::ReadHeader() {
 
     const std::uint8_t signature = in.readU8();
     switch (signature) {
-    case SignatureVersioned:
-        in.setVersion(CurrentVersion); // the version field itself has a fixed size
+    case kSignatureVersioned:
+        in.setVersion(kCurrentVersion); // the version field itself has a fixed size
         header.version = in.readI16();
         break;
-    case Signature2009:
-        header.version = Version2009;
+    case kSignature2009:
+        header.version = kVersion2009;
         break;
-    case Signature1101:
-        header.version = Version1101;
+    case kSignature1101:
+        header.version = kVersion1101;
         break;
     default:
-        throw platform::EReportError(std::string(MsgUnexpectedHeaderCode));
+        throw platform::EReportError(std::string(kMsgUnexpectedHeaderCode));
     }
     in.setVersion(header.version);
 
-    if (header.version >= VersionTitle) {
+    if (header.version >= kVersionTitle) {
         header.Title = in.readString();
         if (expandText) {
             header.Title = expandText(header.Title);
@@ -139,7 +139,7 @@ bool TSnapshotInput::ReadHeader() {
     header.orientation = in.readU8();
 
     TSnapshotPrinterSettings& printer = header.printer;
-    if (header.version >= VersionPageSizes) {
+    if (header.version >= kVersionPageSizes) {
         printer.bin = in.readI16();
         printer.collate = in.readU8() != 0;
         printer.duplex = in.readU8();
@@ -201,7 +201,7 @@ void TSnapshotInput::readPageRecord(std::int64_t offset) {
     page.previous = in.readI32();
     page.next = in.readI32();
     page.pageNumber = static_cast<std::uint16_t>(in.readI16());
-    if (header_.version >= VersionPageSizes) {
+    if (header_.version >= kVersionPageSizes) {
         const double width = in.readF32();
         const double height = in.readF32();
         header_.pageWidth = width;
@@ -214,7 +214,7 @@ void TSnapshotInput::readPageRecord(std::int64_t offset) {
 
 void TSnapshotInput::GotoPage(std::uint16_t n) {
     if (!running_ || !reader_) {
-        throw platform::EReportError(std::string(MsgNotPrinting));
+        throw platform::EReportError(std::string(kMsgNotPrinting));
     }
     if (n == position_.pageNumber) {
         readPageRecord(position_.current);

@@ -32,7 +32,7 @@ struct TSnapshotPrinterSettings {
 
 struct TSnapshotHeader {
     int version = 0;
-    std::string Title = std::string(DefaultTitle);
+    std::string Title = std::string(kDefaultTitle);
     std::int16_t pageCount = 0;
     std::int16_t firstPage = 1;
     std::int16_t lastPage = 9999;

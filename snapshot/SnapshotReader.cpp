@@ -10,12 +10,12 @@ namespace {
 
 // Links of variable values may chain, but a chain that long can only be a loop in a damaged
 // file; the bound keeps such a file from hanging the reader.
-constexpr int maxVariableLinks = 64;
+constexpr int kMaxVariableLinks = 64;
 
 } // namespace
 
 void throwUnexpectedCode() {
-    throw platform::EReportError(std::string(MsgUnexpectedCode));
+    throw platform::EReportError(std::string(kMsgUnexpectedCode));
 }
 
 void TSnapshotReader::seekTo(std::int64_t offset) {
@@ -50,9 +50,9 @@ float TSnapshotReader::readF32() {
 
 std::string TSnapshotReader::readString() {
     std::int64_t length = readU8();
-    if (length > MaxShortStringLength && version_ >= VersionLongStrings) {
+    if (length > kMaxShortStringLength && version_ >= kVersionLongStrings) {
         const std::int64_t second = readU8();
-        length = ((length << 8) | second) - LongStringMarker;
+        length = ((length << 8) | second) - kLongStringMarker;
     }
     if (length > stream_.remaining()) {
         throw platform::EReadError();
@@ -93,8 +93,8 @@ void TSnapshotReader::skip(std::int64_t count) {
 TGraphicBlock TSnapshotReader::readGraphic() {
     TGraphicBlock block;
     const std::uint8_t kind = readU8();
-    block.kind = kind & ~GraphicReferenceFlag;
-    block.referenced = (kind & GraphicReferenceFlag) != 0;
+    block.kind = kind & ~kGraphicReferenceFlag;
+    block.referenced = (kind & kGraphicReferenceFlag) != 0;
     if (!block.referenced) {
         block.data = readBytes(readI32());
         return block;
@@ -121,7 +121,7 @@ std::string TSnapshotReader::readVariableValueAt(int linksFollowed) {
     const std::uint8_t lengthOrLink = readU8();
     const std::vector<std::uint8_t> slot = readBytes(slotSize);
 
-    if (lengthOrLink == VariableLinkToPlaceholder || lengthOrLink == VariableLinkRedeclared) {
+    if (lengthOrLink == kVariableLinkToPlaceholder || lengthOrLink == kVariableLinkRedeclared) {
         if (slot.size() < 4) {
             return {};
         }
@@ -132,7 +132,7 @@ std::string TSnapshotReader::readVariableValueAt(int linksFollowed) {
         if (target == 0) {
             return {}; // a placeholder never filled in
         }
-        if (linksFollowed >= maxVariableLinks) {
+        if (linksFollowed >= kMaxVariableLinks) {
             throwUnexpectedCode();
         }
         const std::int64_t resume = stream_.position();
@@ -142,7 +142,7 @@ std::string TSnapshotReader::readVariableValueAt(int linksFollowed) {
         return value;
     }
     // A slot larger than any writer makes, or a length beyond its slot, has no defined value.
-    if (slotSize > MaxVariableSlot || lengthOrLink > slotSize) {
+    if (slotSize > kMaxVariableSlot || lengthOrLink > slotSize) {
         return {};
     }
     return {slot.begin(), slot.begin() + lengthOrLink};

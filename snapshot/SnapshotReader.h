@@ -39,7 +39,7 @@ class TSnapshotReader {
 public:
     /// `version` decides which text-length form is recognised; it may be set once the header's
     /// version is known.
-    explicit TSnapshotReader(platform::TStream& stream, int version = CurrentVersion)
+    explicit TSnapshotReader(platform::TStream& stream, int version = kCurrentVersion)
         : stream_(stream)
         , version_(version) {}
 

@@ -30,15 +30,15 @@ void TSnapshotWriter::writeF32(float value) {
 }
 
 void TSnapshotWriter::writeString(std::string_view text) {
-    const bool longForm = version_ >= VersionLongStrings;
-    const std::size_t limit = longForm ? MaxStringLength : 255;
+    const bool longForm = version_ >= kVersionLongStrings;
+    const std::size_t limit = longForm ? kMaxStringLength : 255;
     if (text.size() > limit) {
         throw platform::EReportError("Text too long for the snapshot format");
     }
-    if (text.size() <= MaxShortStringLength || !longForm) {
+    if (text.size() <= kMaxShortStringLength || !longForm) {
         writeU8(static_cast<std::uint8_t>(text.size()));
     } else {
-        const auto marked = static_cast<std::uint16_t>(text.size() + LongStringMarker);
+        const auto marked = static_cast<std::uint16_t>(text.size() + kLongStringMarker);
         writeU8(static_cast<std::uint8_t>(marked >> 8));
         writeU8(static_cast<std::uint8_t>(marked & 0xFF));
     }

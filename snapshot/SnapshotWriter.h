@@ -14,7 +14,7 @@ namespace snapshot {
 
 class TSnapshotWriter {
 public:
-    explicit TSnapshotWriter(platform::TStream& stream, int version = CurrentVersion)
+    explicit TSnapshotWriter(platform::TStream& stream, int version = kCurrentVersion)
         : stream_(stream)
         , version_(version) {}
 

@@ -8,7 +8,7 @@
 
 namespace snapshot {
 
-inline constexpr std::string_view DefaultStatusFormat = "Printing page %p";
+inline constexpr std::string_view kDefaultStatusFormat = "Printing page %p";
 
 /// `format` with each percent sign and the character after it replaced (letters in either case):
 ///   %%        one percent sign

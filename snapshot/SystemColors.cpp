@@ -9,7 +9,7 @@ namespace {
 using platform::gdi::rgb;
 
 // Index order of the platform's system colours.
-constexpr std::array<platform::gdi::Color, 31> classicScheme = {
+constexpr std::array<platform::gdi::Color, 31> kClassicScheme = {
     rgb(192, 192, 192), // 0 scroll bar
     rgb(0, 128, 128),   // 1 desktop
     rgb(0, 0, 128),     // 2 active caption
@@ -47,11 +47,11 @@ constexpr std::array<platform::gdi::Color, 31> classicScheme = {
 
 platform::gdi::Color ResolveColor(std::int32_t color) {
     const auto value = static_cast<std::uint32_t>(color);
-    if ((value & SystemColorFlag) == 0) {
+    if ((value & kSystemColorFlag) == 0) {
         return value & 0xFFFFFFu;
     }
     const std::uint32_t index = value & 0xFFu;
-    return index < classicScheme.size() ? classicScheme[index] : platform::gdi::clBlack;
+    return index < kClassicScheme.size() ? kClassicScheme[index] : platform::gdi::clBlack;
 }
 
 } // namespace snapshot

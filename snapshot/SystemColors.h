@@ -13,7 +13,7 @@
 
 namespace snapshot {
 
-inline constexpr std::uint32_t SystemColorFlag = 0x80000000u;
+inline constexpr std::uint32_t kSystemColorFlag = 0x80000000u;
 
 /// The colour to draw with: a system colour looked up, any other value's 24 colour bits.
 platform::gdi::Color ResolveColor(std::int32_t color);

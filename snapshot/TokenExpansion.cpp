@@ -12,12 +12,12 @@ namespace snapshot {
 
 namespace {
 
-constexpr std::size_t MarkerLength = MacroTokenMarker.size();
-static_assert(VariableTokenMarker.size() == MarkerLength);
+constexpr std::size_t kMarkerLength = kMacroTokenMarker.size();
+static_assert(kVariableTokenMarker.size() == kMarkerLength);
 
 // The lead byte appears only at the start of either marker; the search below relies on that.
-static_assert(MacroTokenMarker.find(TokenLead, 1) == std::string_view::npos);
-static_assert(VariableTokenMarker.find(TokenLead, 1) == std::string_view::npos);
+static_assert(kMacroTokenMarker.find(kTokenLead, 1) == std::string_view::npos);
+static_assert(kVariableTokenMarker.find(kTokenLead, 1) == std::string_view::npos);
 
 // The part of the text where a token of one kind may start; nowhere else can one start.
 //
@@ -39,7 +39,7 @@ struct Replacement {
     std::size_t inserted = 0;
 
     // A token may now start up to one byte less than a marker before the inserted text, or in it.
-    std::size_t touchedFrom() const { return at >= MarkerLength ? at - (MarkerLength - 1) : 0; }
+    std::size_t touchedFrom() const { return at >= kMarkerLength ? at - (kMarkerLength - 1) : 0; }
     std::size_t touchedTo() const { return at + inserted; }
 
     // Where an offset of the text before the replacement stands after it.
@@ -95,9 +95,9 @@ std::size_t findMarker(const std::string& text, std::string_view marker,
 Replacement expandMacro(std::string& text, std::size_t at, const TRunValues& run) {
     // A token cut short by the end of the text has fewer digits, or none.
     const std::size_t length =
-        std::min<std::size_t>(static_cast<std::size_t>(MacroTokenLength), text.size() - at);
+        std::min<std::size_t>(static_cast<std::size_t>(kMacroTokenLength), text.size() - at);
     const std::string_view digits =
-        std::string_view(text).substr(at + MarkerLength, length - MarkerLength);
+        std::string_view(text).substr(at + kMarkerLength, length - kMarkerLength);
     const auto number = static_cast<std::uint8_t>(platform::strToInt(digits));
     const std::string macro = MacroText(number, run);
     text.replace(at, length, macro);
@@ -106,12 +106,12 @@ Replacement expandMacro(std::string& text, std::size_t at, const TRunValues& run
 
 // Replaces the variable token at `at`.
 Replacement expandVariable(std::string& text, std::size_t at, const TVariableTable& variables) {
-    const std::size_t afterMarker = at + MarkerLength;
+    const std::size_t afterMarker = at + kMarkerLength;
     std::string name;
     std::size_t end = 0;
-    if (afterMarker + 1 < text.size() && text[afterMarker] == VariableNameStart) {
+    if (afterMarker + 1 < text.size() && text[afterMarker] == kVariableNameStart) {
         const std::size_t nameStart = afterMarker + 1;
-        const std::size_t close = text.find(VariableNameEnd, nameStart);
+        const std::size_t close = text.find(kVariableNameEnd, nameStart);
         if (close == std::string::npos) {
             name = text.substr(nameStart);
             end = text.size();
@@ -150,10 +150,10 @@ std::string ExpandTokens(std::string_view text, const TVariableTable& variables,
     };
     for (int pass = 0; pass < limits.passes && expanded.size() <= limits.length; ++pass) {
         const bool foundMacro =
-            expandFirst(MacroTokenMarker, macroWindow, variableWindow,
+            expandFirst(kMacroTokenMarker, macroWindow, variableWindow,
                         [&](std::size_t at) { return expandMacro(expanded, at, run); });
         const bool foundVariable =
-            expandFirst(VariableTokenMarker, variableWindow, macroWindow,
+            expandFirst(kVariableTokenMarker, variableWindow, macroWindow,
                         [&](std::size_t at) { return expandVariable(expanded, at, variables); });
         if (!foundMacro && !foundVariable) {
             break;

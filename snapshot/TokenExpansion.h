@@ -23,14 +23,14 @@
 
 namespace snapshot {
 
-inline constexpr int MaxExpansionPasses = 4096;
-inline constexpr std::size_t MaxExpandedLength = 65536;
+inline constexpr int kMaxExpansionPasses = 4096;
+inline constexpr std::size_t kMaxExpandedLength = 65536;
 
 /// The bounds of one expansion. Playback always uses the defaults; a test or fuzz target may
 /// choose smaller ones to reach them with little work.
 struct TExpansionLimits {
-    int passes = MaxExpansionPasses;
-    std::size_t length = MaxExpandedLength;
+    int passes = kMaxExpansionPasses;
+    std::size_t length = kMaxExpandedLength;
 };
 
 /// `text` (Windows-1252) with its macro and variable tokens replaced by their texts. A macro

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int AssignmentCount = 5000;
+constexpr int kAssignmentCount = 5000;
 
 std::string replaceAll(std::string text, std::string_view token, std::string_view value) {
     for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
@@ -39,8 +39,8 @@ const std::string& answerText() {
         const std::string one = fixture.substr(begin, end + endTag.size() - begin);
         std::string body =
             "<GetPendingAssignmentsResponse xmlns=\"" + assignment::apiNamespace() + "\">";
-        body.reserve(body.size() + one.size() * AssignmentCount + 64);
-        for (int i = 0; i < AssignmentCount; ++i) {
+        body.reserve(body.size() + one.size() * kAssignmentCount + 64);
+        for (int i = 0; i < kAssignmentCount; ++i) {
             body += one;
         }
         body += "</GetPendingAssignmentsResponse>";
@@ -52,7 +52,7 @@ const std::string& answerText() {
 void setCounters(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(answerText().size()));
-    state.counters["assignments"] = AssignmentCount;
+    state.counters["assignments"] = kAssignmentCount;
 }
 
 void BM_BareParse(benchmark::State& state) {
@@ -60,7 +60,7 @@ void BM_BareParse(benchmark::State& state) {
     for (auto _ : state) {
         pugi::xml_document document;
         benchmark::DoNotOptimize(
-            document.load_buffer(text.data(), text.size(), assignment::RecordParseOptions));
+            document.load_buffer(text.data(), text.size(), assignment::kRecordParseOptions));
     }
     setCounters(state);
 }
@@ -70,10 +70,10 @@ void BM_ParseAndReadResponse(benchmark::State& state) {
     const std::string& text = answerText();
     for (auto _ : state) {
         pugi::xml_document document;
-        document.load_buffer(text.data(), text.size(), assignment::RecordParseOptions);
+        document.load_buffer(text.data(), text.size(), assignment::kRecordParseOptions);
         auto response = assignment::readRecord<assignment::GetPendingAssignmentsResponse>(
             document.document_element());
-        if (response->assignment.size() != AssignmentCount) {
+        if (response->assignment.size() != kAssignmentCount) {
             state.SkipWithError("wrong count");
         }
         benchmark::DoNotOptimize(response);
@@ -85,7 +85,7 @@ BENCHMARK(BM_ParseAndReadResponse)->Unit(benchmark::kMillisecond);
 void BM_ReadResponseOnly(benchmark::State& state) {
     const std::string& text = answerText();
     pugi::xml_document document;
-    document.load_buffer(text.data(), text.size(), assignment::RecordParseOptions);
+    document.load_buffer(text.data(), text.size(), assignment::kRecordParseOptions);
     for (auto _ : state) {
         auto response = assignment::readRecord<assignment::GetPendingAssignmentsResponse>(
             document.document_element());

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int Records = 5000;
-constexpr int PageWidth = 816, PageHeight = 1056; // 8.5 × 11 inches at 96 dpi
+constexpr int kRecords = 5000;
+constexpr int kPageWidth = 816, kPageHeight = 1056; // 8.5 × 11 inches at 96 dpi
 
 void ensureGuiApplication() {
     if (QGuiApplication::instance() == nullptr) {
@@ -39,10 +39,10 @@ platform::gdi::Point cellAt(int i) {
 
 const std::vector<std::uint8_t>& textHeavyEmf() {
     static const std::vector<std::uint8_t> bytes = [] {
-        pictures_test::EmfBuilder e(PageWidth, PageHeight);
+        pictures_test::EmfBuilder e(kPageWidth, kPageHeight);
         e.font(1, -9, u"Liberation Sans").font(2, -9, u"Liberation Sans", 700);
         e.record(18, {1});
-        for (int i = 0; i < Records; ++i) {
+        for (int i = 0; i < kRecords; ++i) {
             e.select(i % 2 == 0 ? 1 : 2);
             const platform::gdi::Point at = cellAt(i);
             e.textW(at.x, at.y, cellText(i));
@@ -56,12 +56,12 @@ void playAt(benchmark::State& state, int dpi) {
     ensureGuiApplication();
     platform::TMetafile metafile;
     metafile.loadFromBytes(textHeavyEmf());
-    const int w = PageWidth * dpi / 96, h = PageHeight * dpi / 96;
+    const int w = kPageWidth * dpi / 96, h = kPageHeight * dpi / 96;
     platform::gdi::RasterSurface surface(w, h, dpi, dpi);
     for (auto _ : state) {
         metafile.stretchDraw(surface, {0, 0, w, h});
     }
-    state.SetItemsProcessed(state.iterations() * Records);
+    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 void BM_PlayTextEmf96(benchmark::State& state) {
@@ -73,7 +73,7 @@ void BM_PlayTextEmf300(benchmark::State& state) {
 
 void BM_DirectText96(benchmark::State& state) {
     ensureGuiApplication();
-    platform::gdi::RasterSurface surface(PageWidth, PageHeight);
+    platform::gdi::RasterSurface surface(kPageWidth, kPageHeight);
     platform::gdi::LogFont regular;
     regular.height = -9;
     regular.faceName = "Liberation Sans";
@@ -82,17 +82,17 @@ void BM_DirectText96(benchmark::State& state) {
     const platform::gdi::FontPtr fonts[] = {surface.createFont(regular), surface.createFont(bold)};
     surface.setBkMode(platform::gdi::BkMode::Transparent);
     std::vector<std::string> texts;
-    for (int i = 0; i < Records; ++i) {
+    for (int i = 0; i < kRecords; ++i) {
         const std::u16string t = cellText(i);
         texts.emplace_back(t.begin(), t.end());
     }
     for (auto _ : state) {
-        for (int i = 0; i < Records; ++i) {
+        for (int i = 0; i < kRecords; ++i) {
             surface.selectFont(fonts[i % 2]);
             surface.extTextOut(cellAt(i), texts[static_cast<std::size_t>(i)]);
         }
     }
-    state.SetItemsProcessed(state.iterations() * Records);
+    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 BENCHMARK(BM_PlayTextEmf96)->Unit(benchmark::kMillisecond);

@@ -26,8 +26,9 @@ void ensureApplication() {
 const std::vector<std::string>& words() {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> w;
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 3000; ++i) {
             w.push_back("Claim " + std::to_string(10000 + i * 7));
+}
         return w;
     }();
     return list;
@@ -43,8 +44,9 @@ void drawPage(Surface& s, int dpi) {
     s.setTextAlign({HorizontalAlign::Left, VerticalAlign::Baseline, false});
     const int rowHeight = int(s.size().cy / 310);
     const int column = s.size().cx / 10;
-    for (std::size_t i = 0; i < words().size(); ++i)
+    for (std::size_t i = 0; i < words().size(); ++i) {
         s.textOut({int(i % 10) * column, int(i / 10 + 1) * rowHeight}, words()[i]);
+}
     s.setPen({psSolid, pmCopy, std::max(1, dpi / 96), clBlack});
     for (int i = 0; i < 300; ++i) {
         s.moveTo({0, i * rowHeight + 2});
@@ -59,12 +61,14 @@ void drawPageWithQPainter(QImage& image, int dpi) {
     p.setFont(font);
     const int rowHeight = image.height() / 310;
     const int column = image.width() / 10;
-    for (std::size_t i = 0; i < words().size(); ++i)
+    for (std::size_t i = 0; i < words().size(); ++i) {
         p.drawText(QPoint(int(i % 10) * column, int(i / 10 + 1) * rowHeight),
                    QString::fromStdString(words()[i]));
+}
     p.setPen(QPen(Qt::black, std::max(1, dpi / 96)));
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         p.drawLine(0, i * rowHeight + 2, image.width(), i * rowHeight + 2);
+}
 }
 
 void BM_SurfacePage(benchmark::State& state) {

@@ -55,34 +55,34 @@ std::vector<std::uint8_t> gradientBmp(int width, int height) {
 
 /// A 16 × 16 icon of one 32-bit image with its AND mask.
 std::vector<std::uint8_t> smallIcon() {
-    constexpr int side = 16;
-    const std::uint32_t imageBytes = 40 + side * side * 4 + side * 4;
+    constexpr int kSide = 16;
+    const std::uint32_t imageBytes = 40 + kSide * kSide * 4 + kSide * 4;
     std::vector<std::uint8_t> out;
     putU16(out, 0);
     putU16(out, 1);
     putU16(out, 1);
-    out.insert(out.end(), {side, side, 0, 0});
+    out.insert(out.end(), {kSide, kSide, 0, 0});
     putU16(out, 1);
     putU16(out, 32);
     putU32(out, imageBytes);
     putU32(out, 22);
     putU32(out, 40);
-    putU32(out, side);
-    putU32(out, side * 2);
+    putU32(out, kSide);
+    putU32(out, kSide * 2);
     putU16(out, 1);
     putU16(out, 32);
     for (int i = 0; i < 6; ++i) {
         putU32(out, 0);
     }
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
             const bool ring = (x - 8) * (x - 8) + (y - 8) * (y - 8) < 49;
             out.insert(out.end(), {static_cast<std::uint8_t>(ring ? 200 : 0), 40,
                                    static_cast<std::uint8_t>(x * 16),
                                    ring ? std::uint8_t{255} : std::uint8_t{0}});
         }
     }
-    out.insert(out.end(), side * 4, 0);
+    out.insert(out.end(), kSide * 4, 0);
     return out;
 }
 

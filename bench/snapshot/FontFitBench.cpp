@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double Dpi = 1200;
+constexpr double kDpi = 1200;
 const char* const faces[] = {"Arial", "Times New Roman", "Courier New"};
 
 void startGui() {
@@ -34,22 +34,22 @@ double sampleInches(const std::string& face, int pixels) {
     request.faceName = face;
     request.height = -pixels;
     const platform::gdi::QtFont font(request);
-    return font.advance(QString::fromLatin1(snapshot::FontSampleText.data(),
-                                            qsizetype(snapshot::FontSampleText.size()))) /
-           Dpi;
+    return font.advance(QString::fromLatin1(snapshot::kFontSampleText.data(),
+                                            qsizetype(snapshot::kFontSampleText.size()))) /
+           kDpi;
 }
 
 void fitFont(benchmark::State& state, bool bisect) {
     startGui();
     const std::string face = faces[state.range(0)];
-    const int start = static_cast<int>(10.0 / 72 * Dpi); // 10 points
+    const int start = static_cast<int>(10.0 / 72 * kDpi); // 10 points
     const double recorded = sampleInches(face, start) / 1.1;
     const auto widthAt = [&](int pixels) {
         return sampleInches(face, pixels);
     };
     int measured = 0;
     for (auto _ : state) {
-        measured = (bisect ? snapshot::FittedPixelHeight(start, recorded, 2 / Dpi, widthAt)
+        measured = (bisect ? snapshot::FittedPixelHeight(start, recorded, 2 / kDpi, widthAt)
                            : snapshot::WalkedPixelHeight(start, recorded, widthAt))
                        .value_or(0);
         benchmark::DoNotOptimize(measured);

@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr int PageCount = 10000;
+constexpr int kPageCount = 10000;
 
 const std::vector<std::uint8_t>& tenThousandPages() {
     static const std::vector<std::uint8_t> bytes = [] {
         testing_support::SnapshotFileBuilder file;
-        for (int i = 0; i < PageCount; ++i) {
+        for (int i = 0; i < kPageCount; ++i) {
             // A little drawing on every page, so that pages are as far apart as in real files.
             file.page();
             file.out.u8(24).f32(1.0F).text("A line of report text on the page").f32(0.5F);
@@ -59,11 +59,11 @@ void BM_GotoLastPageInMemory(benchmark::State& state) {
     input.AttachStream(&stream);
     for (auto _ : state) {
         input.BeginRun();
-        input.GotoPage(PageCount);
+        input.GotoPage(kPageCount);
         benchmark::DoNotOptimize(input.PagePosition().current);
         input.EndRun();
     }
-    state.SetItemsProcessed(state.iterations() * PageCount);
+    state.SetItemsProcessed(state.iterations() * kPageCount);
 }
 BENCHMARK(BM_GotoLastPageInMemory)->Unit(benchmark::kMicrosecond);
 
@@ -73,11 +73,11 @@ void BM_GotoLastPageFromFile(benchmark::State& state) {
     input.SetFileName(tenThousandPagesFile());
     for (auto _ : state) {
         input.BeginRun();
-        input.GotoPage(PageCount);
+        input.GotoPage(kPageCount);
         benchmark::DoNotOptimize(input.PagePosition().current);
         input.EndRun();
     }
-    state.SetItemsProcessed(state.iterations() * PageCount);
+    state.SetItemsProcessed(state.iterations() * kPageCount);
 }
 BENCHMARK(BM_GotoLastPageFromFile)->Unit(benchmark::kMicrosecond);
 

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     pugi::xml_document document;
-    if (!document.load_buffer(data, size, assignment::RecordParseOptions)) {
+    if (!document.load_buffer(data, size, assignment::kRecordParseOptions)) {
         return 0;
     }
     try {

@@ -16,11 +16,11 @@
 namespace {
 
 // The bitmap is this small whatever page size the input names.
-constexpr int bitmapWidth = 204;
-constexpr int bitmapHeight = 264;
-constexpr int dpi = 24;
+constexpr int kBitmapWidth = 204;
+constexpr int kBitmapHeight = 264;
+constexpr int kDpi = 24;
 // Pages beyond this are not replayed; every page is read the same way.
-constexpr std::uint16_t maxPages = 16;
+constexpr std::uint16_t kMaxPages = 16;
 
 } // namespace
 
@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::TMemoryStream stream(std::vector<std::uint8_t>(data, data + size));
     // One page image for the whole run, white again for every input: allocating it anew costs
     // more than many a short input's replay under AddressSanitizer.
-    static QImage pageImage(bitmapWidth, bitmapHeight, QImage::Format_RGB32);
+    static QImage pageImage(kBitmapWidth, kBitmapHeight, QImage::Format_RGB32);
     pageImage.fill(0xFFFFFFFFu);
-    platform::gdi::RasterSurface bitmap(pageImage, dpi, dpi);
+    platform::gdi::RasterSurface bitmap(pageImage, kDpi, kDpi);
     preview::TRPRenderDevice device;
     device.BindCanvas(&bitmap);
     snapshot::TPagePlayer player(snapshot::rdPreview);
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!player.BeginRun()) {
             return 0;
         }
-        player.SetResolution(dpi, dpi);
-        const std::uint16_t count = std::min(player.PageCount(), maxPages);
+        player.SetResolution(kDpi, kDpi);
+        const std::uint16_t count = std::min(player.PageCount(), kMaxPages);
         for (std::uint16_t page = 1; page <= count; ++page) {
             player.PlayPage(page);
         }

@@ -27,17 +27,17 @@ constexpr snapshot::TExpansionLimits kLimits{64, 8192};
 
 std::string expandPlainly(std::string text, const snapshot::TVariableTable& variables,
                           const snapshot::TRunValues& run) {
-    using snapshot::MacroTokenMarker;
-    using snapshot::VariableTokenMarker;
+    using snapshot::kMacroTokenMarker;
+    using snapshot::kVariableTokenMarker;
     for (int pass = 0; pass < kLimits.passes && text.size() <= kLimits.length; ++pass) {
-        const std::size_t macro = text.find(MacroTokenMarker);
+        const std::size_t macro = text.find(kMacroTokenMarker);
         if (macro != std::string::npos) {
             const std::size_t length = std::min<std::size_t>(8, text.size() - macro);
             const int number = platform::strToInt(text.substr(macro + 6, length - 6));
             text.replace(macro, length,
                          snapshot::MacroText(static_cast<std::uint8_t>(number), run));
         }
-        const std::size_t variable = text.find(VariableTokenMarker);
+        const std::size_t variable = text.find(kVariableTokenMarker);
         if (variable != std::string::npos) {
             std::size_t end = std::min(variable + 7, text.size());
             std::string name;

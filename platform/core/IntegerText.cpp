@@ -22,7 +22,7 @@ std::optional<int> tryStrToInt(std::string_view text) {
         return std::nullopt;
     }
     // One more than INT_MAX is allowed while reading so that INT_MIN can be written.
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<int>::max()} + 1;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<int>::max()} + 1;
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
@@ -30,7 +30,7 @@ std::optional<int> tryStrToInt(std::string_view text) {
             return std::nullopt;
         }
         value = value * 10 + (c - '0');
-        if (value > limit) {
+        if (value > kLimit) {
             return std::nullopt;
         }
     }

@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t fileWindowSize = 64 * 1024;
+constexpr std::size_t kFileWindowSize = 64 * 1024;
 
 [[noreturn]] void failSeek() {
     throw EReadError("Stream seek error");
@@ -105,7 +105,7 @@ TFileStream::TFileStream(const std::filesystem::path& path) {
         throw EFOpenError("Cannot open file \"" + path.string() + "\". " + std::strerror(error));
     }
     size_ = info.st_size;
-    window_.resize(fileWindowSize);
+    window_.resize(kFileWindowSize);
 }
 
 TFileStream::~TFileStream() {

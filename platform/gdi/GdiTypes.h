@@ -19,7 +19,7 @@ namespace platform::gdi {
 using Color = std::uint32_t;
 
 /// Returned by getPixel() where no pixel can be read (outside the surface, vector devices).
-inline constexpr Color ColorInvalid = 0xFFFFFFFFu;
+inline constexpr Color kColorInvalid = 0xFFFFFFFFu;
 
 constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return Color(r) | (Color(g) << 8) | (Color(b) << 16);
@@ -383,8 +383,9 @@ constexpr Color applyRop3(Rop3 rop, Color pattern, Color source, Color dest) {
     const std::uint32_t table = (rop >> 16) & 0xFF;
     Color r = 0;
     for (int index = 0; index < 8; ++index) {
-        if (((table >> index) & 1u) == 0)
+        if (((table >> index) & 1u) == 0) {
             continue;
+}
         const Color p = (index & 4) ? pattern : ~pattern;
         const Color s = (index & 2) ? source : ~source;
         const Color d = (index & 1) ? dest : ~dest;

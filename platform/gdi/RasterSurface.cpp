@@ -65,7 +65,7 @@ Color RasterSurface::getPixel(Point p) const {
         at = toQTransform(worldTransform()).map(QPointF(p.x, p.y)).toPoint();
     }
     if (!deviceRect().contains(at)) {
-        return ColorInvalid;
+        return kColorInvalid;
     }
     return pixelAt(at.x(), at.y());
 }

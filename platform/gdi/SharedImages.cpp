@@ -10,7 +10,7 @@ namespace platform::gdi {
 namespace {
 
 // Pixels remembered before the memory starts again empty.
-constexpr qsizetype maxRememberedBytes = 64 * 1024 * 1024;
+constexpr qsizetype kMaxRememberedBytes = 64 * 1024 * 1024;
 
 class ImageMemory {
 public:
@@ -28,11 +28,11 @@ public:
                 return it->second;
             }
         }
-        if (bytes_ + image.sizeInBytes() > maxRememberedBytes) {
+        if (bytes_ + image.sizeInBytes() > kMaxRememberedBytes) {
             images_.clear();
             bytes_ = 0;
         }
-        if (image.sizeInBytes() <= maxRememberedBytes) {
+        if (image.sizeInBytes() <= kMaxRememberedBytes) {
             images_.emplace(key, image);
             bytes_ += image.sizeInBytes();
         }

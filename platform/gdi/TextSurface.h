@@ -43,7 +43,7 @@ public:
     void clearTexts() { texts_.clear(); }
 
     bool isRaster() const override { return false; }
-    Color getPixel(Point) const override { return ColorInvalid; }
+    Color getPixel(Point) const override { return kColorInvalid; }
     void floodFill(Point, Color, FloodFillStyle) override {}
     void extTextOut(Point origin, std::string_view utf8,
                     const TextOutOptions& options = {}) override;

@@ -26,7 +26,7 @@ public:
     explicit VectorSurface(QPainter& painter);
 
     bool isRaster() const override { return false; }
-    Color getPixel(Point) const override { return ColorInvalid; }
+    Color getPixel(Point) const override { return kColorInvalid; }
     void floodFill(Point, Color, FloodFillStyle) override {}
 
 protected:

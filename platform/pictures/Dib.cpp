@@ -21,9 +21,9 @@ enum Compression : std::uint32_t {
     biAlphaBitFields = 6,
 };
 
-constexpr std::size_t FileHeaderSize = 14;
-constexpr std::size_t CoreHeaderSize = 12;
-constexpr std::size_t InfoHeaderSize = 40;
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kCoreHeaderSize = 12;
+constexpr std::size_t kInfoHeaderSize = 40;
 
 struct DibHeader {
     int width = 0;
@@ -51,15 +51,15 @@ std::optional<DibHeader> parseHeader(const ByteView& info) {
     const std::uint32_t headerSize = info.u32(0);
     std::size_t entrySize = 4;
     std::size_t colourCount = 0;
-    if (headerSize == CoreHeaderSize && info.contains(0, CoreHeaderSize)) {
+    if (headerSize == kCoreHeaderSize && info.contains(0, kCoreHeaderSize)) {
         h.width = info.u16(4);
         h.height = info.u16(6);
         h.bitCount = info.u16(10);
         entrySize = 3;
         colourCount = h.bitCount <= 8 ? (std::size_t{1} << h.bitCount) : 0;
-        h.headerAndColours = CoreHeaderSize;
-    } else if (headerSize >= InfoHeaderSize && headerSize <= 4096 &&
-               info.contains(0, InfoHeaderSize)) {
+        h.headerAndColours = kCoreHeaderSize;
+    } else if (headerSize >= kInfoHeaderSize && headerSize <= 4096 &&
+               info.contains(0, kInfoHeaderSize)) {
         h.width = info.i32(4);
         const std::int32_t height = info.i32(8);
         if (height == INT32_MIN) {
@@ -92,7 +92,7 @@ std::optional<DibHeader> parseHeader(const ByteView& info) {
     if (!knownDepth(h.bitCount) || h.width <= 0 || h.height <= 0) {
         return std::nullopt;
     }
-    if (static_cast<std::int64_t>(h.width) * h.height > MaxDibPixels) {
+    if (static_cast<std::int64_t>(h.width) * h.height > kMaxDibPixels) {
         return std::nullopt;
     }
     const bool rle = h.compression == biRle8 || h.compression == biRle4;
@@ -271,7 +271,7 @@ QImage decodeWithQt(const DibHeader& h, const ByteView& info, const ByteView& bi
     if (h.topDown || info.size() < h.headerAndColours) {
         return {};
     }
-    const std::size_t total = FileHeaderSize + h.headerAndColours + bits.size();
+    const std::size_t total = kFileHeaderSize + h.headerAndColours + bits.size();
     if (total > 0x7FFFFFFF) {
         return {};
     }
@@ -285,7 +285,7 @@ QImage decodeWithQt(const DibHeader& h, const ByteView& info, const ByteView& bi
     file.append("BM", 2);
     put32(static_cast<std::uint32_t>(total));
     put32(0);
-    put32(static_cast<std::uint32_t>(FileHeaderSize + h.headerAndColours));
+    put32(static_cast<std::uint32_t>(kFileHeaderSize + h.headerAndColours));
     file.append(reinterpret_cast<const char*>(info.data()),
                 static_cast<qsizetype>(h.headerAndColours));
     file.append(reinterpret_cast<const char*>(bits.data()), static_cast<qsizetype>(bits.size()));
@@ -353,10 +353,10 @@ QImage decodePackedDib(std::span<const std::uint8_t> packed) {
 
 QImage decodeBmpFile(std::span<const std::uint8_t> file) {
     const ByteView view(file);
-    if (!view.contains(0, FileHeaderSize) || view.u8(0) != 'B' || view.u8(1) != 'M') {
+    if (!view.contains(0, kFileHeaderSize) || view.u8(0) != 'B' || view.u8(1) != 'M') {
         return {};
     }
-    const ByteView info = view.from(FileHeaderSize);
+    const ByteView info = view.from(kFileHeaderSize);
     const std::size_t headerSize = dibHeaderAndColoursSize(info.span());
     if (headerSize == 0) {
         return {};
@@ -364,8 +364,8 @@ QImage decodeBmpFile(std::span<const std::uint8_t> file) {
     // The file header says where the bits start; writers that leave it 0 put them right after
     // the colour table.
     std::size_t bitsOffset = view.u32(10);
-    if (bitsOffset < FileHeaderSize + headerSize || bitsOffset > view.size()) {
-        bitsOffset = FileHeaderSize + headerSize;
+    if (bitsOffset < kFileHeaderSize + headerSize || bitsOffset > view.size()) {
+        bitsOffset = kFileHeaderSize + headerSize;
     }
     return decode(info.sub(0, std::min(headerSize, info.size())), view.from(bitsOffset));
 }

@@ -17,7 +17,7 @@ namespace platform {
 
 /// The largest image we decode, in pixels: far above any real report picture, low enough that
 /// a forged header cannot make us allocate more than a few hundred megabytes.
-inline constexpr std::int64_t MaxDibPixels = std::int64_t{1} << 26;
+inline constexpr std::int64_t kMaxDibPixels = std::int64_t{1} << 26;
 
 /// Decodes a whole BMP file image ("BM" file header, info header, colour table, bits).
 /// Returns a null image when the data is not a bitmap we can read.

@@ -14,7 +14,7 @@ namespace platform::emf {
 
 /// Every record: its type, then its size in bytes including these eight.
 struct Record {
-    static constexpr std::size_t iType = 0, nSize = 4;
+    enum : std::size_t { iType = 0, nSize = 4 };
     static constexpr std::size_t kFixedSize = 8;
 };
 
@@ -27,37 +27,45 @@ inline constexpr std::size_t kXForm = 24; // six 32-bit floats
 
 /// A point or a rectangle: x (left), y (top), then right and bottom for a rectangle.
 struct RectLFields {
-    static constexpr std::size_t left = 0, top = 4, right = 8, bottom = 12;
+    enum : std::size_t { left = 0, top = 4, right = 8, bottom = 12 };
 };
 
 /// A size: cx, cy.
 struct SizeLFields {
-    static constexpr std::size_t cx = 0, cy = 4;
+    enum : std::size_t { cx = 0, cy = 4 };
 };
 
 /// A transform: eM11, eM12, eM21, eM22, eDx, eDy.
 struct XFormFields {
-    static constexpr std::size_t eM11 = 0, eM12 = 4, eM21 = 8, eM22 = 12, eDx = 16, eDy = 20;
+    enum : std::size_t { eM11 = 0, eM12 = 4, eM21 = 8, eM22 = 12, eDx = 16, eDy = 20 };
 };
 
 /// The file header, the first record.
 struct Header {
-    static constexpr std::size_t rclBounds = 8, rclFrame = 24, dSignature = 40, nVersion = 44,
-                                 nBytes = 48, nRecords = 52, nHandles = 56, szlDevice = 72,
-                                 szlMillimeters = 80;
+    enum : std::size_t {
+        rclBounds = 8,
+        rclFrame = 24,
+        dSignature = 40,
+        nVersion = 44,
+        nBytes = 48,
+        nRecords = 52,
+        nHandles = 56,
+        szlDevice = 72,
+        szlMillimeters = 80
+    };
     static constexpr std::size_t kFixedSize = 88;
 };
 
 /// SetWindowExtEx, SetWindowOrgEx, SetViewportExtEx, SetViewportOrgEx, MoveToEx, LineTo: one
 /// point or size.
 struct PointRecord {
-    static constexpr std::size_t x = 8, y = 12;
+    enum : std::size_t { x = 8, y = 12 };
     static constexpr std::size_t kFixedSize = 16;
 };
 
 /// ScaleViewportExtEx, ScaleWindowExtEx: each extent is multiplied by num / denom.
 struct ScaleExtEx {
-    static constexpr std::size_t xNum = 8, xDenom = 12, yNum = 16, yDenom = 20;
+    enum : std::size_t { xNum = 8, xDenom = 12, yNum = 16, yDenom = 20 };
     static constexpr std::size_t kFixedSize = 24;
 };
 
@@ -65,73 +73,101 @@ struct ScaleExtEx {
 /// SetStretchBltMode, SetTextAlign, SetTextColor, SetBkColor, SetArcDirection, RestoreDC,
 /// SelectObject, DeleteObject, CreatePalette (its object index) and SelectClipPath.
 struct ValueRecord {
-    static constexpr std::size_t value = 8;
+    enum : std::size_t { value = 8 };
     static constexpr std::size_t kFixedSize = 12;
 };
 
 struct SetWorldTransform {
-    static constexpr std::size_t xform = 8;
+    enum : std::size_t { xform = 8 };
     static constexpr std::size_t kFixedSize = 32;
 };
 
 struct ModifyWorldTransform {
-    static constexpr std::size_t xform = 8, iMode = 32;
+    enum : std::size_t { xform = 8, iMode = 32 };
     static constexpr std::size_t kFixedSize = 36;
 };
 
 /// ExcludeClipRect, IntersectClipRect, Rectangle, Ellipse: one rectangle.
 struct RectRecord {
-    static constexpr std::size_t rect = 8;
+    enum : std::size_t { rect = 8 };
     static constexpr std::size_t kFixedSize = 24;
 };
 
 struct RoundRect {
-    static constexpr std::size_t rclBox = 8, szlCornerCx = 24, szlCornerCy = 28;
+    enum : std::size_t { rclBox = 8, szlCornerCx = 24, szlCornerCy = 28 };
     static constexpr std::size_t kFixedSize = 32;
 };
 
 /// Arc, Chord, Pie, ArcTo: the ellipse's box and the points that bound the arc.
 struct ArcRecord {
-    static constexpr std::size_t rclBox = 8, ptlStart = 24, ptlEnd = 32;
+    enum : std::size_t { rclBox = 8, ptlStart = 24, ptlEnd = 32 };
     static constexpr std::size_t kFixedSize = 40;
 };
 
 struct AngleArc {
-    static constexpr std::size_t ptlCenter = 8, nRadius = 16, eStartAngle = 20, eSweepAngle = 24;
+    enum : std::size_t { ptlCenter = 8, nRadius = 16, eStartAngle = 20, eSweepAngle = 24 };
     static constexpr std::size_t kFixedSize = 28;
 };
 
 struct CreateBrushIndirect {
-    static constexpr std::size_t ihBrush = 8, lbStyle = 12, lbColor = 16, lbHatch = 20;
+    enum : std::size_t { ihBrush = 8, lbStyle = 12, lbColor = 16, lbHatch = 20 };
     static constexpr std::size_t kFixedSize = 24;
 };
 
 struct CreatePen {
-    static constexpr std::size_t ihPen = 8, lopnStyle = 12, lopnWidthX = 16, lopnColor = 24;
+    enum : std::size_t { ihPen = 8, lopnStyle = 12, lopnWidthX = 16, lopnColor = 24 };
     static constexpr std::size_t kFixedSize = 28;
 };
 
 struct ExtCreatePen {
-    static constexpr std::size_t ihPen = 8, offBmi = 12, cbBmi = 16, offBits = 20, cbBits = 24,
-                                 elpPenStyle = 28, elpWidth = 32, elpBrushStyle = 36, elpColor = 40,
-                                 elpHatch = 44, elpNumEntries = 48;
+    enum : std::size_t {
+        ihPen = 8,
+        offBmi = 12,
+        cbBmi = 16,
+        offBits = 20,
+        cbBits = 24,
+        elpPenStyle = 28,
+        elpWidth = 32,
+        elpBrushStyle = 36,
+        elpColor = 40,
+        elpHatch = 44,
+        elpNumEntries = 48
+    };
     static constexpr std::size_t kFixedSize = 52;
 };
 
 /// CreateMonoBrush, CreateDIBPatternBrushPt: the brush's bitmap inside the record.
 struct PatternBrush {
-    static constexpr std::size_t ihBrush = 8, iUsage = 12, offBmi = 16, cbBmi = 20, offBits = 24,
-                                 cbBits = 28;
+    enum : std::size_t {
+        ihBrush = 8,
+        iUsage = 12,
+        offBmi = 16,
+        cbBmi = 20,
+        offBits = 24,
+        cbBits = 28
+    };
     static constexpr std::size_t kFixedSize = 32;
 };
 
 /// ExtCreateFontIndirectW: the object index, then a LOGFONTW.
 struct ExtCreateFontIndirectW {
-    static constexpr std::size_t ihFont = 8, lfHeight = 12, lfWidth = 16, lfEscapement = 20,
-                                 lfOrientation = 24, lfWeight = 28, lfItalic = 32, lfUnderline = 33,
-                                 lfStrikeOut = 34, lfCharSet = 35, lfOutPrecision = 36,
-                                 lfClipPrecision = 37, lfQuality = 38, lfPitchAndFamily = 39,
-                                 lfFaceName = 40;
+    enum : std::size_t {
+        ihFont = 8,
+        lfHeight = 12,
+        lfWidth = 16,
+        lfEscapement = 20,
+        lfOrientation = 24,
+        lfWeight = 28,
+        lfItalic = 32,
+        lfUnderline = 33,
+        lfStrikeOut = 34,
+        lfCharSet = 35,
+        lfOutPrecision = 36,
+        lfClipPrecision = 37,
+        lfQuality = 38,
+        lfPitchAndFamily = 39,
+        lfFaceName = 40
+    };
     /// The face name: up to 32 UTF-16 characters, padded with zeros.
     static constexpr std::size_t kFaceNameChars = 32, kFaceNameBytes = 64;
     static constexpr std::size_t kFixedSize = 104;
@@ -140,75 +176,122 @@ struct ExtCreateFontIndirectW {
 /// PolyBezier, Polygon, Polyline, PolyBezierTo, PolylineTo, PolyDraw and their 16-bit forms:
 /// the bounds, the number of points, the points (and for PolyDraw a type byte for each).
 struct PolyRecord {
-    static constexpr std::size_t rclBounds = 8, cptl = 24, aptl = 28;
+    enum : std::size_t { rclBounds = 8, cptl = 24, aptl = 28 };
     static constexpr std::size_t kFixedSize = 28;
 };
 
 /// PolyPolyline, PolyPolygon and their 16-bit forms: the bounds, the number of figures and of
 /// points, a 32-bit point count for each figure, then all the points.
 struct PolyPolyRecord {
-    static constexpr std::size_t rclBounds = 8, nPolys = 24, cptl = 28, aPolyCounts = 32;
+    enum : std::size_t { rclBounds = 8, nPolys = 24, cptl = 28, aPolyCounts = 32 };
     static constexpr std::size_t kPolyCount = 4; // the size of one figure's count
     static constexpr std::size_t kFixedSize = 32;
 };
 
 struct ExtSelectClipRgn {
-    static constexpr std::size_t cbRgnData = 8, iMode = 12, rgnData = 16;
+    enum : std::size_t { cbRgnData = 8, iMode = 12, rgnData = 16 };
     static constexpr std::size_t kFixedSize = 16;
 };
 
 struct FillRgn {
-    static constexpr std::size_t rclBounds = 8, cbRgnData = 24, ihBrush = 28, rgnData = 32;
+    enum : std::size_t { rclBounds = 8, cbRgnData = 24, ihBrush = 28, rgnData = 32 };
     static constexpr std::size_t kFixedSize = 32;
 };
 
 struct PaintRgn {
-    static constexpr std::size_t rclBounds = 8, cbRgnData = 24, rgnData = 28;
+    enum : std::size_t { rclBounds = 8, cbRgnData = 24, rgnData = 28 };
     static constexpr std::size_t kFixedSize = 28;
 };
 
 /// The region data the region records carry: a header, then `nCount` rectangles after it.
 struct RgnDataHeader {
-    static constexpr std::size_t dwSize = 0, iType = 4, nCount = 8, nRgnSize = 12, rcBound = 16;
+    enum : std::size_t { dwSize = 0, iType = 4, nCount = 8, nRgnSize = 12, rcBound = 16 };
     static constexpr std::size_t kFixedSize = 32;
 };
 
 /// ExtTextOutA, ExtTextOutW: the bounds and scales, then the text's own fields.
 struct ExtTextOut {
-    static constexpr std::size_t rclBounds = 8, iGraphicsMode = 24, exScale = 28, eyScale = 32,
-                                 ptlReference = 36, nChars = 44, offString = 48, fOptions = 52,
-                                 rcl = 56, offDx = 72;
+    enum : std::size_t {
+        rclBounds = 8,
+        iGraphicsMode = 24,
+        exScale = 28,
+        eyScale = 32,
+        ptlReference = 36,
+        nChars = 44,
+        offString = 48,
+        fOptions = 52,
+        rcl = 56,
+        offDx = 72
+    };
     static constexpr std::size_t kFixedSize = 76;
 };
 
 struct StretchDiBits {
-    static constexpr std::size_t rclBounds = 8, xDest = 24, yDest = 28, xSrc = 32, ySrc = 36,
-                                 cxSrc = 40, cySrc = 44, offBmiSrc = 48, cbBmiSrc = 52,
-                                 offBitsSrc = 56, cbBitsSrc = 60, iUsageSrc = 64, dwRop = 68,
-                                 cxDest = 72, cyDest = 76;
+    enum : std::size_t {
+        rclBounds = 8,
+        xDest = 24,
+        yDest = 28,
+        xSrc = 32,
+        ySrc = 36,
+        cxSrc = 40,
+        cySrc = 44,
+        offBmiSrc = 48,
+        cbBmiSrc = 52,
+        offBitsSrc = 56,
+        cbBitsSrc = 60,
+        iUsageSrc = 64,
+        dwRop = 68,
+        cxDest = 72,
+        cyDest = 76
+    };
     static constexpr std::size_t kFixedSize = 80;
 };
 
 struct SetDiBitsToDevice {
-    static constexpr std::size_t rclBounds = 8, xDest = 24, yDest = 28, xSrc = 32, ySrc = 36,
-                                 cxSrc = 40, cySrc = 44, offBmiSrc = 48, cbBmiSrc = 52,
-                                 offBitsSrc = 56, cbBitsSrc = 60, iUsageSrc = 64, iStartScan = 68,
-                                 cScans = 72;
+    enum : std::size_t {
+        rclBounds = 8,
+        xDest = 24,
+        yDest = 28,
+        xSrc = 32,
+        ySrc = 36,
+        cxSrc = 40,
+        cySrc = 44,
+        offBmiSrc = 48,
+        cbBmiSrc = 52,
+        offBitsSrc = 56,
+        cbBitsSrc = 60,
+        iUsageSrc = 64,
+        iStartScan = 68,
+        cScans = 72
+    };
     static constexpr std::size_t kFixedSize = 76;
 };
 
 /// BitBlt; StretchBlt adds the source's size. AlphaBlend and TransparentBlt share StretchBlt's
 /// layout, with the blend function or the transparent colour where the raster operation is.
 struct BitBlt {
-    static constexpr std::size_t rclBounds = 8, xDest = 24, yDest = 28, cxDest = 32, cyDest = 36,
-                                 dwRop = 40, xSrc = 44, ySrc = 48, xformSrc = 52, crBkColorSrc = 76,
-                                 iUsageSrc = 80, offBmiSrc = 84, cbBmiSrc = 88, offBitsSrc = 92,
-                                 cbBitsSrc = 96;
+    enum : std::size_t {
+        rclBounds = 8,
+        xDest = 24,
+        yDest = 28,
+        cxDest = 32,
+        cyDest = 36,
+        dwRop = 40,
+        xSrc = 44,
+        ySrc = 48,
+        xformSrc = 52,
+        crBkColorSrc = 76,
+        iUsageSrc = 80,
+        offBmiSrc = 84,
+        cbBmiSrc = 88,
+        offBitsSrc = 92,
+        cbBitsSrc = 96
+    };
     static constexpr std::size_t kFixedSize = 100;
 };
 
 struct StretchBlt : BitBlt {
-    static constexpr std::size_t cxSrc = 100, cySrc = 104;
+    enum : std::size_t { cxSrc = 100, cySrc = 104 };
     static constexpr std::size_t kFixedSize = 108;
 };
 
@@ -219,7 +302,7 @@ struct AlphaBlend : StretchBlt {
 
 /// The start of the bitmap header a DIB carries.
 struct BitmapInfoHeader {
-    static constexpr std::size_t biSize = 0, biWidth = 4, biHeight = 8;
+    enum : std::size_t { biSize = 0, biWidth = 4, biHeight = 8 };
     /// A header of this size or more is a BITMAPINFOHEADER (or larger), with 32-bit sizes.
     static constexpr std::size_t kInfoHeaderSize = 40;
 };

@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t StockObjectFlag = 0x80000000u;
+constexpr std::uint32_t kStockObjectFlag = 0x80000000u;
 
 /// Coordinates from the file, clamped to what the current transform keeps on the device.
 gdi::Rect rectAt(const ByteView& r, std::size_t at, int limit = 1 << 30) {
@@ -723,17 +723,17 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
     const std::uint32_t offString = r.u32(F::offString);
     const std::uint32_t options = r.u32(F::fOptions);
     const std::uint32_t offDx = r.u32(F::offDx);
-    constexpr std::uint32_t etoOpaque = 0x2, etoClipped = 0x4, etoGlyphIndex = 0x10,
-                            etoNoRect = 0x100, etoPdy = 0x2000;
+    constexpr std::uint32_t kEtoOpaque = 0x2, kEtoClipped = 0x4, kEtoGlyphIndex = 0x10,
+                            kEtoNoRect = 0x100, kEtoPdy = 0x2000;
     const std::size_t unit = wide ? 2 : 1;
     if (chars > r.size() / unit || !r.contains(offString, chars * unit)) {
         return;
     }
-    if ((options & etoGlyphIndex) != 0) {
+    if ((options & kEtoGlyphIndex) != 0) {
         return; // glyph numbers of a font we do not have cannot be turned back into text
     }
     std::vector<int> dx;
-    const std::size_t dxEach = (options & etoPdy) != 0 ? 8 : 4;
+    const std::size_t dxEach = (options & kEtoPdy) != 0 ? 8 : 4;
     if (offDx != 0 && chars > 0 && chars <= r.size() / dxEach &&
         r.contains(offDx, chars * dxEach)) {
         dx.resize(chars);
@@ -751,10 +751,10 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
         advances = dx;
     }
     gdi::TextOutOptions to;
-    if ((options & etoNoRect) == 0) {
+    if ((options & kEtoNoRect) == 0) {
         to.rect = rectAt(r, F::rcl, limit());
-        to.opaque = (options & etoOpaque) != 0 && !to.rect.isEmpty();
-        to.clipped = (options & etoClipped) != 0 && !to.rect.isEmpty();
+        to.opaque = (options & kEtoOpaque) != 0 && !to.rect.isEmpty();
+        to.clipped = (options & kEtoClipped) != 0 && !to.rect.isEmpty();
     }
     if (utf8.empty() && !to.opaque) {
         return;
@@ -834,8 +834,8 @@ void EmfPlayer::createPatternBrush(const ByteView& r) {
 }
 
 void EmfPlayer::select(std::uint32_t index) {
-    if ((index & StockObjectFlag) != 0) {
-        const std::uint32_t stock = index & ~StockObjectFlag;
+    if ((index & kStockObjectFlag) != 0) {
+        const std::uint32_t stock = index & ~kStockObjectFlag;
         if (stock < stock_.size()) {
             selectPictureObject(s_, stock_[stock], state_.rop2, total());
         }
@@ -1084,20 +1084,20 @@ gdi::Size EmfHeader::naturalSize() const {
         return static_cast<int>(std::lround(std::clamp(v, 0.0, 1e6)));
     };
     if (frame.right > frame.left && frame.bottom > frame.top) {
-        constexpr double pixelsPerHundredthMm = 96 / 2540.0;
-        return {whole((double(frame.right) - frame.left) * pixelsPerHundredthMm),
-                whole((double(frame.bottom) - frame.top) * pixelsPerHundredthMm)};
+        constexpr double kPixelsPerHundredthMm = 96 / 2540.0;
+        return {whole((double(frame.right) - frame.left) * kPixelsPerHundredthMm),
+                whole((double(frame.bottom) - frame.top) * kPixelsPerHundredthMm)};
     }
     const Box box = frameInPixels();
     return {whole(box.width), whole(box.height)};
 }
 
 std::optional<EmfHeader> readEmfHeader(const ByteView& file) {
-    constexpr std::uint32_t signature = 0x464D4520; // " EMF"
+    constexpr std::uint32_t kSignature = 0x464D4520; // " EMF"
     using F = emf::Header;
     const std::uint32_t size = file.u32(emf::Record::nSize);
     if (file.u32(emf::Record::iType) != emrHeader || size < F::kFixedSize ||
-        !file.contains(0, size) || file.u32(F::dSignature) != signature) {
+        !file.contains(0, size) || file.u32(F::dSignature) != kSignature) {
         return std::nullopt;
     }
     EmfHeader h;

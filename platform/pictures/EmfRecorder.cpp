@@ -19,12 +19,12 @@ namespace platform {
 namespace {
 
 /// Offset of the 32-bit point records' 16-bit twins (POLYGON -> POLYGON16, ...).
-constexpr std::uint32_t SmallPointsOffset = 83;
-constexpr std::uint32_t HeaderSize = 108;
-constexpr std::uint32_t RgnCopy = 5;
-constexpr std::uint32_t StockObject = 0x80000000u;
-constexpr std::uint32_t StockNullBrush = 5;
-constexpr std::uint32_t StockNullPen = 8;
+constexpr std::uint32_t kSmallPointsOffset = 83;
+constexpr std::uint32_t kHeaderSize = 108;
+constexpr std::uint32_t kRgnCopy = 5;
+constexpr std::uint32_t kStockObject = 0x80000000u;
+constexpr std::uint32_t kStockNullBrush = 5;
+constexpr std::uint32_t kStockNullPen = 8;
 
 /// Appends one record and counts it; its size is patched (and the record padded to 4 bytes)
 /// when it ends.
@@ -84,10 +84,10 @@ private:
 };
 
 bool fitsInSixteenBits(std::span<const gdi::Point> points) {
-    constexpr int low = std::numeric_limits<std::int16_t>::min();
-    constexpr int high = std::numeric_limits<std::int16_t>::max();
+    constexpr int kLow = std::numeric_limits<std::int16_t>::min();
+    constexpr int kHigh = std::numeric_limits<std::int16_t>::max();
     return std::all_of(points.begin(), points.end(), [](gdi::Point p) {
-        return p.x >= low && p.x <= high && p.y >= low && p.y <= high;
+        return p.x >= kLow && p.x <= kHigh && p.y >= kLow && p.y <= kHigh;
     });
 }
 
@@ -143,7 +143,7 @@ std::uint32_t regionMode(gdi::ClipCombine combine) {
     case gdi::ClipCombine::Copy:
         break;
     }
-    return RgnCopy;
+    return kRgnCopy;
 }
 
 /// A bitmap info header and 32-bit bottom-up rows of the image, alpha kept (premultiplied
@@ -237,7 +237,7 @@ std::vector<std::uint8_t> EmfRecorder::metafile() const {
     const gdi::Rect bounds = unite(bounds_, {0, 0, size_.cx, size_.cy});
     const ReferenceAxis x = referenceAxis(size_.cx, dpiX_);
     const ReferenceAxis y = referenceAxis(size_.cy, dpiY_);
-    constexpr std::uint32_t EofSize = 20;
+    constexpr std::uint32_t kEofSize = 20;
     {
         RecordWriter w(file, uncounted, emrHeader);
         w.bounds(bounds);
@@ -247,7 +247,7 @@ std::vector<std::uint8_t> EmfRecorder::metafile() const {
                 static_cast<int>(std::lround(size_.cy * 2540.0 / dpiY_))});
         w.u32(0x464D4520); // " EMF"
         w.u32(0x10000);
-        w.u32(static_cast<std::uint32_t>(HeaderSize + records_.size() + EofSize));
+        w.u32(static_cast<std::uint32_t>(kHeaderSize + records_.size() + kEofSize));
         w.u32(recordCount_ + 2);
         w.u16(static_cast<std::uint16_t>(std::min<std::uint32_t>(handleCount_, 0xFFFF)));
         w.u16(0);
@@ -269,7 +269,7 @@ std::vector<std::uint8_t> EmfRecorder::metafile() const {
         RecordWriter w(file, uncounted, emrEof);
         w.u32(0);  // no palette entries
         w.u32(16); // where they would be
-        w.u32(EofSize);
+        w.u32(kEofSize);
     }
     return file;
 }
@@ -374,7 +374,7 @@ void EmfRecorder::clipRecord(std::span<const gdi::Rect> rects, std::uint32_t mod
 }
 
 void EmfRecorder::resetClip() {
-    clipRecord({}, RgnCopy, false);
+    clipRecord({}, kRgnCopy, false);
     state_.clip.reset();
 }
 
@@ -517,7 +517,7 @@ void EmfRecorder::preparePen() {
     }
     {
         RecordWriter w(records_, recordCount_, emrSelectObject);
-        w.u32(handle != 0 ? handle : StockObject | StockNullPen);
+        w.u32(handle != 0 ? handle : kStockObject | kStockNullPen);
     }
     const std::uint32_t old = dc_.penHandle;
     dc_.pen = pen;
@@ -537,8 +537,8 @@ void EmfRecorder::prepareBrush() {
         // As for pens: the stock hollow brush is what every reader understands.
     } else if (patterned) {
         const Dib dib = dibOf(*brush.pattern, false);
-        constexpr std::uint32_t Fixed = 32;
-        const auto layout = dibLayout(Fixed, dib);
+        constexpr std::uint32_t kFixed = 32;
+        const auto layout = dibLayout(kFixed, dib);
         RecordWriter w(records_, recordCount_, emrCreateDibPatternBrushPt);
         w.u32(handle);
         w.u32(0); // colours are RGB values
@@ -556,7 +556,7 @@ void EmfRecorder::prepareBrush() {
     }
     {
         RecordWriter w(records_, recordCount_, emrSelectObject);
-        w.u32(handle != 0 ? handle : StockObject | StockNullBrush);
+        w.u32(handle != 0 ? handle : kStockObject | kStockNullBrush);
     }
     const std::uint32_t old = dc_.brushHandle;
     dc_.brush = brush;
@@ -777,7 +777,7 @@ void EmfRecorder::polyRecord(std::uint32_t type, std::span<const gdi::Point> poi
     prepare(needs);
     const bool small = fitsInSixteenBits(points);
     const gdi::Rect box = notePoints(points);
-    RecordWriter w(records_, recordCount_, small ? type + SmallPointsOffset : type);
+    RecordWriter w(records_, recordCount_, small ? type + kSmallPointsOffset : type);
     w.bounds(box);
     w.u32(static_cast<std::uint32_t>(points.size()));
     writePoints(w, points, small);
@@ -824,7 +824,7 @@ void EmfRecorder::polyPolyRecord(std::uint32_t type, std::span<const gdi::Point>
     prepare(needs);
     const bool small = fitsInSixteenBits(points);
     const gdi::Rect box = notePoints(points);
-    RecordWriter w(records_, recordCount_, small ? type + SmallPointsOffset : type);
+    RecordWriter w(records_, recordCount_, small ? type + kSmallPointsOffset : type);
     w.bounds(box);
     w.u32(static_cast<std::uint32_t>(counts.size()));
     w.u32(static_cast<std::uint32_t>(points.size()));
@@ -1056,10 +1056,10 @@ void EmfRecorder::extTextOut(gdi::Point origin, std::string_view utf8,
         }
     }
 
-    constexpr std::uint32_t Fixed = 76;
+    constexpr std::uint32_t kFixed = 76;
     const auto count = static_cast<std::uint32_t>(units.size());
     const std::uint32_t stringBytes = (2 * count + 3) / 4 * 4;
-    constexpr std::uint32_t etoOpaque = 0x2, etoClipped = 0x4;
+    constexpr std::uint32_t kEtoOpaque = 0x2, kEtoClipped = 0x4;
     RecordWriter w(records_, recordCount_, emrExtTextOutW);
     w.bounds(box);
     w.u32(1);                                  // the compatible graphics mode
@@ -1067,10 +1067,10 @@ void EmfRecorder::extTextOut(gdi::Point origin, std::string_view utf8,
     w.f32(static_cast<float>(2540.0 / dpiY_));
     w.point(origin);
     w.u32(count);
-    w.u32(Fixed);
-    w.u32((options.opaque ? etoOpaque : 0) | (options.clipped ? etoClipped : 0));
+    w.u32(kFixed);
+    w.u32((options.opaque ? kEtoOpaque : 0) | (options.clipped ? kEtoClipped : 0));
     w.rect(options.rect);
-    w.u32(Fixed + stringBytes);
+    w.u32(kFixed + stringBytes);
     for (const std::uint16_t u : units) {
         w.u16(u);
     }
@@ -1090,8 +1090,8 @@ void EmfRecorder::stretchBlt(const gdi::Rect& dest, const gdi::Image32& image,
     prepare(gdi::rop3UsesPattern(rop) ? unsigned{NeedBrush} : 0U);
     const gdi::Rect box = noteBounds(dest, 0);
     const Dib dib = dibOf(image, false);
-    constexpr std::uint32_t Fixed = 80;
-    const auto layout = dibLayout(Fixed, dib);
+    constexpr std::uint32_t kFixed = 80;
+    const auto layout = dibLayout(kFixed, dib);
     RecordWriter w(records_, recordCount_, emrStretchDiBits);
     w.bounds(box);
     w.i32(dest.left);
@@ -1119,16 +1119,16 @@ void EmfRecorder::alphaBlend(const gdi::Rect& dest, const gdi::Image32& image,
     prepare(0);
     const gdi::Rect box = noteBounds(dest, 0);
     const Dib dib = dibOf(image, true);
-    constexpr std::uint32_t Fixed = 108;
-    const auto layout = dibLayout(Fixed, dib);
-    constexpr std::uint32_t SourceAlpha = 1u << 24;
+    constexpr std::uint32_t kFixed = 108;
+    const auto layout = dibLayout(kFixed, dib);
+    constexpr std::uint32_t kSourceAlpha = 1u << 24;
     RecordWriter w(records_, recordCount_, emrAlphaBlend);
     w.bounds(box);
     w.i32(dest.left);
     w.i32(dest.top);
     w.i32(dest.width());
     w.i32(dest.height());
-    w.u32(SourceAlpha | (static_cast<std::uint32_t>(std::clamp(opacity, 0, 255)) << 16));
+    w.u32(kSourceAlpha | (static_cast<std::uint32_t>(std::clamp(opacity, 0, 255)) << 16));
     w.i32(source.left);
     w.i32(source.top);
     writeIdentityXform(w);

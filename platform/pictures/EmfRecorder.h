@@ -123,7 +123,7 @@ public:
     void drawFocusRect(const gdi::Rect&) override {}
     void floodFill(gdi::Point, gdi::Color, gdi::FloodFillStyle) override {}
     void patBlt(const gdi::Rect& rect, gdi::Rop3 rop) override;
-    gdi::Color getPixel(gdi::Point) const override { return gdi::ColorInvalid; }
+    gdi::Color getPixel(gdi::Point) const override { return gdi::kColorInvalid; }
     void setPixel(gdi::Point, gdi::Color) override {}
 
     // --- Text ---------------------------------------------------------------------------------

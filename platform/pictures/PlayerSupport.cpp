@@ -9,7 +9,7 @@
 namespace platform {
 
 void PictureObjectTable::put(std::uint32_t index, PictureObject object) {
-    if (index < MaxObjects) {
+    if (index < kMaxObjects) {
         objects_[index] = std::move(object);
     }
 }
@@ -20,24 +20,24 @@ PictureObject* PictureObjectTable::find(std::uint32_t index) {
 }
 
 std::uint32_t PictureObjectTable::lowestFree() const {
-    for (std::uint32_t i = 0; i < MaxObjects; ++i) {
+    for (std::uint32_t i = 0; i < kMaxObjects; ++i) {
         if (!objects_.contains(i)) {
             return i;
         }
     }
-    return MaxObjects;
+    return kMaxObjects;
 }
 
 std::optional<gdi::TPenMode> penModeFromRop2(std::uint32_t rop2) {
     using namespace gdi;
-    static constexpr TPenMode modes[16] = {pmBlack,      pmNotMerge,    pmMaskNotPen, pmNotCopy,
+    static constexpr TPenMode kModes[16] = {pmBlack,      pmNotMerge,    pmMaskNotPen, pmNotCopy,
                                            pmMaskPenNot, pmNot,         pmXor,        pmNotMask,
                                            pmMask,       pmNotXor,      pmNop,        pmMergeNotPen,
                                            pmCopy,       pmMergePenNot, pmMerge,      pmWhite};
     if (rop2 < 1 || rop2 > 16) {
         return std::nullopt;
     }
-    return modes[rop2 - 1];
+    return kModes[rop2 - 1];
 }
 
 gdi::Pen penFromStyle(std::uint32_t style, int width, gdi::Color color) {
@@ -242,13 +242,13 @@ double transformScale(const gdi::Transform& t) {
 
 int coordinateLimit(const gdi::Transform& t) {
     const double scale = transformScale(t);
-    const double limit = scale > 1 ? double(MaxDeviceCoordinate) / scale : MaxDeviceCoordinate;
+    const double limit = scale > 1 ? double(kMaxDeviceCoordinate) / scale : kMaxDeviceCoordinate;
     return static_cast<int>(std::max(1.0, limit));
 }
 
 gdi::Transform boundedTransform(const gdi::Transform& t) {
     gdi::Transform b = t;
-    const double m = double(MaxDeviceCoordinate);
+    const double m = double(kMaxDeviceCoordinate);
     b.dx = std::clamp(b.dx, -m, m);
     b.dy = std::clamp(b.dy, -m, m);
     return b;
@@ -264,9 +264,9 @@ gdi::Rect sizedRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t
 }
 
 gdi::LogFont boundedFont(gdi::LogFont font, const gdi::Transform& t) {
-    constexpr double MaxGlyphPixels = 4096;
+    constexpr double kMaxGlyphPixels = 4096;
     const double scale = std::max(transformScale(t), 1e-9);
-    const int limit = static_cast<int>(std::clamp(MaxGlyphPixels / scale, 1.0, 1e6));
+    const int limit = static_cast<int>(std::clamp(kMaxGlyphPixels / scale, 1.0, 1e6));
     font.height = std::clamp(font.height, -limit, limit);
     font.width = std::clamp(font.width, -limit, limit);
     return font;

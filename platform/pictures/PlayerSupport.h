@@ -36,7 +36,7 @@ struct PictureObject {
 /// index cannot make the table grow without limit.
 class PictureObjectTable {
 public:
-    static constexpr std::uint32_t MaxObjects = 65536;
+    static constexpr std::uint32_t kMaxObjects = 65536;
 
     void put(std::uint32_t index, PictureObject object);
     PictureObject* find(std::uint32_t index);
@@ -74,7 +74,7 @@ std::string utf16ToUtf8(const ByteView& units, std::size_t count,
 
 /// Device coordinates are kept within this magnitude: 690 inches at 300 dpi, far outside any
 /// page, and small enough that forged coordinates cannot make a line or shape cost seconds.
-inline constexpr std::int64_t MaxDeviceCoordinate = std::int64_t{1} << 21;
+inline constexpr std::int64_t kMaxDeviceCoordinate = std::int64_t{1} << 21;
 
 /// The largest axis factor of a transform.
 double transformScale(const gdi::Transform& t);
@@ -132,7 +132,7 @@ void drawArcShape(gdi::Surface& surface, ArcShape shape, const gdi::Rect& box, g
 template <typename State>
 class SavedLevels {
 public:
-    static constexpr std::size_t MaxLevels = 256;
+    static constexpr std::size_t kMaxLevels = 256;
 
     void save(gdi::Surface& surface, const State& state);
     /// Restores `level` (negative: that many levels back; positive: that absolute level) into
@@ -150,7 +150,7 @@ void selectPictureObject(gdi::Surface& surface, PictureObject& object, gdi::TPen
 
 template <typename State>
 void SavedLevels<State>::save(gdi::Surface& surface, const State& state) {
-    if (levels_.size() >= MaxLevels) {
+    if (levels_.size() >= kMaxLevels) {
         ++ignored_;
         return;
     }

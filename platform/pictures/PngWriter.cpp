@@ -15,9 +15,9 @@ namespace {
 // Settings chosen by measurement on dense report pages: palette rows compress best unfiltered
 // at a low zlib level (smaller and several times faster than the toolkit's adaptive filters
 // at the default level); true-colour rows need the "up" filter to stay small.
-constexpr int paletteLevel = 3;
-constexpr int trueColourLevel = 2;
-constexpr std::size_t idatBufferSize = 256 * 1024;
+constexpr int kPaletteLevel = 3;
+constexpr int kTrueColourLevel = 2;
+constexpr std::size_t kIdatBufferSize = 256 * 1024;
 
 /// The distinct colours of an image, up to 256, in the order they are first met.
 class Palette {
@@ -29,7 +29,7 @@ public:
             if (keys_[slot] == argb) {
                 return values_[slot];
             }
-            slot = (slot + 1) % tableSize;
+            slot = (slot + 1) % kTableSize;
         }
         if (colours_.size() == 256) {
             return std::nullopt;
@@ -44,19 +44,19 @@ public:
     std::uint8_t known(std::uint32_t argb) const {
         std::size_t slot = hash(argb);
         while (keys_[slot] != argb || !used_[slot]) {
-            slot = (slot + 1) % tableSize;
+            slot = (slot + 1) % kTableSize;
         }
         return values_[slot];
     }
     const std::vector<std::uint32_t>& colours() const { return colours_; }
 
 private:
-    static constexpr std::size_t tableSize = 1024;
+    static constexpr std::size_t kTableSize = 1024;
     static std::size_t hash(std::uint32_t v) { return (v * 2654435761u) >> 22; }
 
-    std::array<std::uint32_t, tableSize> keys_{};
-    std::array<std::uint8_t, tableSize> values_{};
-    std::array<bool, tableSize> used_{};
+    std::array<std::uint32_t, kTableSize> keys_{};
+    std::array<std::uint8_t, kTableSize> values_{};
+    std::array<bool, kTableSize> used_{};
     std::vector<std::uint32_t> colours_;
 };
 
@@ -148,9 +148,9 @@ void writeImage(const Job& job) {
     const QImage& image = *job.image;
     const auto width = static_cast<png_uint_32>(image.width());
     const auto height = static_cast<png_uint_32>(image.height());
-    png_set_compression_buffer_size(png, idatBufferSize);
+    png_set_compression_buffer_size(png, kIdatBufferSize);
     if (job.palette != nullptr) {
-        png_set_compression_level(png, paletteLevel);
+        png_set_compression_level(png, kPaletteLevel);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -159,7 +159,7 @@ void writeImage(const Job& job) {
             png_set_tRNS(png, info, job.opacities, job.colourCount, nullptr);
         }
     } else {
-        png_set_compression_level(png, trueColourLevel);
+        png_set_compression_level(png, kTrueColourLevel);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
         png_set_IHDR(png, info, width, height, 8,
                      job.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,

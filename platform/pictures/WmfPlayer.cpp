@@ -64,7 +64,7 @@ enum Meta : std::uint16_t {
     metaSetDibToDev = 0x0D33,
 };
 
-constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 
 /// One record: its bytes from the size field on, parameters as 16-bit words after the function.
 struct Record {
@@ -612,7 +612,7 @@ std::optional<WmfHeader> readWmfHeader(const ByteView& file) {
     std::size_t at = 0;
     using Placeable = wmf::PlaceableHeader;
     using Meta = wmf::MetaHeader;
-    if (file.u32(Placeable::key) == PlaceableKey) {
+    if (file.u32(Placeable::key) == kPlaceableKey) {
         if (!file.contains(0, Placeable::kSize)) {
             return std::nullopt;
         }

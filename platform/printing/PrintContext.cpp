@@ -42,12 +42,15 @@ public:
                          ? size.key().toStdString()
                          : "Custom." + QString::number(mm.width(), 'f', 1).toStdString() + "x" +
                                QString::number(mm.height(), 'f', 1).toStdString() + "mm");
-        if (layout.orientation() == QPageLayout::Landscape)
+        if (layout.orientation() == QPageLayout::Landscape) {
             add("orientation-requested", "4");
-        if (s.has(dmCopies) && s.copies > 1)
+}
+        if (s.has(dmCopies) && s.copies > 1) {
             add("copies", std::to_string(s.copies));
-        if (s.has(dmCollate))
+}
+        if (s.has(dmCollate)) {
             add("Collate", s.collate == 1 ? "True" : "False");
+}
         if (s.has(dmDuplex)) {
             add("sides", s.duplex == dmDuplexVertical     ? "two-sided-long-edge"
                          : s.duplex == dmDuplexHorizontal ? "two-sided-short-edge"
@@ -55,8 +58,9 @@ public:
         }
         if (s.has(dmDefaultSource)) {
             for (const PrinterBin& bin : driver.bins) {
-                if (bin.code == s.defaultSource)
+                if (bin.code == s.defaultSource) {
                     add("media-source", bin.keyword);
+}
             }
         }
     }
@@ -101,26 +105,30 @@ struct PrintContext::Impl {
     void makeMeasuringSurface() {
         auto surface = std::make_unique<gdi::RasterSurface>(1, 1, printer.logicalDpiX(),
                                                             printer.logicalDpiY());
-        if (measuring || page)
+        if (measuring || page) {
             copyDrawingState(current(), *surface);
+}
         page.reset();
         measuring = std::move(surface);
     }
 
     void apply(const DeviceSettings& s) {
-        if (!painter.isActive())
+        if (!painter.isActive()) {
             settings = s;
+}
         applyDeviceSettings(printer, driver, s, false);
         // Between pages QPrinter refuses a new layout; its engine takes it for the next page.
-        if (painter.isActive())
+        if (painter.isActive()) {
             job->printEngine()->setProperty(QPrintEngine::PPK_QPageLayout,
                                             QVariant::fromValue(printer.pageLayout()));
+}
     }
 
     bool beginJob() {
         file = std::make_unique<QTemporaryFile>();
-        if (!file->open())
+        if (!file->open()) {
             return false;
+}
         file->close();
         job = std::make_unique<QPrinter>(QPrinter::HighResolution);
         job->setOutputFormat(QPrinter::PdfFormat);
@@ -152,8 +160,9 @@ PrintContext::PrintContext(std::unique_ptr<Impl> impl)
     : impl_(std::move(impl)) {}
 
 PrintContext::~PrintContext() {
-    if (impl_->painter.isActive())
+    if (impl_->painter.isActive()) {
         impl_->finishJob(false);
+}
 }
 
 std::unique_ptr<PrintContext> PrintContext::create(const PrinterDriver& driver,
@@ -164,8 +173,9 @@ std::unique_ptr<PrintContext> PrintContext::create(const PrinterDriver& driver,
     const QString name = QString::fromStdString(driver.name);
     impl->printer.setPrinterName(name);
     if (impl->printer.printerName() != name ||
-        impl->printer.outputFormat() != QPrinter::NativeFormat || !impl->printer.isValid())
+        impl->printer.outputFormat() != QPrinter::NativeFormat || !impl->printer.isValid()) {
         return nullptr;
+}
     impl->printer.setFullPage(false);
     impl->apply(settings);
     impl->makeMeasuringSurface();
@@ -211,15 +221,17 @@ void PrintContext::startDocument(const std::string& title) {
 }
 
 void PrintContext::startPage() {
-    if (!impl_->documentOpen || impl_->pageOpen || impl_->kind != Kind::Printing)
+    if (!impl_->documentOpen || impl_->pageOpen || impl_->kind != Kind::Printing) {
         return;
+}
     impl_->pageOpen = true;
     if (impl_->painter.isActive()) {
         impl_->job->newPage();
         return;
     }
-    if (!impl_->beginJob())
+    if (!impl_->beginJob()) {
         return;
+}
     auto surface = std::make_unique<gdi::VectorSurface>(impl_->painter);
     copyDrawingState(impl_->current(), *surface);
     impl_->page = std::move(surface);
@@ -230,15 +242,17 @@ void PrintContext::endPage() {
 }
 
 void PrintContext::endDocument() {
-    if (impl_->painter.isActive())
+    if (impl_->painter.isActive()) {
         impl_->finishJob(true);
+}
     impl_->documentOpen = false;
     impl_->pageOpen = false;
 }
 
 void PrintContext::abortDocument() {
-    if (impl_->painter.isActive())
+    if (impl_->painter.isActive()) {
         impl_->finishJob(false);
+}
     impl_->documentOpen = false;
     impl_->pageOpen = false;
 }

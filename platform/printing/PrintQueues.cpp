@@ -13,10 +13,10 @@ namespace platform {
 namespace {
 
 // Names are cut where the old driver records ended, so lists compare the same everywhere.
-constexpr std::size_t binNameLength = 24;
-constexpr std::size_t paperNameLength = 64;
+constexpr std::size_t kBinNameLength = 24;
+constexpr std::size_t kPaperNameLength = 64;
 // Codes above the user-defined size number what a driver offers beyond the standard codes.
-constexpr int firstDriverCode = dmPaperUser + 1;
+constexpr int kFirstDriverCode = dmPaperUser + 1;
 
 struct DestDeleter {
     void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
@@ -32,11 +32,11 @@ int binCode(const std::string& keyword, int index) {
         const char* keyword;
         int code;
     };
-    static constexpr Known known[] = {
+    static constexpr Known kNown[] = {
         {"top", 1},    {"upper", 1},    {"bottom", 2}, {"lower", 2},   {"middle", 3},
         {"manual", 4}, {"envelope", 5}, {"auto", 7},   {"tractor", 8}, {"large-capacity", 11},
     };
-    for (const Known& k : known) {
+    for (const Known& k : kNown) {
         if (keyword == k.keyword) {
             return k.code;
         }
@@ -94,7 +94,7 @@ void readCupsOptions(const std::string& name, PrinterDriver& driver) {
             const char* text = cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest.get(), info.get(),
                                                      "media-source", keyword);
             driver.bins.push_back(
-                {cut(text ? text : keyword, binNameLength), binCode(keyword, i), keyword});
+                {cut(text ? text : keyword, kBinNameLength), binCode(keyword, i), keyword});
         }
     }
     if (!driver.bins.empty()) {
@@ -113,12 +113,12 @@ void readCupsOptions(const std::string& name, PrinterDriver& driver) {
 }
 
 void readPapers(const QPrinterInfo& info, PrinterDriver& driver) {
-    int nextDriverCode = firstDriverCode;
+    int nextDriverCode = kFirstDriverCode;
     for (const QPageSize& size : info.supportedPageSizes()) {
         const QSizeF mm = size.size(QPageSize::Millimeter);
         const int code = size.windowsId() > 0 && size.windowsId() < dmPaperUser ? size.windowsId()
                                                                                 : nextDriverCode++;
-        driver.papers.push_back({cut(size.name().toStdString(), paperNameLength), code,
+        driver.papers.push_back({cut(size.name().toStdString(), kPaperNameLength), code,
                                  tenthsOfMillimetre(mm.width()), tenthsOfMillimetre(mm.height())});
     }
     const QPageSize current = info.defaultPageSize();
@@ -126,7 +126,7 @@ void readPapers(const QPrinterInfo& info, PrinterDriver& driver) {
     s.fields |= dmPaperSize | dmPaperLength | dmPaperWidth;
     s.paperSize = dmPaperUser;
     for (const PrinterPaper& paper : driver.papers) {
-        if (paper.name == cut(current.name().toStdString(), paperNameLength)) {
+        if (paper.name == cut(current.name().toStdString(), kPaperNameLength)) {
             s.paperSize = paper.code;
         }
     }

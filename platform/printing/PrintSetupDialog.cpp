@@ -27,8 +27,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || placed_)
+        if (event->type() != QEvent::Show || placed_) {
             return false;
+}
         placed_ = true;
         auto* dialog = static_cast<QWidget*>(watched);
         // The dialog only chooses the printer and its settings; printing comes later.
@@ -42,8 +43,9 @@ protected:
             dialog->move(area.x() + (area.width() - dialog->width()) / 2,
                          area.y() + (area.height() - dialog->height()) / 3);
         }
-        if (dialogHook())
+        if (dialogHook()) {
             dialogHook()(dialog);
+}
         return false;
     }
 
@@ -67,8 +69,9 @@ std::optional<PrintSetupChoice> showPrintSetupDialog(const PrinterDriver& driver
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     PlaceOnShow placer;
     dialog.installEventFilter(&placer);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
+}
     PrintSetupChoice choice;
     choice.printer = printer.printerName().toStdString();
     const std::optional<PrinterDriver> chosen =

@@ -66,7 +66,7 @@ void TCoolTrayIcon::setCycleInterval(int ms) {
 }
 
 void TCoolTrayIcon::setHint(const QString& hint) {
-    hint_ = hint.left(MaxHintLength);
+    hint_ = hint.left(kMaxHintLength);
     tray_->setToolTip(hint_);
 }
 
@@ -83,7 +83,7 @@ void TCoolTrayIcon::setPopupMenu(QMenu* menu) {
 void TCoolTrayIcon::showBalloon(const QString& title, const QString& text, TBalloonIcon icon,
                                 int timeoutSeconds) {
     hideBalloon();
-    balloon_ = {true, title.left(MaxBalloonTitleLength), text.left(MaxBalloonTextLength), icon,
+    balloon_ = {true, title.left(kMaxBalloonTitleLength), text.left(kMaxBalloonTextLength), icon,
                 timeoutSeconds};
     if (tray_->isVisible()) {
         tray_->showMessage(balloon_.title, balloon_.text, messageIcon(icon), timeoutSeconds * 1000);

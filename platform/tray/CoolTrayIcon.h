@@ -35,9 +35,9 @@ struct BalloonState {
 class TCoolTrayIcon {
 public:
     /// The longest tooltip, balloon title and balloon text the notification area shows.
-    static constexpr int MaxHintLength = 127;
-    static constexpr int MaxBalloonTitleLength = 63;
-    static constexpr int MaxBalloonTextLength = 255;
+    static constexpr int kMaxHintLength = 127;
+    static constexpr int kMaxBalloonTitleLength = 63;
+    static constexpr int kMaxBalloonTextLength = 255;
 
     TCoolTrayIcon();
     ~TCoolTrayIcon();

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 // QTimer counts in int milliseconds; longer intervals run as several stretches.
-constexpr std::int64_t LongestStretch = std::numeric_limits<int>::max();
+constexpr std::int64_t kLongestStretch = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -53,7 +53,7 @@ std::int64_t TSimpleTimer::remainingTime() const {
 }
 
 void TSimpleTimer::armNextStretch() {
-    const std::int64_t stretch = std::min(remaining_, LongestStretch);
+    const std::int64_t stretch = std::min(remaining_, kLongestStretch);
     remaining_ -= stretch;
     timer_.start(static_cast<int>(stretch));
 }

@@ -14,7 +14,7 @@ QFont fontForScale(const QFont& font, double scale) {
         return font;
     }
     QFont standIn(font);
-    standIn.setFamily(QString::fromLatin1(ScalableStandIn));
+    standIn.setFamily(QString::fromLatin1(kScalableStandIn));
     return standIn;
 }
 

@@ -10,7 +10,7 @@
 namespace platform {
 
 /// The face drawn in place of one that cannot be scaled.
-inline constexpr const char* ScalableStandIn = "Arial";
+inline constexpr const char* kScalableStandIn = "Arial";
 
 /// `font` as it can be drawn at `scale` screen pixels per window pixel.
 QFont fontForScale(const QFont& font, double scale);

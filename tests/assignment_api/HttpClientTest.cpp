@@ -269,17 +269,17 @@ std::map<std::string, std::string> digestParameters(const std::string& header) {
     return parameters;
 }
 
-constexpr const char* User = "adjuster7";
-constexpr const char* Password = "s3cret-Pass";
-constexpr const char* Realm = "Adjustrack";
-constexpr const char* Nonce = "dcd98b7102dd2f0e8b11d0f600bfb0c093";
+constexpr const char* kUser = "adjuster7";
+constexpr const char* kPassword = "s3cret-Pass";
+constexpr const char* kRealm = "Adjustrack";
+constexpr const char* kNonce = "dcd98b7102dd2f0e8b11d0f600bfb0c093";
 
 // base64("adjuster7:s3cret-Pass")
 constexpr const char* kBasicCredentials = "Basic YWRqdXN0ZXI3OnMzY3JldC1QYXNz";
 
-const std::string kBasicChallenge = std::string("Basic realm=\"") + Realm + "\"";
-const std::string kDigestChallenge = std::string("Digest realm=\"") + Realm +
-                                     "\", qop=\"auth\", algorithm=MD5, nonce=\"" + Nonce +
+const std::string kBasicChallenge = std::string("Basic realm=\"") + kRealm + "\"";
+const std::string kDigestChallenge = std::string("Digest realm=\"") + kRealm +
+                                     "\", qop=\"auth\", algorithm=MD5, nonce=\"" + kNonce +
                                      "\", opaque=\"5ccc069c403ebaf9\"";
 
 /// Whether a Digest Authorization header is the one the test computes itself from the password.
@@ -288,11 +288,11 @@ bool digestAccepts(const std::string& method, const std::string& path, const std
         return false;
     }
     auto p = digestParameters(header.substr(7));
-    const std::string ha1 = md5Hex(std::string(User) + ":" + Realm + ":" + Password);
+    const std::string ha1 = md5Hex(std::string(kUser) + ":" + kRealm + ":" + kPassword);
     const std::string ha2 = md5Hex(method + ":" + p["uri"]);
     const std::string expected =
-        md5Hex(ha1 + ":" + Nonce + ":" + p["nc"] + ":" + p["cnonce"] + ":" + p["qop"] + ":" + ha2);
-    return p["username"] == User && p["realm"] == Realm && p["nonce"] == Nonce &&
+        md5Hex(ha1 + ":" + kNonce + ":" + p["nc"] + ":" + p["cnonce"] + ":" + p["qop"] + ":" + ha2);
+    return p["username"] == kUser && p["realm"] == kRealm && p["nonce"] == kNonce &&
            p["qop"] == "auth" && p["uri"] == path && p["response"] == expected;
 }
 
@@ -398,8 +398,8 @@ TEST_F(HttpClientTest, AnswersBasicAndDigestChallengesWithoutPuttingTheCredentia
         SCOPED_TRACE(row.name);
         TestServer server(pki().good, row.gate);
         auto client = clientFor(server.url());
-        client.SetUserName(User);
-        client.SetPassword(Password);
+        client.SetUserName(kUser);
+        client.SetPassword(kPassword);
         EXPECT_EQ(resultOf(client), "PingResponse");
 
         const auto requests = server.requests();
@@ -407,8 +407,8 @@ TEST_F(HttpClientTest, AnswersBasicAndDigestChallengesWithoutPuttingTheCredentia
         EXPECT_THAT(requests.back().header("Authorization"),
                     testing::StartsWith(row.authorizationScheme));
         for (const auto& request : requests) {
-            EXPECT_THAT(request.body, Not(HasSubstr(Password)));
-            EXPECT_THAT(request.body, Not(HasSubstr(User)));
+            EXPECT_THAT(request.body, Not(HasSubstr(kPassword)));
+            EXPECT_THAT(request.body, Not(HasSubstr(kUser)));
         }
 
         client.SetPassword("wrong");
@@ -438,13 +438,13 @@ TEST_F(HttpClientTest, TheAnswerAfterAChallengeIsJudgedByItsOwnHeadersOnly) {
         std::optional<ProxyEnvironment> proxy;
         std::string url = server.url();
         if (row.gate.isProxy) {
-            proxy.emplace("http://" + std::string(User) + ":" + Password + "@" +
+            proxy.emplace("http://" + std::string(kUser) + ":" + kPassword + "@" +
                           server.url("").substr(7));
             url = "http://service.invalid/adjustrack/soap";
         }
         auto client = clientFor(url);
-        client.SetUserName(User);
-        client.SetPassword(Password);
+        client.SetUserName(kUser);
+        client.SetPassword(kPassword);
 
         std::string result = "(none)";
         EXPECT_EQ(failureOf([&] { result = resultOf(client); }), row.expectedFailure);

@@ -33,7 +33,7 @@ std::string fixture(const std::string& name) {
 pugi::xml_document parse(const std::string& text) {
     pugi::xml_document document;
     const auto result =
-        document.load_string(withNamespaces(text).c_str(), assignment::RecordParseOptions);
+        document.load_string(withNamespaces(text).c_str(), assignment::kRecordParseOptions);
     EXPECT_TRUE(result) << result.description() << " in " << text;
     return document;
 }

@@ -25,8 +25,8 @@ using platform::MessageBoxRequest;
 using platform::MessageButtons;
 using platform::MessageKind;
 
-const QString StartHint = QString::fromLatin1(claimcheck::StartHint);
-const QString IdleHint = QString::fromLatin1(claimcheck::IdleHint);
+const QString StartHint = QString::fromLatin1(claimcheck::kStartHint);
+const QString IdleHint = QString::fromLatin1(claimcheck::kIdleHint);
 
 // Answers 401 with a Basic challenge until the request carries the credentials given, then the
 // pending answer; remembers the user:password pairs it was offered.
@@ -202,7 +202,7 @@ TEST_F(PollCycleTest, AFailedCallWarnsAndStopsTheAutomaticChecks) {
                         return std::string("Login failed for adjuster7");
                     }});
     rows.push_back({"no answer object", serveCanned(200, "text/xml", nil), [](const TestServer&) {
-                        return std::string(claimcheck::NoAnswerMessage);
+                        return std::string(claimcheck::kNoAnswerMessage);
                     }});
     rows.push_back(
         {"expired certificate",
@@ -223,12 +223,12 @@ TEST_F(PollCycleTest, AFailedCallWarnsAndStopsTheAutomaticChecks) {
         EXPECT_EQ(box.kind, MessageKind::Warning);
         EXPECT_EQ(box.buttons, MessageButtons::Ok);
         EXPECT_EQ(box.caption, "Adjustrack Check Utility");
-        EXPECT_EQ(box.text.rfind(claimcheck::FailedCallText, 0), 0u) << box.text;
+        EXPECT_EQ(box.text.rfind(claimcheck::kFailedCallText, 0), 0u) << box.text;
         const std::string expected = row.failure(*row.server);
         if (expected.rfind(" - URL:", 0) == 0) {
             EXPECT_THAT(box.text, testing::EndsWith(expected));
         } else {
-            EXPECT_EQ(box.text, claimcheck::FailedCallText + expected);
+            EXPECT_EQ(box.text, claimcheck::kFailedCallText + expected);
         }
         EXPECT_FALSE(window.CheckClaimTimer->Enabled());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

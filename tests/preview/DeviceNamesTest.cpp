@@ -30,15 +30,15 @@ using testing_support::CupsServer;
 using testing_support::FindProgram;
 using testing_support::runProgram;
 
-constexpr const char* Queue = "ClaimsOffice";
-constexpr const char* QueueModel = "Valmor Claims Laser 4000 PS";
+constexpr const char* kQueue = "ClaimsOffice";
+constexpr const char* kQueueModel = "Valmor Claims Laser 4000 PS";
 // The user name and password a device URI may carry are no part of where the printer is and
 // must not reach paper (the scheduler hides them from its clients).
-constexpr const char* QueueUri = "valmor-pdf://clerk:s3cret@printhost/claims";
-constexpr const char* QueuePort = "valmor-pdf://printhost/claims";
+constexpr const char* kQueueUri = "valmor-pdf://clerk:s3cret@printhost/claims";
+constexpr const char* kQueuePort = "valmor-pdf://printhost/claims";
 
 std::string macro(int number) {
-    return std::string(snapshot::MacroTokenMarker) + std::to_string(number);
+    return std::string(snapshot::kMacroTokenMarker) + std::to_string(number);
 }
 
 /// One page with a line for each of the device's name, driver and port, given as texts (with
@@ -86,7 +86,7 @@ protected:
         }
         server_ = std::make_unique<CupsServer>();
         if (!server_->Running() ||
-            !server_->AddQueue(Queue, {.makeAndModel = QueueModel, .deviceUri = QueueUri})) {
+            !server_->AddQueue(kQueue, {.makeAndModel = kQueueModel, .deviceUri = kQueueUri})) {
             startError_ = server_->Error();
             server_.reset();
             return;
@@ -126,7 +126,7 @@ public:
     /// characters, so the page is compared as a picture.)
     std::string printed(const fs::path& snapshotFile) {
         preview::TRPPrinterDevice& device = preview::SharedPrinterDevice();
-        EXPECT_TRUE(device.SelectPrinterByName(Queue, true));
+        EXPECT_TRUE(device.SelectPrinterByName(kQueue, true));
         preview::TRPSharedPrinter shared(device);
         preview::TReportPrinter printer(&shared);
         printer.SetStreamMode(snapshot::smFile);
@@ -170,7 +170,7 @@ TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
     };
     const Case cases[] = {
         {"screen preview", &DeviceNamesTest::onScreen, "Preview", "Preview", "Screen"},
-        {"print job on a queue", &DeviceNamesTest::printed, Queue, QueueModel, QueuePort},
+        {"print job on a queue", &DeviceNamesTest::printed, kQueue, kQueueModel, kQueuePort},
         {"snaptool pdf", &DeviceNamesTest::inPdf, "PDF", "snaptool", pdfFile.string()},
     };
     const fs::path asked = dir / "macros.vfp";
@@ -183,9 +183,9 @@ TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
         const std::string reference = c.shown(*this, expected);
         EXPECT_FALSE(reference.empty());
         // Texts are shown as they are; pictures would only fill the screen.
-        constexpr std::size_t readable = 1000;
+        constexpr std::size_t kReadable = 1000;
         EXPECT_TRUE(shown == reference)
-            << (reference.size() < readable ? "shown:\n" + shown + "\nexpected:\n" + reference
+            << (reference.size() < kReadable ? "shown:\n" + shown + "\nexpected:\n" + reference
                                             : "the printed page differs from the expected one");
     }
 }

@@ -18,7 +18,7 @@ using testing::ElementsAreArray;
 using testing_support::RecordingSurface;
 using testing_support::toString;
 
-constexpr Color Background = platform::gdi::rgb(10, 20, 30);
+constexpr Color kBackground = platform::gdi::rgb(10, 20, 30);
 
 std::vector<std::string> boxCalls(Color pen, Color fill, Rect rect) {
     return {"setPen(psSolid,pmCopy,1," + toString(pen) + ")",
@@ -35,7 +35,7 @@ TDecoration letterAt100(int shadow, TRulerType ruler) {
     d.ruler = ruler;
     d.width = 816 + shadow + LeftBand(ruler);
     d.height = 1056 + shadow + TopBand(ruler);
-    d.background = Background;
+    d.background = kBackground;
     return d;
 }
 
@@ -44,10 +44,11 @@ TEST(PageDecoration, WithoutDecorationsThePageIsAFramedWhiteRectangle) {
     DrawPageDecoration(s, letterAt100(0, rtNone));
     std::vector<std::string> expected;
     for (const auto& part :
-         {boxCalls(Background, Background, {0, 1056, 0, 1056}), boxCalls(0, 0, {816, 0, 816, 1056}),
-          boxCalls(Background, Background, {816, 0, 816, 0}), boxCalls(0, 0, {0, 1056, 816, 1056}),
-          boxCalls(0, 0xFFFFFF, {0, 0, 816, 1056})})
+         {boxCalls(kBackground, kBackground, {0, 1056, 0, 1056}), boxCalls(0, 0, {816, 0, 816, 1056}),
+          boxCalls(kBackground, kBackground, {816, 0, 816, 0}), boxCalls(0, 0, {0, 1056, 816, 1056}),
+          boxCalls(0, 0xFFFFFF, {0, 0, 816, 1056})}) {
         expected.insert(expected.end(), part.begin(), part.end());
+}
     EXPECT_THAT(s.calls(), ElementsAreArray(expected));
 }
 
@@ -58,11 +59,11 @@ TEST(PageDecoration, ShadowLeavesTheCornersInTheBoxColour) {
     ASSERT_EQ(calls.size(), 15u);
     // Corner left of the bottom shadow, right shadow, corner above it, bottom shadow, paper.
     EXPECT_THAT(std::vector(calls.begin(), calls.begin() + 3),
-                ElementsAreArray(boxCalls(Background, Background, {0, 1056, 5, 1061})));
+                ElementsAreArray(boxCalls(kBackground, kBackground, {0, 1056, 5, 1061})));
     EXPECT_THAT(std::vector(calls.begin() + 3, calls.begin() + 6),
                 ElementsAreArray(boxCalls(0, 0, {816, 5, 821, 1061})));
     EXPECT_THAT(std::vector(calls.begin() + 6, calls.begin() + 9),
-                ElementsAreArray(boxCalls(Background, Background, {816, 0, 821, 5})));
+                ElementsAreArray(boxCalls(kBackground, kBackground, {816, 0, 821, 5})));
     EXPECT_THAT(std::vector(calls.begin() + 9, calls.begin() + 12),
                 ElementsAreArray(boxCalls(0, 0, {5, 1056, 821, 1061})));
     EXPECT_THAT(std::vector(calls.begin() + 12, calls.end()),
@@ -122,9 +123,10 @@ std::vector<std::string> marksOf(const RecordingSurface& s) {
     std::vector<std::string> marks;
     const auto& calls = s.calls();
     for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
-        if (calls[i].rfind("moveTo(", 0) == 0 && calls[i + 1].rfind("lineTo(", 0) == 0)
+        if (calls[i].rfind("moveTo(", 0) == 0 && calls[i + 1].rfind("lineTo(", 0) == 0) {
             marks.push_back(calls[i].substr(7, calls[i].size() - 8) + "-" +
                             calls[i + 1].substr(7, calls[i + 1].size() - 8));
+}
     }
     return marks;
 }

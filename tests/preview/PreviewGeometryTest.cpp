@@ -8,8 +8,8 @@ namespace {
 
 using namespace preview;
 
-constexpr double FitWidthMark = 1000;
-constexpr double FitPageMark = 2000;
+constexpr double kFitWidthMark = 1000;
+constexpr double kFitPageMark = 2000;
 
 TEST(PreviewZoom, RequestedValuesSelectFitsOrAreClamped) {
     struct Case {
@@ -23,16 +23,16 @@ TEST(PreviewZoom, RequestedValuesSelectFitsOrAreClamped) {
         {72.3, 72.3},
         {200, 200},
         {250, 200},
-        {-1, FitPageMark},
-        {-1.8, FitPageMark},
-        {-0.0001, FitPageMark},
-        {-1.9, FitWidthMark},
-        {-2, FitWidthMark},
-        {-100, FitWidthMark},
+        {-1, kFitPageMark},
+        {-1.8, kFitPageMark},
+        {-0.0001, kFitPageMark},
+        {-1.9, kFitWidthMark},
+        {-2, kFitWidthMark},
+        {-100, kFitWidthMark},
     };
     for (const Case& c : cases) {
         const double zoom = ResolveZoom(
-            c.requested, [] { return FitWidthMark; }, [] { return FitPageMark; });
+            c.requested, [] { return kFitWidthMark; }, [] { return kFitPageMark; });
         EXPECT_DOUBLE_EQ(zoom, c.expected) << "requested " << c.requested;
     }
 }

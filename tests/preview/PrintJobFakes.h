@@ -58,8 +58,9 @@ public:
 
     bool NoPrinters() override { return noPrinters; }
     preview::TRPDeviceItem OpenSelected() override {
-        if (onOpen)
+        if (onOpen) {
             onOpen();
+}
         return selected;
     }
     bool PrinterSetup() override {
@@ -100,15 +101,17 @@ public:
     std::string Title() const override { return "Claim 4711"; }
     void SetRunning(bool on) override {
         running = on;
-        if (on)
+        if (on) {
             aborted = false;
+}
     }
     bool Aborted() const override { return aborted; }
     void ResetDrawingState() override {}
     void PlayPage(int n, bool skipped) override {
         played.push_back(skipped ? "(" + std::to_string(n) + ")" : std::to_string(n));
-        if (onPlay)
+        if (onPlay) {
             onPlay(n);
+}
     }
     void ProcessMessages() override {}
     void ReleaseRun() override { ++releases; }

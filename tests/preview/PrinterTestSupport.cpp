@@ -35,8 +35,9 @@ private:
     ::testing::AddGlobalTestEnvironment(new PrinterEnvironment);
 
 CupsServer* start(std::unique_ptr<CupsServer>& slot, bool withQueues) {
-    if (!CupsServer::Installed())
+    if (!CupsServer::Installed()) {
         return nullptr;
+}
     if (!slot) {
         slot = std::make_unique<CupsServer>();
         if (!slot->Running()) {

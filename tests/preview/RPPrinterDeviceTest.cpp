@@ -364,8 +364,9 @@ TEST_F(PrinterDeviceTest, SetupDialogChoicesBecomeTheSelectedPrinterAndSettings)
     }
     {
         DialogDriver driver([](QDialog& dialog) {
-            if (auto* copies = dialog.findChild<QSpinBox*>("copies"))
+            if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
                 copies->setValue(4);
+}
             dialog.accept();
         });
         EXPECT_TRUE(alpha.PrinterSetupDialog());
@@ -378,8 +379,9 @@ TEST_F(PrinterDeviceTest, SetupDialogChoicesBecomeTheSelectedPrinterAndSettings)
             auto* printers = dialog.findChild<QComboBox*>("printers");
             ASSERT_NE(printers, nullptr);
             printers->setCurrentIndex(printers->findText("Beta"));
-            if (auto* copies = dialog.findChild<QSpinBox*>("copies"))
+            if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
                 copies->setValue(5);
+}
             dialog.accept();
         });
         EXPECT_TRUE(alpha.PrinterSetupDialog());
@@ -396,7 +398,7 @@ TEST(PrinterDeviceWithoutPrinters, AnswersNeutrallyAndIgnoresSetters) {
     TRPPrinterDevice device;
     EXPECT_TRUE(device.Printers().empty());
     EXPECT_TRUE(device.NoPrinters());
-    EXPECT_EQ(device.PrinterIndex(), preview::NoPrinterIndex);
+    EXPECT_EQ(device.PrinterIndex(), preview::kNoPrinterIndex);
     EXPECT_EQ(device.DevMode(), nullptr);
     EXPECT_EQ(device.MaxCopies(), 1);
     EXPECT_EQ(device.Canvas(), nullptr);

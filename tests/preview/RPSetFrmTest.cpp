@@ -93,8 +93,9 @@ TEST_F(SetupForm, ControlsCaptionsAndLayout) {
         {form.PrinterLabel, {10, 15}}, {form.SelectionLabel, {8, 84}}, {form.FromLabel, {8, 84}},
         {form.ToLabel, {88, 84}},      {form.CopiesLabel, {17, 19}},
     };
-    for (const auto& [l, at] : labels)
+    for (const auto& [l, at] : labels) {
         EXPECT_EQ(l->pos(), at) << l->text().toStdString();
+}
     EXPECT_EQ(form.PrinterLabel->text(), "(none)");
     EXPECT_EQ(form.PrinterLabel->width(), 250);
     EXPECT_EQ(form.CopiesLabel->text(), "&Copies");
@@ -111,8 +112,9 @@ TEST_F(SetupForm, StartState) {
     EXPECT_FALSE(form.SelectionED->isEnabled());
     EXPECT_FALSE(form.SelectionLabel->isEnabled());
     for (QWidget* w : {static_cast<QWidget*>(form.FromLabel), static_cast<QWidget*>(form.FromED),
-                       static_cast<QWidget*>(form.ToLabel), static_cast<QWidget*>(form.ToED)})
+                       static_cast<QWidget*>(form.ToLabel), static_cast<QWidget*>(form.ToED)}) {
         EXPECT_TRUE(w->isHidden());
+}
     EXPECT_NE(form.PageControl1->currentWidget(), form.RangePage);
 }
 
@@ -127,8 +129,9 @@ TEST_F(SetupForm, ShowFillsPrinterRangeAndRememberedCopies) {
     EXPECT_EQ(form.CopiesED->text(), "4");
     for (QWidget* w : {static_cast<QWidget*>(form.CollateCK), static_cast<QWidget*>(form.CopiesED),
                        static_cast<QWidget*>(form.CopiesLabel),
-                       static_cast<QWidget*>(form.DuplexCK), static_cast<QWidget*>(form.SetupBB)})
+                       static_cast<QWidget*>(form.DuplexCK), static_cast<QWidget*>(form.SetupBB)}) {
         EXPECT_TRUE(w->isEnabled());
+}
 }
 
 TEST_F(SetupForm, PrinterWithoutPortIsNamedAlone) {
@@ -145,8 +148,9 @@ TEST_F(SetupForm, WithoutPrintersTheOptionsAreDisabled) {
     EXPECT_EQ(form.CopiesED->text(), "2");
     for (QWidget* w : {static_cast<QWidget*>(form.CollateCK), static_cast<QWidget*>(form.CopiesED),
                        static_cast<QWidget*>(form.CopiesLabel),
-                       static_cast<QWidget*>(form.DuplexCK), static_cast<QWidget*>(form.SetupBB)})
+                       static_cast<QWidget*>(form.DuplexCK), static_cast<QWidget*>(form.SetupBB)}) {
         EXPECT_FALSE(w->isEnabled());
+}
 }
 
 TEST_F(SetupForm, PermissionsDisableTheirOptions) {

@@ -33,8 +33,9 @@ std::vector<std::uint8_t> snapshotOf(int pages) {
     writer.SetTitle("Claim 4711");
     writer.BeginDoc();
     for (int k = 1; k <= pages; ++k) {
-        if (k > 1)
+        if (k > 1) {
             writer.NewPage();
+}
         writer.SetBrushColor(0);
         writer.Rectangle(k, 1, k + 1, 2);
     }
@@ -42,8 +43,8 @@ std::vector<std::uint8_t> snapshotOf(int pages) {
     return stream.bytes();
 }
 
-constexpr QRgb Black = 0xFF000000;
-constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kWhite = 0xFFFFFFFF;
 
 class FilePreview : public tray_tests::QtTest {
 protected:
@@ -59,8 +60,9 @@ protected:
         };
         preview.OnZoomChange = [this](TFilePreview& p) {
             ++zoomChanges;
-            if (redrawOnZoom)
+            if (redrawOnZoom) {
                 p.RefreshPage();
+}
         };
     }
 
@@ -83,10 +85,10 @@ TEST_F(FilePreview, BeginShowsPageOneAsAFramedWhitePage) {
     EXPECT_EQ(zoomChanges, 1);
     const QImage& page = preview.PageBitmap();
     ASSERT_EQ(page.size(), QSize(816, 1056));
-    EXPECT_EQ(pixel(0, 0), Black);
-    EXPECT_EQ(pixel(815, 1055), Black);
-    EXPECT_EQ(pixel(10, 10), White);
-    EXPECT_EQ(pixel(96 + 48, 96 + 48), Black); // the square of page 1
+    EXPECT_EQ(pixel(0, 0), kBlack);
+    EXPECT_EQ(pixel(815, 1055), kBlack);
+    EXPECT_EQ(pixel(10, 10), kWhite);
+    EXPECT_EQ(pixel(96 + 48, 96 + 48), kBlack); // the square of page 1
     EXPECT_EQ(preview.Picture()->geometry(), QRect(0, 0, 816, 1056));
     EXPECT_EQ(box.widget()->size(), QSize(816, 1056));
 }
@@ -97,8 +99,8 @@ TEST_F(FilePreview, PagesOutsideTheDocumentShowTheNearestEnd) {
     preview.ShowPage(0);
     preview.ShowPage(2);
     EXPECT_THAT(pagesShown, ElementsAre(1, 3, 1, 2));
-    EXPECT_EQ(pixel(2 * 96 + 48, 96 + 48), Black);
-    EXPECT_EQ(pixel(96 + 48, 96 + 48), White);
+    EXPECT_EQ(pixel(2 * 96 + 48, 96 + 48), kBlack);
+    EXPECT_EQ(pixel(96 + 48, 96 + 48), kWhite);
 }
 
 TEST_F(FilePreview, SteppingStopsAtTheEnds) {
@@ -152,8 +154,8 @@ TEST_F(FilePreview, ShadowCornersTakeTheBoxColour) {
     preview.BeginPreview();
     ASSERT_EQ(preview.PageBitmap().size(), QSize(821, 1061));
     const QRgb background = box.viewport()->palette().color(box.viewport()->backgroundRole()).rgb();
-    EXPECT_EQ(pixel(818, 500), Black);
-    EXPECT_EQ(pixel(500, 1058), Black);
+    EXPECT_EQ(pixel(818, 500), kBlack);
+    EXPECT_EQ(pixel(500, 1058), kBlack);
     EXPECT_EQ(pixel(818, 2), background);
     EXPECT_EQ(pixel(2, 1058), background);
 }
@@ -269,9 +271,11 @@ TEST_F(FilePreview, MonochromeAndShadowsExcludeEachOther) {
     preview.RulerType = rtBothIn;
     preview.BeginPreview();
     const QImage& page = preview.PageBitmap();
-    for (int y = 0; y < page.height(); y += 7)
-        for (int x = 0; x < page.width(); x += 7)
-            ASSERT_TRUE(pixel(x, y) == Black || pixel(x, y) == White) << x << "," << y;
+    for (int y = 0; y < page.height(); y += 7) {
+        for (int x = 0; x < page.width(); x += 7) {
+            ASSERT_TRUE(pixel(x, y) == kBlack || pixel(x, y) == kWhite) << x << "," << y;
+}
+}
 }
 
 } // namespace

@@ -18,8 +18,9 @@ protected:
     /// program's print clients at it. Nothing happens when CUPS is not installed.
     static void startServer(const std::function<bool(testing_support::CupsServer&)>& addQueues) {
         if (!testing_support::CupsServer::Installed() ||
-            testing_support::FindProgram("pdftoppm").empty())
+            testing_support::FindProgram("pdftoppm").empty()) {
             return;
+}
         server_ = std::make_unique<testing_support::CupsServer>();
         if (!server_->Running() || !addQueues(*server_)) {
             startError_ = server_->Error();
@@ -32,8 +33,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(startError_.empty()) << startError_;
-        if (!server_)
+        if (!server_) {
             GTEST_SKIP() << "CUPS (cupsd, gs, pdfinfo, pdftoppm, cups-pdf) is not installed";
+}
     }
 
     /// A marked snapshot of `pages` pages named `title` in the test's folder.

@@ -85,7 +85,7 @@ TEST_F(DefaultPrintoutTest, StoredCompressedAndBareDeflatePayloadsGiveTheSameSna
 }
 
 TEST_F(DefaultPrintoutTest, TheBuiltInResourceIsStoredPaddedAndStartsWithTheHeader) {
-    const auto resource = platform::FindResource(previewer::DefaultPrintoutResource, 10);
+    const auto resource = platform::FindResource(previewer::kDefaultPrintoutResource, 10);
     ASSERT_TRUE(resource);
     const platform::ByteView raw(*resource);
     EXPECT_EQ(raw.u32(0), 2U) << "mode word: stored";

@@ -235,7 +235,7 @@ TEST_F(MainWindowTest, WheelScrollsAnEighthOfTheViewAndTurnsPagesAtTheEnds) {
     ASSERT_GT(v.maximum(), 4 * step);
     ASSERT_GT(h.maximum(), 4 * sideStep);
     const int bottom = v.maximum();
-    constexpr int Keep = -1;
+    constexpr int kKeep = -1;
 
     struct Case {
         const char* what;
@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, WheelScrollsAnEighthOfTheViewAndTurnsPagesAtTheEnds) {
         v.setValue(c.startV);
         turnWheel(viewport, middle, c.notches, c.modifiers, c.events, c.pixels);
         EXPECT_EQ(form->PageLabel->text(), QStringLiteral("Page %1 of 3").arg(c.endPage));
-        EXPECT_NEAR(h.value(), c.endH == Keep ? c.startH : c.endH, 1);
+        EXPECT_NEAR(h.value(), c.endH == kKeep ? c.startH : c.endH, 1);
         EXPECT_NEAR(v.value(), c.endV, 1);
         EXPECT_EQ(form->FilePreview1.ZoomFactor(), 200);
     }
@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, OpenReplacesTheBuiltInPrintoutAndKeepsTheZoom) {
     clickOpenChoosing(broken);
     EXPECT_EQ(form->Label_FileName->text(), "File Name : " + broken);
     EXPECT_FALSE(form->FilePreview1.Previewing());
-    EXPECT_EQ(shownTexts(), std::vector<std::string>{std::string(previewer::MsgExpandFailed)});
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{std::string(previewer::kMsgExpandFailed)});
 
     // Cancelling changes nothing.
     whenModal([](QWidget& dialog) { static_cast<QFileDialog&>(dialog).reject(); });

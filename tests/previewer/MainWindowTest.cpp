@@ -24,7 +24,7 @@ MessageBoxRequest errorBox(std::string text) {
 }
 
 std::string inputStreamError(const QString& file) {
-    std::string text(snapshot::MsgInputStreamError);
+    std::string text(snapshot::kMsgInputStreamError);
     return text.replace(text.find("%s"), 2, file.toStdString());
 }
 
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, DocumentsThatCannotBeShownLeaveTheWindowEmpty) {
          {}},
         {"not a ZIP archive",
          [&] { return QString::fromStdString(folder.write("bad.VPZ", "junk").string()); },
-         {errorBox(std::string(previewer::MsgExpandFailed))}},
+         {errorBox(std::string(previewer::kMsgExpandFailed))}},
         {"package without its snapshot, a stale one beside it",
          [&] {
              folder.write("old.VFP", bytes);
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, DocumentsThatCannotBeShownLeaveTheWindowEmpty) {
          {errorBox(inputStreamError(staleSnapshot))}},
         {"not a snapshot",
          [&] { return QString::fromStdString(folder.write("text.VFP", "hello").string()); },
-         {errorBox(std::string(snapshot::MsgUnexpectedHeaderCode))}},
+         {errorBox(std::string(snapshot::kMsgUnexpectedHeaderCode))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,10 +207,10 @@ TEST_F(MainWindowTest, ABadFileOnTheCommandLineIsReportedOverTheEmptyWindow) {
     const Case cases[] = {
         {"not a snapshot",
          [&] { return QString::fromStdString(folder.write("text.VFP", "hello").string()); },
-         std::string(snapshot::MsgUnexpectedHeaderCode)},
+         std::string(snapshot::kMsgUnexpectedHeaderCode)},
         {"not a ZIP archive",
          [&] { return QString::fromStdString(folder.write("bad.VPZ", "junk").string()); },
-         std::string(previewer::MsgExpandFailed)},
+         std::string(previewer::kMsgExpandFailed)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,7 +278,7 @@ QString withBadPages(const testing_support::TempDir& folder, const std::string& 
 }
 
 TEST_F(MainWindowTest, AfterAPageThatFailsThePagesThatCanBeShownStillCan) {
-    const std::string failure(snapshot::MsgUnexpectedCode);
+    const std::string failure(snapshot::kMsgUnexpectedCode);
     start({withBadPages(folder, "bad2.VFP", 3, {2})});
     ASSERT_TRUE(form->FilePreview1.Previewing());
     const auto click = [](QToolButton* button) {
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, AfterAPageThatFailsThePagesThatCanBeShownStillCan) {
 
 TEST_F(MainWindowTest, AFileWhoseFirstPageFailsLeavesTheWindowEmptyAndOpenWorks) {
     start({withBadPages(folder, "bad1.VFP", 2, {1})});
-    EXPECT_EQ(shownTexts(), std::vector<std::string>{std::string(snapshot::MsgUnexpectedCode)});
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{std::string(snapshot::kMsgUnexpectedCode)});
     EXPECT_TRUE(controlsDisabled());
     EXPECT_FALSE(form->FilePreview1.Previewing());
 

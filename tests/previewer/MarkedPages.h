@@ -23,9 +23,9 @@
 namespace previewer_tests {
 
 /// Inches from the top of the sheet to the bar of page 1, and from one page's bar to the next.
-inline constexpr double FirstMarkTop = 1.0;
-inline constexpr double MarkStep = 1.6;
-inline constexpr double MarkHeight = 0.8;
+inline constexpr double kFirstMarkTop = 1.0;
+inline constexpr double kMarkStep = 1.6;
+inline constexpr double kMarkHeight = 0.8;
 
 /// Writes a snapshot of `pages` marked pages named `title` to `path`, with `printer` as the
 /// printer settings of its header.
@@ -38,10 +38,11 @@ inline void writeMarkedSnapshot(const std::filesystem::path& path, const std::st
     writer.BeginDoc();
     writer.SetBrushColor(0x000000);
     for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
+        if (page > 1) {
             writer.NewPage();
-        const double top = FirstMarkTop + (page - 1) * MarkStep;
-        writer.Rectangle(1.0, top, 7.5, top + MarkHeight);
+}
+        const double top = kFirstMarkTop + (page - 1) * kMarkStep;
+        writer.Rectangle(1.0, top, 7.5, top + kMarkHeight);
     }
     writer.EndDoc();
 }
@@ -49,17 +50,18 @@ inline void writeMarkedSnapshot(const std::filesystem::path& path, const std::st
 /// The page number marked on each page of `pdf`, in the order of the PDF's pages; 0 for a page
 /// without a mark.
 inline std::vector<int> markedPages(const std::filesystem::path& pdf) {
-    constexpr int Dpi = 20;
+    constexpr int kDpi = 20;
     const testing_support::TempDir dir;
     const std::filesystem::path prefix = dir / "page";
     const testing_support::ProgramResult rendered = testing_support::runProgram(
         testing_support::FindProgram("pdftoppm"),
-        {"-gray", "-r", std::to_string(Dpi), pdf.string(), prefix.string()});
+        {"-gray", "-r", std::to_string(kDpi), pdf.string(), prefix.string()});
     EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
 
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         files.push_back(entry.path());
+}
     // pdftoppm pads the page numbers to one width, so the names sort in page order.
     std::ranges::sort(files);
 
@@ -81,13 +83,15 @@ inline std::vector<int> markedPages(const std::filesystem::path& pdf) {
         std::optional<int> top;
         for (int y = 0; y < height && !top; ++y) {
             int dark = 0;
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < width; ++x) {
                 dark += pixels[static_cast<std::size_t>(y) * width + x] < 128 ? 1 : 0;
-            if (dark > width / 2)
+}
+            if (dark > width / 2) {
                 top = y;
+}
         }
         marks.push_back(
-            top ? 1 + static_cast<int>(std::lround((double(*top) / Dpi - FirstMarkTop) / MarkStep))
+            top ? 1 + static_cast<int>(std::lround((double(*top) / kDpi - kFirstMarkTop) / kMarkStep))
                 : 0);
     }
     return marks;

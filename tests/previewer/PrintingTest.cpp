@@ -42,8 +42,9 @@ protected:
 
     void SetUp() override {
         CupsWindowTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure()) {
             return;
+}
         ASSERT_TRUE(server_->WaitForJobs()) << server_->Log();
         jobsBefore_ = server_->Jobs().size();
         // The program's one printer outlives each window: every test starts on the default.
@@ -228,8 +229,9 @@ TEST_F(PrintingTest, OutputOptionsChoicesReachTheQueue) {
         EXPECT_EQ(jobs[0].copies, c.copies);
         EXPECT_EQ(queueOf(jobs[0]), c.queue);
         EXPECT_THAT(markedPages(jobs[0].pdf), ElementsAreArray(c.sheets));
-        for (const std::string& option : c.options)
+        for (const std::string& option : c.options) {
             EXPECT_THAT(jobs[0].options, ::testing::ContainsRegex("(^| )" + option + "( |$)"));
+}
         form->close();
     }
 }

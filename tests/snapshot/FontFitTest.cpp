@@ -22,9 +22,9 @@ namespace {
 using snapshot::FittedPixelHeight;
 using snapshot::WalkedPixelHeight;
 
-constexpr double Dpi = 1200;
+constexpr double kDpi = 1200;
 // Two device pixels at 1200 dpi, as the engine allows for rounding.
-constexpr double Tolerance = 2 / Dpi;
+constexpr double kTolerance = 2 / kDpi;
 
 struct RuleCase {
     const char* name;
@@ -35,7 +35,7 @@ struct RuleCase {
 };
 
 double proportional(int pixels) {
-    return std::lround(pixels * 34.7) / Dpi;
+    return std::lround(pixels * 34.7) / kDpi;
 }
 
 const RuleCase ruleCases[] = {
@@ -65,7 +65,7 @@ class FontFitRules : public testing::TestWithParam<RuleCase> {};
 TEST_P(FontFitRules, EndsWhereTheWalkEnds) {
     const RuleCase& c = GetParam();
     EXPECT_EQ(WalkedPixelHeight(c.start, c.sampleWidth, c.widthAt), c.expected);
-    EXPECT_EQ(FittedPixelHeight(c.start, c.sampleWidth, Tolerance, c.widthAt), c.expected);
+    EXPECT_EQ(FittedPixelHeight(c.start, c.sampleWidth, kTolerance, c.widthAt), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, FontFitRules, testing::ValuesIn(ruleCases),
@@ -78,22 +78,22 @@ INSTANTIATE_TEST_SUITE_P(Rules, FontFitRules, testing::ValuesIn(ruleCases),
 /// Measures as the PDF page does: the platform's fonts on a surface at 1200 dpi.
 class PdfLikeDevice final : public preview::TRPBaseDevice {
 public:
-    int XDPI() const override { return static_cast<int>(Dpi); }
-    int YDPI() const override { return static_cast<int>(Dpi); }
+    int XDPI() const override { return static_cast<int>(kDpi); }
+    int YDPI() const override { return static_cast<int>(kDpi); }
     int TextWidth(std::string_view text, const preview::TRPTextFont& font) const override {
         return preview::SurfaceTextWidth(surface_, text, font);
     }
 
 private:
-    mutable platform::gdi::RasterSurface surface_{1, 1, static_cast<int>(Dpi),
-                                                  static_cast<int>(Dpi)};
+    mutable platform::gdi::RasterSurface surface_{1, 1, static_cast<int>(kDpi),
+                                                  static_cast<int>(kDpi)};
 };
 
 class Engine : public snapshot::TFilePrinter {
 public:
     explicit Engine(PdfLikeDevice& device) {
         SetDevice(&device);
-        SetResolution(Dpi, Dpi);
+        SetResolution(kDpi, kDpi);
     }
     /// The record's height and face, as record 54 leaves them before the fit.
     void setFont(const std::string& face, bool bold, bool italic, double points) {
@@ -102,12 +102,12 @@ public:
         SetFontItalic(italic);
         SetFontHeightAsDevice(points / 72);
     }
-    double sample() { return TextWidthPixels(snapshot::FontSampleText) / XDPI() * 100 / Zoom(); }
+    double sample() { return TextWidthPixels(snapshot::kFontSampleText) / XDPI() * 100 / Zoom(); }
     /// The fit as it has always been written: a device pixel at a time.
     void walkToSample(double sampleWidth) {
         const double height = Font().Height;
         double width = sample();
-        for (int step = 0; step < snapshot::MaxFitSteps && width > sampleWidth; ++step) {
+        for (int step = 0; step < snapshot::kMaxFitSteps && width > sampleWidth; ++step) {
             const double pixelsPerInch = YDPI() * Zoom() / 100;
             SetFontHeightAsDevice((Font().Height * pixelsPerInch - 1.1) / pixelsPerInch);
             const double narrower = sample();

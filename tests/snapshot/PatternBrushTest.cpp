@@ -22,17 +22,17 @@ using namespace snapshot;
 using testing_support::SnapshotBytes;
 using testing_support::SnapshotFileBuilder;
 
-constexpr int Dpi = 10;
-constexpr std::uint32_t Red = 0xFF0000;
-constexpr std::uint32_t Blue = 0x0000FF;
-constexpr std::uint32_t Green = 0x00FF00;
+constexpr int kDpi = 10;
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kGreen = 0x00FF00;
 
 /// The measuring device drawing on a bitmap of the page at 10 pixels an inch.
 class BitmapDevice final : public testing_support::MeasuringDevice {
 public:
     BitmapDevice()
-        : MeasuringDevice(Dpi)
-        , surface_(85, 110, Dpi, Dpi) {}
+        : MeasuringDevice(kDpi)
+        , surface_(85, 110, kDpi, kDpi) {}
     platform::gdi::Surface* Canvas() override { return &surface_; }
     /// 0xRRGGBB at pixel (x, y).
     std::uint32_t pixel(int x, int y) const { return surface_.image().pixel(x, y) & 0xFFFFFF; }
@@ -71,30 +71,30 @@ TEST(PatternBrushTest, EachFillShowsThePatternTheBrushHoldsThen) {
     const BrushChange cases[] = {
         {"colour record, then a new pattern",
          [](SnapshotBytes& out) {
-             out.u8(opBrushColor).i32(Green);
-             patternRecord(out, Blue);
+             out.u8(opBrushColor).i32(kGreen);
+             patternRecord(out, kBlue);
          },
-         Blue},
+         kBlue},
         {"whole brush without bitmap, then a new pattern",
          [](SnapshotBytes& out) {
-             out.u8(opBrushAll).i32(Green).u8(bsSolid).u8(0);
-             patternRecord(out, Blue);
+             out.u8(opBrushAll).i32(kGreen).u8(bsSolid).u8(0);
+             patternRecord(out, kBlue);
          },
-         Blue},
+         kBlue},
         {"whole brush with a new bitmap",
          [](SnapshotBytes& out) {
-             out.u8(opBrushAll).i32(Green).u8(bsSolid).u8(1);
-             bitmapBlock(out, Blue);
+             out.u8(opBrushAll).i32(kGreen).u8(bsSolid).u8(1);
+             bitmapBlock(out, kBlue);
          },
-         Blue},
-        {"a new pattern straight away", [](SnapshotBytes& out) { patternRecord(out, Blue); }, Blue},
-        {"colour record alone", [](SnapshotBytes& out) { out.u8(opBrushColor).i32(Green); }, Green},
+         kBlue},
+        {"a new pattern straight away", [](SnapshotBytes& out) { patternRecord(out, kBlue); }, kBlue},
+        {"colour record alone", [](SnapshotBytes& out) { out.u8(opBrushColor).i32(kGreen); }, kGreen},
     };
     for (const BrushChange& c : cases) {
         SCOPED_TRACE(c.name);
         SnapshotFileBuilder file;
         file.page();
-        patternRecord(file.out, Red);
+        patternRecord(file.out, kRed);
         fillSquare(file.out, 1);
         c.records(file.out);
         fillSquare(file.out, 3);
@@ -110,7 +110,7 @@ TEST(PatternBrushTest, EachFillShowsThePatternTheBrushHoldsThen) {
         EXPECT_EQ(testing_support::failureOf([&] { player.PlayPage(1); }), "no failure");
         player.EndRun();
 
-        EXPECT_EQ(device.pixel(15, 15), Red) << "first square";
+        EXPECT_EQ(device.pixel(15, 15), kRed) << "first square";
         EXPECT_EQ(device.pixel(35, 15), c.second) << "second square";
     }
 }
@@ -119,7 +119,7 @@ TEST(PatternBrushTest, EachFillShowsThePatternTheBrushHoldsThen) {
 // pattern before it reads the next one, so an allocator that hands the released block's memory
 // to the new one must not make the two look the same.
 TEST(PatternBrushTest, AReleasedPictureLeavesItsIdentityToNoOther) {
-    const std::vector<std::uint8_t> bytes = testing_support::bmpFileBytes(8, 8, Red);
+    const std::vector<std::uint8_t> bytes = testing_support::bmpFileBytes(8, 8, kRed);
     auto first = std::make_unique<TGraphicRef>(gkBitmap, bytes);
     const auto released = first->identity();
     const TGraphicRef copy = *first;

@@ -133,12 +133,12 @@ void everyKind(TBaseReport& r) {
 TEST(PlaybackRoundTripTest, ReplaysWhatTheWriterRecordedAsDirectDrawingWouldDraw) {
     // At 64 pixels per inch every width the writer records is exact in single precision, so
     // no font is fitted smaller on the way back.
-    constexpr int dpi = 64;
-    Playback playback(written({everyKind}, dpi), dpi);
+    constexpr int kDpi = 64;
+    Playback playback(written({everyKind}, kDpi), kDpi);
     ASSERT_EQ(playback.play({1}), "no failure");
 
     RecordingSurface directSurface;
-    RecordingDevice directDevice(directSurface, dpi);
+    RecordingDevice directDevice(directSurface, kDpi);
     testing_support::TestCanvas direct;
     direct.SetDevice(&directDevice);
     direct.BeginDoc();

@@ -67,7 +67,7 @@ inline const std::map<int, std::string_view>& recordLayouts() {
 inline RawGraphic readRawGraphic(snapshot::TSnapshotReader& in) {
     RawGraphic graphic;
     graphic.kindByte = in.readU8();
-    if (graphic.kindByte & snapshot::GraphicReferenceFlag) {
+    if (graphic.kindByte & snapshot::kGraphicReferenceFlag) {
         graphic.reference = in.readI32();
         return graphic;
     }

@@ -193,7 +193,7 @@ TEST_F(ReportFilerTest, OpensEveryPageWithTheWholeState) {
     const Record& size = firstOf(second, 54);
     EXPECT_FLOAT_EQ(size.numbers[0], static_cast<float>(10.0 / 72));
     EXPECT_FLOAT_EQ(size.numbers[1],
-                    static_cast<float>(snapshot::FontSampleText.size() * 8 / 100.0));
+                    static_cast<float>(snapshot::kFontSampleText.size() * 8 / 100.0));
 }
 
 TEST_F(ReportFilerTest, WritesStateOnlyWhenItDiffersFromTheRecordedState) {

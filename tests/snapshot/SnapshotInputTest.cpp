@@ -119,7 +119,7 @@ TEST_F(SnapshotInputTest, PageZeroBeforeAnyPageReadsTheSignature) {
     SnapshotFileBuilder file;
     file.emptyPages(1);
     start(file.finish());
-    EXPECT_EQ(failureOf([&] { input.GotoPage(0); }), snapshot::MsgUnexpectedCode);
+    EXPECT_EQ(failureOf([&] { input.GotoPage(0); }), snapshot::kMsgUnexpectedCode);
 }
 
 TEST_F(SnapshotInputTest, DamagedFilesFailWithTheFormatsMessages) {
@@ -129,10 +129,10 @@ TEST_F(SnapshotInputTest, DamagedFilesFailWithTheFormatsMessages) {
         std::uint16_t page;
         std::string message;
     };
-    const std::string unexpected(snapshot::MsgUnexpectedCode);
+    const std::string unexpected(snapshot::kMsgUnexpectedCode);
     const Case cases[] = {
         {"signature", [](SnapshotFileBuilder& f) { f.out.bytes[0] = 'X'; }, 1,
-         std::string(snapshot::MsgUnexpectedHeaderCode)},
+         std::string(snapshot::kMsgUnexpectedHeaderCode)},
         {"page code", [](SnapshotFileBuilder& f) { f.out.bytes[f.pages[1]] = 81; }, 2, unexpected},
         {"next link to itself",
          [](SnapshotFileBuilder& f) { f.out.patchI32(f.pages[1] + 5, f.pages[1]); }, 3, unexpected},
@@ -239,13 +239,13 @@ TEST_F(SnapshotInputTest, RefusesToChangeItsInputWhileRunningAndWalksOnlyInARun)
     const auto bytes = file.finish();
     TMemoryStream other(bytes);
     start(bytes);
-    const std::string already(snapshot::MsgAlreadyPrinting);
+    const std::string already(snapshot::kMsgAlreadyPrinting);
     EXPECT_EQ(failureOf([&] { input.SetStreamMode(snapshot::smFile); }), already);
     EXPECT_EQ(failureOf([&] { input.AttachStream(&other); }), already);
     EXPECT_EQ(failureOf([&] { input.BeginRun(); }), already);
     input.EndRun();
     EXPECT_TRUE(input.HeaderRead()) << "a caller-owned stream stays with the input";
-    EXPECT_EQ(failureOf([&] { input.GotoPage(1); }), snapshot::MsgNotPrinting);
+    EXPECT_EQ(failureOf([&] { input.GotoPage(1); }), snapshot::kMsgNotPrinting);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ bool failsWithUnexpectedCode(const std::function<void()>& read) {
     try {
         read();
     } catch (const platform::EReportError& error) {
-        return std::string(error.what()) == snapshot::MsgUnexpectedCode;
+        return std::string(error.what()) == snapshot::kMsgUnexpectedCode;
     }
     return false;
 }

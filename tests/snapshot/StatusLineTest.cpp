@@ -20,7 +20,7 @@ TEST(StatusLine, ReplacesEachPercentCode) {
         const char* expected;
     };
     const Case cases[] = {
-        {snapshot::DefaultStatusFormat.data(), "Printing page 5"},
+        {snapshot::kDefaultStatusFormat.data(), "Printing page 5"},
         {"%P%p", "55"},
         {"copy %c of %S", "copy 2 of 3"},
         {"%d/%R/%t", "Laser/PCL/LPT1:"},

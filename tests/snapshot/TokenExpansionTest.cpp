@@ -12,8 +12,8 @@
 namespace {
 
 using snapshot::ExpandTokens;
-using snapshot::MaxExpandedLength;
-using snapshot::MaxExpansionPasses;
+using snapshot::kMaxExpandedLength;
+using snapshot::kMaxExpansionPasses;
 using snapshot::TRunValues;
 using snapshot::TVariableTable;
 
@@ -199,26 +199,26 @@ TEST_F(ExpandTokensTest, SelfReferenceStopsAtTheBound) {
 
     // One that grows by a byte a pass runs out of passes.
     variables.SetVariable("Grow", "a" + variable("Grow"));
-    EXPECT_EQ(expand(variable("Grow")), std::string(MaxExpansionPasses, 'a') + variable("Grow"));
+    EXPECT_EQ(expand(variable("Grow")), std::string(kMaxExpansionPasses, 'a') + variable("Grow"));
 
     // Two variables naming each other, each pass expands one of them.
     variables.SetVariable("Ping", "1" + variable("Pong"));
     variables.SetVariable("Pong", "0" + variable("Ping"));
     const std::string pingPong = expand(variable("Ping"));
     EXPECT_EQ(pingPong.substr(0, 6), "101010");
-    EXPECT_EQ(pingPong.size(), MaxExpansionPasses + variable("Ping").size());
+    EXPECT_EQ(pingPong.size(), kMaxExpansionPasses + variable("Ping").size());
 
     // One that grows fast runs into the length bound first.
     const std::string tail(100, 'b');
     variables.SetVariable("Wide", variable("Wide") + tail);
     const std::string wide = expand(variable("Wide"));
-    EXPECT_GT(wide.size(), MaxExpandedLength);
-    EXPECT_LE(wide.size(), MaxExpandedLength + tail.size());
+    EXPECT_GT(wide.size(), kMaxExpandedLength);
+    EXPECT_LE(wide.size(), kMaxExpandedLength + tail.size());
     EXPECT_EQ(wide.substr(0, variable("Wide").size()), variable("Wide"));
 
     // A macro text holding its own token is bounded the same way.
     run.macroTexts = {"m" + macro("16")};
-    EXPECT_EQ(expand(macro("16")), std::string(MaxExpansionPasses, 'm') + macro("16"));
+    EXPECT_EQ(expand(macro("16")), std::string(kMaxExpansionPasses, 'm') + macro("16"));
 }
 
 TEST_F(ExpandTokensTest, SmallerBoundsAreHonouredTheSameWay) {

@@ -27,11 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* driverDescription = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
-constexpr const char* serverBin = "/usr/lib/cups";
-constexpr const char* backendName = "valmor-pdf";
+constexpr const char* kDriverDescription = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+constexpr const char* kServerBin = "/usr/lib/cups";
+constexpr const char* kBackendName = "valmor-pdf";
 
-constexpr const char* duplexOption = R"(
+constexpr const char* kDuplexOption = R"(
 *OpenUI *Duplex/Two-Sided Printing: PickOne
 *OrderDependency: 50 AnySetup *Duplex
 *DefaultDuplex: None
@@ -41,7 +41,7 @@ constexpr const char* duplexOption = R"(
 *CloseUI: *Duplex
 )";
 
-constexpr const char* binOption = R"(
+constexpr const char* kBinOption = R"(
 *OpenUI *InputSlot/Media Source: PickOne
 *OrderDependency: 50 AnySetup *InputSlot
 *DefaultInputSlot: Upper
@@ -85,8 +85,9 @@ int freePort() {
     socklen_t length = sizeof addr;
     int port = 0;
     if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
+        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
         port = ntohs(addr.sin_port);
+}
     close(s);
     return port;
 }
@@ -94,11 +95,12 @@ int freePort() {
 // A copy of the system's server programs with our backend added beside the system's.
 void makeServerBin(const fs::path& bin, const fs::path& out) {
     fs::create_directories(bin / "backend");
-    for (const fs::directory_entry& entry : fs::directory_iterator(serverBin)) {
-        if (entry.path().filename() != "backend")
+    for (const fs::directory_entry& entry : fs::directory_iterator(kServerBin)) {
+        if (entry.path().filename() != "backend") {
             fs::create_directory_symlink(entry.path(), bin / entry.path().filename());
+}
     }
-    const fs::path backend = bin / "backend" / backendName;
+    const fs::path backend = bin / "backend" / kBackendName;
     writeText(backend, backendScript(out));
     // Owner-only: a scheduler running as root then runs the backend as root, which may write
     // into our folder.
@@ -118,18 +120,20 @@ std::string FindProgram(const std::string& name) {
     std::stringstream folders(path);
     for (std::string folder; std::getline(folders, folder, ':');) {
         const fs::path candidate = fs::path(folder) / name;
-        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
             return candidate.string();
+}
     }
     return {};
 }
 
 bool CupsServer::Installed() {
     for (const char* program : {"cupsd", "lpadmin", "lpstat", "gs", "pdfinfo"}) {
-        if (FindProgram(program).empty())
+        if (FindProgram(program).empty()) {
             return false;
+}
     }
-    return fs::exists(driverDescription);
+    return fs::exists(kDriverDescription);
 }
 
 CupsServer::CupsServer() {
@@ -137,8 +141,9 @@ CupsServer::CupsServer() {
     // The spooler's filters may run as another user; they need to reach the spool folder.
     fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-    for (const char* folder : {"conf", "spool", "tmp", "cache", "state", "log", "out"})
+    for (const char* folder : {"conf", "spool", "tmp", "cache", "state", "log", "out"}) {
         fs::create_directories(root / folder);
+}
     // Filters write their temporary files here, under whatever user the scheduler gives them.
     fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
     makeServerBin(root / "bin", root / "out");
@@ -199,8 +204,9 @@ CupsServer::CupsServer() {
     for (int attempt = 0; attempt < 200; ++attempt) {
         const ProgramResult r = runProgram(lpstat, {"-h", address_, "-r"});
         if (r.exitCode == 0 && r.out.find("scheduler is running") != std::string::npos &&
-            r.out.find("not running") == std::string::npos)
+            r.out.find("not running") == std::string::npos) {
             return;
+}
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
@@ -219,8 +225,9 @@ CupsServer::~CupsServer() {
 }
 
 void CupsServer::stop() {
-    if (pid_ <= 0)
+    if (pid_ <= 0) {
         return;
+}
     kill(pid_, SIGTERM);
     for (int attempt = 0; attempt < 100; ++attempt) {
         int status = 0;
@@ -256,11 +263,13 @@ bool CupsServer::lpadmin(const std::vector<std::string>& args) {
 
 bool CupsServer::AddQueue(const std::string& name, const CupsQueueOptions& options) {
     // The spooler's filters make the copies, so that they show as pages of the PDF.
-    std::string description = readText(driverDescription) + "\n*cupsManualCopies: True\n";
-    if (options.duplex)
-        description += duplexOption;
-    if (options.bins)
-        description += binOption;
+    std::string description = readText(kDriverDescription) + "\n*cupsManualCopies: True\n";
+    if (options.duplex) {
+        description += kDuplexOption;
+}
+    if (options.bins) {
+        description += kBinOption;
+}
     if (!options.makeAndModel.empty()) {
         // The scheduler takes a queue's make and model from the description's nickname.
         description = std::regex_replace(description, std::regex(R"(\*NickName:[^\n]*)"),
@@ -280,8 +289,9 @@ bool CupsServer::WaitForJobs(std::chrono::seconds timeout) const {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         const ProgramResult r = runProgram(lpstat, {"-h", address_, "-o"});
-        if (r.exitCode == 0 && r.out.empty())
+        if (r.exitCode == 0 && r.out.empty()) {
             return true;
+}
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -293,8 +303,9 @@ std::vector<CupsJob> CupsServer::Jobs() const {
     for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path() / "out")) {
         std::smatch m;
         const std::string file = entry.path().filename().string();
-        if (!std::regex_match(file, m, name))
+        if (!std::regex_match(file, m, name)) {
             continue;
+}
         CupsJob job;
         job.id = std::stoi(m[1]);
         job.pdf = entry.path();
@@ -327,8 +338,9 @@ std::vector<PdfPageSize> PdfPageSizes(const fs::path& pdf) {
     std::vector<PdfPageSize> sizes;
     static const std::regex size(R"(Page\s+\d+\s+size:\s+([\d.]+) x ([\d.]+) pts)");
     for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), size);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         sizes.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+}
     return sizes;
 }
 

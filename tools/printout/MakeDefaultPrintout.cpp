@@ -22,21 +22,21 @@ namespace {
 
 namespace gdi = platform::gdi;
 
-constexpr int Dpi = 600;
-constexpr double LetterWidth = 8.5;
-constexpr double LetterHeight = 11;
+constexpr int kDpi = 600;
+constexpr double kLetterWidth = 8.5;
+constexpr double kLetterHeight = 11;
 
 int pixels(double inches) {
-    return static_cast<int>(inches * Dpi + 0.5);
+    return static_cast<int>(inches * kDpi + 0.5);
 }
 
 /// A 600-dpi device that measures text with the platform's fonts, so that the pen width and
 /// the font's sample width come out as a printer gives them.
 class PrinterLikeDevice final : public preview::TRPBaseDevice {
 public:
-    PrinterLikeDevice() { setPageSizeInches(LetterWidth, LetterHeight); }
-    int XDPI() const override { return Dpi; }
-    int YDPI() const override { return Dpi; }
+    PrinterLikeDevice() { setPageSizeInches(kLetterWidth, kLetterHeight); }
+    int XDPI() const override { return kDpi; }
+    int YDPI() const override { return kDpi; }
     int TextWidth(std::string_view text, const preview::TRPTextFont& font) const override {
         gdi::LogFont f;
         f.faceName = font.Name;
@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    mutable gdi::RasterSurface measure_{1, 1, Dpi, Dpi};
+    mutable gdi::RasterSurface measure_{1, 1, kDpi, kDpi};
 };
 
 gdi::FontPtr arial(gdi::Surface& s, double points, bool bold) {
@@ -66,24 +66,24 @@ gdi::FontPtr arial(gdi::Surface& s, double points, bool bold) {
 /// The sample page: a title over a rule, the hint where the real output is, and the form
 /// number at the foot.
 std::vector<std::uint8_t> samplePage() {
-    platform::EmfRecorder page({pixels(LetterWidth), pixels(LetterHeight)}, Dpi, Dpi);
+    platform::EmfRecorder page({pixels(kLetterWidth), pixels(kLetterHeight)}, kDpi, kDpi);
     page.setBkMode(gdi::BkMode::Transparent);
     page.setTextColor(gdi::clBlack);
     page.setTextAlign({gdi::HorizontalAlign::Center, gdi::VerticalAlign::Baseline});
     page.selectFont(arial(page, 36, true));
-    page.textOut({pixels(LetterWidth / 2), pixels(4.5)}, " SAMPLE REPORT");
+    page.textOut({pixels(kLetterWidth / 2), pixels(4.5)}, " SAMPLE REPORT");
 
     page.setPen({gdi::psSolid, gdi::pmCopy, pixels(1.0 / 48), gdi::clBlack});
     page.moveTo({pixels(1.5), pixels(4.75)});
-    page.lineTo({pixels(LetterWidth - 1.5), pixels(4.75)});
+    page.lineTo({pixels(kLetterWidth - 1.5), pixels(4.75)});
 
     page.selectFont(arial(page, 14, false));
-    page.textOut({pixels(LetterWidth / 2), pixels(5.4)},
+    page.textOut({pixels(kLetterWidth / 2), pixels(5.4)},
                  "Click the OPEN button to open the desired output.");
 
     page.setTextAlign({gdi::HorizontalAlign::Left, gdi::VerticalAlign::Baseline});
     page.selectFont(arial(page, 8, false));
-    page.textOut({pixels(0.5), pixels(LetterHeight - 0.5)}, "Form VLM-100  (Rev. 1/2017)");
+    page.textOut({pixels(0.5), pixels(kLetterHeight - 0.5)}, "Form VLM-100  (Rev. 1/2017)");
     return page.metafile();
 }
 
@@ -92,8 +92,8 @@ void writeSnapshot(platform::TMemoryStream& out) {
     snapshot::TReportFiler filer;
     filer.SetDevice(&device);
     filer.SetStream(&out);
-    filer.SetTitle(std::string(snapshot::DefaultTitle));
-    filer.SetPageSize(LetterWidth, LetterHeight);
+    filer.SetTitle(std::string(snapshot::kDefaultTitle));
+    filer.SetPageSize(kLetterWidth, kLetterHeight);
     filer.SetOrientation(snapshot::poPortrait);
     filer.SetBrushColor(0xFFFFFF);
     filer.SetBrushStyle(snapshot::bsClear);
@@ -103,7 +103,7 @@ void writeSnapshot(platform::TMemoryStream& out) {
     filer.SetPenWidth(1); // one pixel of the 600-dpi device
 
     filer.BeginDoc();
-    filer.StretchDraw({{0, 0}, {LetterWidth, LetterHeight}},
+    filer.StretchDraw({{0, 0}, {kLetterWidth, kLetterHeight}},
                       snapshot::TGraphicRef(snapshot::gkMetafile, samplePage()));
     filer.EndDoc();
 

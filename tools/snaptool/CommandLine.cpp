@@ -7,7 +7,7 @@ namespace snaptool {
 
 int usageError(const std::string& message, const std::string& usage) {
     std::fprintf(stderr, "snaptool: %s\nusage: %s\n", message.c_str(), usage.c_str());
-    return ExitUsage;
+    return kExitUsage;
 }
 
 int runReportingFailures(const std::function<int()>& work) {
@@ -18,7 +18,7 @@ int runReportingFailures(const std::function<int()>& work) {
         // terminal (or in one file for both streams) the message follows it.
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", error.what());
-        return ExitFailure;
+        return kExitFailure;
     }
 }
 

@@ -7,8 +7,8 @@
 namespace snaptool {
 
 /// Exit status of a verb whose work failed, and of one called with unusable arguments.
-inline constexpr int ExitFailure = 1;
-inline constexpr int ExitUsage = 2;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
 
 /// Prints `message` and the verb's usage line on stderr; gives ExitUsage.
 int usageError(const std::string& message, const std::string& usage);

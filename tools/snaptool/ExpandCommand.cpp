@@ -16,16 +16,16 @@ int runExpandCommand(const Arguments& args) {
     }
     return runReportingFailures([&] {
         if (!previewer::ExpandPackage(args[0])) {
-            return ExitFailure; // the expansion message is already on stderr
+            return kExitFailure; // the expansion message is already on stderr
         }
         const std::string snapshotPath = previewer::SnapshotPathForPackage(args[0]);
         if (!std::filesystem::is_regular_file(snapshotPath)) {
             // The package holds no snapshot of its own name: what the previewer would say when
             // it then opens the file.
-            std::string message(snapshot::MsgInputStreamError);
+            std::string message(snapshot::kMsgInputStreamError);
             message.replace(message.find("%s"), 2, snapshotPath);
             std::fprintf(stderr, "%s\n", message.c_str());
-            return ExitFailure;
+            return kExitFailure;
         }
         std::printf("%s\n", snapshotPath.c_str());
         return 0;

@@ -16,7 +16,7 @@ namespace snaptool {
 
 namespace {
 
-constexpr const char* InfoUsage = "snaptool info FILE | snaptool info --builtin";
+constexpr const char* kInfoUsage = "snaptool info FILE | snaptool info --builtin";
 
 struct PageInfo {
     snapshot::TPagePosition position;
@@ -85,14 +85,14 @@ std::string describe(const snapshot::TSnapshotHeader& header, const std::vector<
 
 int runInfoCommand(const Arguments& args) {
     if (args.size() != 1) {
-        return usageError("info takes one snapshot file or --builtin", InfoUsage);
+        return usageError("info takes one snapshot file or --builtin", kInfoUsage);
     }
     return runReportingFailures([&] {
         // Nothing is drawn: the engine's run only reads the header and walks the page links.
         PreviewReplay replay(args[0]);
         snapshot::TFilePrinter& input = replay.player;
         if (!input.BeginRun()) {
-            return ExitFailure; // the input-stream message is already on stderr
+            return kExitFailure; // the input-stream message is already on stderr
         }
         // Page records replace the header's page size, so keep the header as it was read.
         const snapshot::TSnapshotHeader header = input.SnapshotHeader();

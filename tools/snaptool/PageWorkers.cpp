@@ -124,7 +124,7 @@ int renderPages(const RenderSettings& settings, const std::vector<int>& pages,
         if (!queue.message.empty()) {
             std::fprintf(stderr, "%s\n", queue.message.c_str());
         }
-        return ExitFailure;
+        return kExitFailure;
     }
     return 0;
 }

@@ -20,7 +20,7 @@ namespace snaptool {
 
 namespace {
 
-constexpr const char* PdfUsage = "snaptool pdf FILE|--builtin -o OUT.pdf [--pages SELECTION]";
+constexpr const char* kPdfUsage = "snaptool pdf FILE|--builtin -o OUT.pdf [--pages SELECTION]";
 
 struct PdfOptions {
     std::string source;
@@ -40,11 +40,11 @@ std::variant<PdfOptions, int> parse(const Arguments& args) {
         } else if (o.source.empty() && (a == "--builtin" || !a.starts_with("-"))) {
             o.source = a;
         } else {
-            return usageError("unexpected argument: " + a, PdfUsage);
+            return usageError("unexpected argument: " + a, kPdfUsage);
         }
     }
     if (o.source.empty() || o.output.empty()) {
-        return usageError("pdf takes one snapshot file or --builtin and -o OUT.pdf", PdfUsage);
+        return usageError("pdf takes one snapshot file or --builtin and -o OUT.pdf", kPdfUsage);
     }
     return o;
 }
@@ -62,13 +62,13 @@ int runPdfCommand(const Arguments& args) {
         preview::TPdfPlayback player;
         const auto builtin = attachSource(player, o.source);
         if (o.source == "--builtin" && !builtin) {
-            throw platform::EReportError(std::string(previewer::MsgResourceMissing));
+            throw platform::EReportError(std::string(previewer::kMsgResourceMissing));
         }
-        const snapshot::TPageSelection selection(snapshot::DefaultFirstPage,
-                                                 snapshot::DefaultLastPage, o.pages);
+        const snapshot::TPageSelection selection(snapshot::kDefaultFirstPage,
+                                                 snapshot::kDefaultLastPage, o.pages);
         if (preview::WritePdf(player, o.output, selection, "snaptool") !=
             preview::TPdfResult::prWritten) {
-            return ExitFailure;
+            return kExitFailure;
         }
         return 0;
     });

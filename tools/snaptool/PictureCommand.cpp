@@ -29,7 +29,7 @@ namespace snaptool {
 
 namespace {
 
-constexpr const char* Usage =
+constexpr const char* kUsage =
     "snaptool picture FILE -o OUT.png [--width W] [--height H] [--background #RRGGBB]\n"
     "  without --width and --height the picture keeps its natural size, reduced to at most\n"
     "  4096 pixels on its longer side";
@@ -137,7 +137,7 @@ int runPictureCommand(const Arguments& args) {
     try {
         parsed = parse(args);
     } catch (const UsageError& e) {
-        return usageError(e.what(), Usage);
+        return usageError(e.what(), kUsage);
     }
     const Options& o = parsed;
     return runReportingFailures([&] {

@@ -22,7 +22,7 @@ namespace snaptool {
 
 namespace {
 
-constexpr const char* RenderUsage =
+constexpr const char* kRenderUsage =
     "snaptool render FILE|--builtin [--page N] [--dpi D] [--zoom Z] -o OUT.png\n"
     "       snaptool render FILE|--builtin --pages SELECTION [-j N] [--dpi D] [--zoom Z] "
     "-o PATTERN\n"
@@ -68,27 +68,27 @@ std::variant<RenderOptions, int> parse(const Arguments& args) {
             o.settings.source = a;
             continue;
         } else {
-            return usageError("unexpected argument: " + a, RenderUsage);
+            return usageError("unexpected argument: " + a, kRenderUsage);
         }
         if (!number) {
-            return usageError("invalid value for " + a + ": " + args[i], RenderUsage);
+            return usageError("invalid value for " + a + ": " + args[i], kRenderUsage);
         }
     }
     if (o.settings.source.empty() || o.output.empty()) {
         return usageError("render takes one snapshot file or --builtin and -o OUT.png",
-                          RenderUsage);
+                          kRenderUsage);
     }
     if (o.page && o.pages) {
-        return usageError("--page and --pages exclude each other", RenderUsage);
+        return usageError("--page and --pages exclude each other", kRenderUsage);
     }
     if (o.workers && !o.pages) {
-        return usageError("-j goes with --pages", RenderUsage);
+        return usageError("-j goes with --pages", kRenderUsage);
     }
     if (o.pages && !PagePattern::parse(o.output)) {
         return usageError("the output pattern must hold one %d for the page number, and a "
                           "percent sign elsewhere only as %%: " +
                               o.output,
-                          RenderUsage);
+                          kRenderUsage);
     }
     return o;
 }
@@ -102,7 +102,7 @@ std::optional<std::vector<int>> selectedPages(const RenderOptions& o) {
     }
     const int pageCount = replay.player.PageCount();
     replay.player.EndRun();
-    const snapshot::TPageSelection selection(snapshot::DefaultFirstPage, snapshot::DefaultLastPage,
+    const snapshot::TPageSelection selection(snapshot::kDefaultFirstPage, snapshot::kDefaultLastPage,
                                              *o.pages);
     std::vector<int> pages = selection.PrintOrder(pageCount);
     if (pages.empty()) {
@@ -122,11 +122,11 @@ int runRenderCommand(const Arguments& args) {
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
         if (!o.pages) {
-            return renderPage(o.settings, o.page.value_or(1), o.output) ? 0 : ExitFailure;
+            return renderPage(o.settings, o.page.value_or(1), o.output) ? 0 : kExitFailure;
         }
         const std::optional<std::vector<int>> pages = selectedPages(o);
         if (!pages) {
-            return ExitFailure;
+            return kExitFailure;
         }
         return renderPages(o.settings, *pages, *PagePattern::parse(o.output),
                            o.workers.value_or(defaultWorkerCount()));

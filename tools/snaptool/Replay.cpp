@@ -44,7 +44,7 @@ PreviewReplay::PreviewReplay(const std::string& source) {
     player.SetDevice(&device);
     builtin_ = attachSource(player, source);
     if (source == "--builtin" && !builtin_) {
-        throw platform::EReportError(std::string(previewer::MsgResourceMissing));
+        throw platform::EReportError(std::string(previewer::kMsgResourceMissing));
     }
 }
 

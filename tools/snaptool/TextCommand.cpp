@@ -17,7 +17,7 @@ namespace snaptool {
 
 namespace {
 
-constexpr const char* TextUsage = "snaptool text FILE|--builtin [--page N]";
+constexpr const char* kTextUsage = "snaptool text FILE|--builtin [--page N]";
 
 void writeLine(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -33,16 +33,16 @@ int runTextCommand(const Arguments& args) {
         if (args[i] == "--page" && i + 1 < args.size()) {
             page = parseNumber(args[++i], 1, 65535);
             if (!page) {
-                return usageError("invalid page number: " + args[i], TextUsage);
+                return usageError("invalid page number: " + args[i], kTextUsage);
             }
         } else if (source.empty() && (args[i] == "--builtin" || !args[i].starts_with("-"))) {
             source = args[i];
         } else {
-            return usageError("unexpected argument: " + args[i], TextUsage);
+            return usageError("unexpected argument: " + args[i], kTextUsage);
         }
     }
     if (source.empty()) {
-        return usageError("text takes one snapshot file or --builtin", TextUsage);
+        return usageError("text takes one snapshot file or --builtin", kTextUsage);
     }
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
@@ -52,7 +52,7 @@ int runTextCommand(const Arguments& args) {
         PreviewReplay replay(source);
         replay.device.BindCanvas(&texts);
         if (!replay.begin(96, 100)) {
-            return ExitFailure;
+            return kExitFailure;
         }
         // Each text goes out as the page draws it, so that a page that fails part way leaves
         // every text drawn before the fault on stdout ahead of the message on stderr.

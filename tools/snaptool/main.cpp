@@ -15,7 +15,7 @@ struct Verb {
     std::string_view summary;
 };
 
-constexpr Verb verbs[] = {
+constexpr Verb kVerbs[] = {
     {"info", snaptool::runInfoCommand,
      "info FILE | --builtin   header and pages of a snapshot as JSON"},
     {"expand", snaptool::runExpandCommand,
@@ -41,7 +41,7 @@ constexpr Verb verbs[] = {
 
 void printUsage(std::FILE* out) {
     std::fprintf(out, "usage: snaptool VERB [ARGUMENTS]\n\nverbs:\n");
-    for (const Verb& verb : verbs) {
+    for (const Verb& verb : kVerbs) {
         std::fprintf(out, "  %.*s\n", static_cast<int>(verb.summary.size()), verb.summary.data());
     }
 }
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     platform::setApplicationTitle("snaptool");
     if (argc < 2) {
         printUsage(stderr);
-        return snaptool::ExitUsage;
+        return snaptool::kExitUsage;
     }
     const std::string_view verb = argv[1];
     if (verb == "--help" || verb == "-h") {
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const snaptool::Arguments args(argv + 2, argv + argc);
-    for (const Verb& candidate : verbs) {
+    for (const Verb& candidate : kVerbs) {
         if (candidate.name == verb) {
             return candidate.run(args);
         }
@@ -74,5 +74,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "snaptool: unknown verb '%.*s'\n", static_cast<int>(verb.size()),
                  verb.data());
     printUsage(stderr);
-    return snaptool::ExitUsage;
+    return snaptool::kExitUsage;
 }

@@ -10,18 +10,18 @@ namespace trayicons {
 
 namespace {
 
-constexpr double EyeRadiusX = 3.2;
-constexpr double EyeRadiusY = 4.2;
-constexpr double EyeTop = 10.0; // centre line of the eyes
+constexpr double kEyeRadiusX = 3.2;
+constexpr double kEyeRadiusY = 4.2;
+constexpr double kEyeTop = 10.0; // centre line of the eyes
 
 void paintEye(QPainter& painter, double centreX, double glance, double browLift) {
     painter.setPen(QPen(Qt::black, 0.9));
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QPointF(centreX, EyeTop), EyeRadiusX, EyeRadiusY);
+    painter.drawEllipse(QPointF(centreX, kEyeTop), kEyeRadiusX, kEyeRadiusY);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
-    painter.drawEllipse(QPointF(centreX + glance * 1.6, EyeTop + 1.0), 1.4, 1.8);
+    painter.drawEllipse(QPointF(centreX + glance * 1.6, kEyeTop + 1.0), 1.4, 1.8);
 
     QPainterPath brow;
     brow.moveTo(centreX - 3.0, 4.2 - browLift);
@@ -34,13 +34,13 @@ void paintEye(QPainter& painter, double centreX, double glance, double browLift)
 } // namespace
 
 QImage paintEyes(int frame) {
-    QImage image(PictureSize, PictureSize, QImage::Format_ARGB32);
+    QImage image(kPictureSize, kPictureSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 
     // One glance per cycle: ahead, over to the right, ahead, over to the left.
-    const double glance = std::sin(2 * std::numbers::pi * frame / EyesFrames);
+    const double glance = std::sin(2 * std::numbers::pi * frame / kEyesFrames);
     const double browLift = 0.8 * std::abs(glance);
     paintEye(painter, 4.0, glance, browLift);
     paintEye(painter, 12.0, glance, browLift);

@@ -11,16 +11,16 @@ namespace trayicons {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double Centre = PictureSize / 2.0;
-constexpr double Radius = 7.0;
+constexpr double kPi = std::numbers::pi;
+constexpr double kCentre = kPictureSize / 2.0;
+constexpr double kRadius = 7.0;
 
 struct Land {
     double longitude, latitude, radius; // radians
 };
 
 // A few round continents, enough to see which way the globe turns.
-constexpr std::array<Land, 5> Continents{{
+constexpr std::array<Land, 5> kContinents{{
     {0.3, 0.6, 0.55},
     {0.9, -0.4, 0.45},
     {2.4, 0.3, 0.6},
@@ -29,7 +29,7 @@ constexpr std::array<Land, 5> Continents{{
 }};
 
 bool isLand(double longitude, double latitude) {
-    for (const Land& land : Continents) {
+    for (const Land& land : kContinents) {
         // Great-circle distance from the continent's centre.
         const double cosDistance =
             std::sin(latitude) * std::sin(land.latitude) +
@@ -44,10 +44,10 @@ bool isLand(double longitude, double latitude) {
 // The front half of the sphere seen from the viewer, turned eastwards by `turn` radians, so
 // that the land moves from left to right as it does seen from space with north up.
 void paintSurface(QImage& image, double turn) {
-    for (int y = 0; y < PictureSize; ++y) {
-        for (int x = 0; x < PictureSize; ++x) {
-            const double u = (x + 0.5 - Centre) / Radius;
-            const double v = (Centre - (y + 0.5)) / Radius;
+    for (int y = 0; y < kPictureSize; ++y) {
+        for (int x = 0; x < kPictureSize; ++x) {
+            const double u = (x + 0.5 - kCentre) / kRadius;
+            const double v = (kCentre - (y + 0.5)) / kRadius;
             const double rr = u * u + v * v;
             if (rr > 1.0) {
                 continue;
@@ -71,40 +71,40 @@ void paintGrid(QPainter& painter, double turn) {
     painter.setBrush(Qt::NoBrush);
     // Meridians every 45 degrees; only those on the front half show.
     for (int k = 0; k < 8; ++k) {
-        const double longitude = k * Pi / 4 + turn;
+        const double longitude = k * kPi / 4 + turn;
         if (std::cos(longitude) <= 0.0) {
             continue;
         }
         QPainterPath meridian;
         for (int step = 0; step <= 16; ++step) {
-            const double latitude = -Pi / 2 + step * Pi / 16;
-            const QPointF point(Centre + Radius * std::cos(latitude) * std::sin(longitude),
-                                Centre - Radius * std::sin(latitude));
+            const double latitude = -kPi / 2 + step * kPi / 16;
+            const QPointF point(kCentre + kRadius * std::cos(latitude) * std::sin(longitude),
+                                kCentre - kRadius * std::sin(latitude));
             step == 0 ? meridian.moveTo(point) : meridian.lineTo(point);
         }
         painter.drawPath(meridian);
     }
     // The equator and the two tropics stay put.
     for (const double latitude : {0.0, 0.41, -0.41}) {
-        const double y = Centre - Radius * std::sin(latitude);
-        const double halfWidth = Radius * std::cos(latitude);
-        painter.drawLine(QPointF(Centre - halfWidth, y), QPointF(Centre + halfWidth, y));
+        const double y = kCentre - kRadius * std::sin(latitude);
+        const double halfWidth = kRadius * std::cos(latitude);
+        painter.drawLine(QPointF(kCentre - halfWidth, y), QPointF(kCentre + halfWidth, y));
     }
 }
 
 } // namespace
 
 QImage paintGlobe(int frame) {
-    QImage image(PictureSize, PictureSize, QImage::Format_ARGB32);
+    QImage image(kPictureSize, kPictureSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    const double turn = 2 * Pi * frame / GlobeFrames;
+    const double turn = 2 * kPi * frame / kGlobeFrames;
     paintSurface(image, turn);
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     paintGrid(painter, turn);
     painter.setPen(QPen(QColor(10, 30, 90), 1.0));
-    painter.drawEllipse(QPointF(Centre, Centre), Radius, Radius);
+    painter.drawEllipse(QPointF(kCentre, kCentre), kRadius, kRadius);
     return image;
 }
 

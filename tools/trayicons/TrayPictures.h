@@ -6,9 +6,9 @@
 
 namespace trayicons {
 
-constexpr int PictureSize = 16;
-constexpr int GlobeFrames = 31;
-constexpr int EyesFrames = 8;
+constexpr int kPictureSize = 16;
+constexpr int kGlobeFrames = 31;
+constexpr int kEyesFrames = 8;
 
 /// The globe turned by `frame` / GlobeFrames of a full turn.
 QImage paintGlobe(int frame);

@@ -31,11 +31,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = true;
-    for (int i = 0; i < trayicons::GlobeFrames; ++i) {
+    for (int i = 0; i < trayicons::kGlobeFrames; ++i) {
         ok &= save(trayicons::paintGlobe(i), folder,
                    QString("globe-%1.png").arg(i, 2, 10, QChar('0')));
     }
-    for (int i = 0; i < trayicons::EyesFrames; ++i) {
+    for (int i = 0; i < trayicons::kEyesFrames; ++i) {
         ok &= save(trayicons::paintEyes(i), folder, QString("eyes-%1.png").arg(i));
     }
     return ok ? 0 : 1;

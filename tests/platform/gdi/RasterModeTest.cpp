@@ -52,11 +52,14 @@ TEST(PenModes, XorTwiceRestoresTheBackground) {
     RasterSurface s(20, 20, 96, 96, kBackground);
     s.setPen({psSolid, pmXor, 3, kPen});
     s.setBrush({bsDiagCross, kPen, nullptr});
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         s.ellipse({2, 2, 18, 18});
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
+}
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
             ASSERT_EQ(pixelColor(s.image(), x, y), kBackground) << x << "," << y;
+}
+}
 }
 
 struct RopCase {
@@ -110,12 +113,14 @@ TEST(ImageRops, HalftoneStretchSmoothsAndColorOnColorDoesNot) {
         s.setStretchMode(mode);
         s.stretchBlt({0, 0, 16, 1}, image, {0, 0, 2, 1}, SRCCOPY);
         std::set<Color> seen;
-        for (int x = 0; x < 16; ++x)
+        for (int x = 0; x < 16; ++x) {
             seen.insert(pixelColor(s.image(), x, 0));
-        if (mode == StretchMode::Halftone)
+}
+        if (mode == StretchMode::Halftone) {
             EXPECT_GT(seen.size(), 2u) << "halftone gives intermediate shades";
-        else
+        } else {
             EXPECT_EQ(seen, (std::set<Color>{clBlack, clWhite}));
+}
     }
 }
 

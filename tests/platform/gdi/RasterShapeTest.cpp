@@ -55,10 +55,11 @@ TEST_P(OutlineExtent, RectangleAndEllipseReachTheSamePixels) {
         RasterSurface s(24, 20);
         setPen(s, c.style, c.width);
         s.setBrush({bsSolid, kGrey, nullptr});
-        if (isEllipse)
+        if (isEllipse) {
             s.ellipse({4, 4, 16, 12});
-        else
+        } else {
             s.rectangle({4, 4, 16, 12});
+}
         EXPECT_EQ(inkBounds(s.image(), clWhite), c.expected)
             << c.name << (isEllipse ? " ellipse" : " rectangle");
     }
@@ -75,9 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OutlineCase{"4 px inside frame", psInsideFrame, 4, {4, 4, 16, 12}}),
     [](const auto& param) {
         std::string n = param.param.name;
-        for (char& ch : n)
+        for (char& ch : n) {
             if (!std::isalnum(static_cast<unsigned char>(ch)))
                 ch = '_';
+}
         return n;
     });
 

@@ -155,10 +155,13 @@ TEST(RasterText, AdvancesPlaceEachCharacter) {
     options.advances = advances;
     s.extTextOut({10, 5}, "II", options);
     auto columnHasInk = [&](int from, int to) {
-        for (int x = from; x < to; ++x)
-            for (int y = 0; y < 40; ++y)
-                if (pixelColor(s.image(), x, y) != clWhite)
+        for (int x = from; x < to; ++x) {
+            for (int y = 0; y < 40; ++y) {
+                if (pixelColor(s.image(), x, y) != clWhite) {
                     return true;
+}
+}
+}
         return false;
     };
     EXPECT_TRUE(columnHasInk(10, 20));

@@ -34,8 +34,9 @@ std::string hex(std::uint32_t value, int digits) {
 std::string points(std::span<const Point> list) {
     std::string out = "[";
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i)
+        if (i) {
             out += ' ';
+}
         out += toString(list[i]);
     }
     return out + "]";
@@ -44,8 +45,9 @@ std::string points(std::span<const Point> list) {
 std::string ints(std::span<const int> list) {
     std::string out = "[";
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i)
+        if (i) {
             out += ',';
+}
         out += std::to_string(list[i]);
     }
     return out + "]";
@@ -57,9 +59,11 @@ std::string image(const Image32& img) {
 
 std::size_t codePoints(std::string_view utf8) {
     std::size_t n = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80)
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80) {
             ++n;
+}
+}
     return n;
 }
 
@@ -123,9 +127,11 @@ std::vector<std::string> RecordingSurface::take() {
 
 std::vector<std::string> RecordingSurface::callsStartingWith(std::string_view prefix) const {
     std::vector<std::string> out;
-    for (const std::string& c : calls_)
-        if (std::string_view(c).substr(0, prefix.size()) == prefix)
+    for (const std::string& c : calls_) {
+        if (std::string_view(c).substr(0, prefix.size()) == prefix) {
             out.push_back(c);
+}
+}
     return out;
 }
 
@@ -158,10 +164,10 @@ void RecordingSurface::setTextColor(Color color) {
 
 void RecordingSurface::setTextAlign(TextAlign align) {
     state_.textAlign = align;
-    static constexpr std::array<const char*, 3> h{"Left", "Center", "Right"};
-    static constexpr std::array<const char*, 3> v{"Top", "Baseline", "Bottom"};
-    record("setTextAlign(" + nameOf(h, unsigned(align.horizontal)) + "," +
-           nameOf(v, unsigned(align.vertical)) + (align.updateCurrentPosition ? ",UpdateCP" : "") +
+    static constexpr std::array<const char*, 3> kH{"Left", "Center", "Right"};
+    static constexpr std::array<const char*, 3> kV{"Top", "Baseline", "Bottom"};
+    record("setTextAlign(" + nameOf(kH, unsigned(align.horizontal)) + "," +
+           nameOf(kV, unsigned(align.vertical)) + (align.updateCurrentPosition ? ",UpdateCP" : "") +
            ")");
 }
 
@@ -203,8 +209,9 @@ void RecordingSurface::resetClip() {
 
 void RecordingSurface::setClipRects(std::span<const Rect> rects, ClipCombine combine) {
     std::string list;
-    for (const Rect& r : rects)
+    for (const Rect& r : rects) {
         list += "[" + toString(r) + "]";
+}
     record("setClipRects(" + list + "," + nameOf(kCombines, unsigned(combine)) + ")");
     // Kept exactly only for the plain cases; other combinations keep the bounding box of what
     // can be reached, which is all a test reads back.
@@ -222,13 +229,15 @@ void RecordingSurface::setClipRects(std::span<const Rect> rects, ClipCombine com
 }
 
 Rect RecordingSurface::clipBox() const {
-    if (!state_.clip)
+    if (!state_.clip) {
         return {0, 0, size_.cx, size_.cy};
+}
     Rect box{};
     bool first = true;
     for (const Rect& r : *state_.clip) {
-        if (r.isEmpty())
+        if (r.isEmpty()) {
             continue;
+}
         box = first ? r
                     : Rect{std::min(box.left, r.left), std::min(box.top, r.top),
                            std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
@@ -246,8 +255,9 @@ int RecordingSurface::save() {
 void RecordingSurface::restore(int level) {
     record("restore(" + std::to_string(level) + ")");
     const int target = restoreTarget(int(saved_.size()), level);
-    if (target == 0)
+    if (target == 0) {
         return;
+}
     state_ = saved_[std::size_t(target - 1)];
     saved_.resize(std::size_t(target - 1));
 }
@@ -263,8 +273,9 @@ void RecordingSurface::selectFont(FontPtr font) {
 }
 
 LogFont RecordingSurface::currentLogFont() const {
-    if (state_.font)
+    if (state_.font) {
         return state_.font->logFont();
+}
     LogFont lf;
     lf.faceName = "Arial";
     lf.height = -(10 * dpiY_ + 36) / 72;
@@ -281,8 +292,9 @@ Size RecordingSurface::textExtent(std::string_view utf8) const {
 }
 
 std::vector<std::uint8_t> RecordingSurface::faceCharSets(std::string_view faceName) const {
-    if (faceName.empty())
+    if (faceName.empty()) {
         return {};
+}
     return {std::uint8_t(faceName == "Symbol" || faceName == "Wingdings" ? 2 : 0)};
 }
 
@@ -324,8 +336,9 @@ void RecordingSurface::polyline(std::span<const Point> list) {
 }
 
 void RecordingSurface::polylineTo(std::span<const Point> list) {
-    if (!list.empty())
+    if (!list.empty()) {
         state_.position = list.back();
+}
     record("polylineTo(" + points(list) + ")");
 }
 
@@ -342,8 +355,9 @@ void RecordingSurface::polyBezier(std::span<const Point> list) {
 }
 
 void RecordingSurface::polyBezierTo(std::span<const Point> list) {
-    if (!list.empty())
+    if (!list.empty()) {
         state_.position = list.back();
+}
     record("polyBezierTo(" + points(list) + ")");
 }
 
@@ -394,7 +408,7 @@ void RecordingSurface::patBlt(const Rect& rect, Rop3 rop) {
 }
 
 Color RecordingSurface::getPixel(Point) const {
-    return ColorInvalid;
+    return kColorInvalid;
 }
 
 void RecordingSurface::setPixel(Point p, Color color) {
@@ -404,17 +418,22 @@ void RecordingSurface::setPixel(Point p, Color color) {
 void RecordingSurface::extTextOut(Point origin, std::string_view utf8,
                                   const TextOutOptions& options) {
     std::string line = "extTextOut(" + toString(origin) + ",\"" + std::string(utf8) + "\"";
-    if (options.clipped)
+    if (options.clipped) {
         line += ",clipped";
-    if (options.opaque)
+}
+    if (options.opaque) {
         line += ",opaque";
-    if (options.clipped || options.opaque)
+}
+    if (options.clipped || options.opaque) {
         line += ",[" + toString(options.rect) + "]";
-    if (!options.advances.empty())
+}
+    if (!options.advances.empty()) {
         line += "," + ints(options.advances);
+}
     record(line + ")");
-    if (state_.textAlign.updateCurrentPosition)
+    if (state_.textAlign.updateCurrentPosition) {
         state_.position.x += widthOf(currentLogFont(), utf8);
+}
 }
 
 void RecordingSurface::stretchBlt(const Rect& dest, const Image32& img, const Rect& source,

@@ -37,8 +37,9 @@ std::string pixelText(const QImage& image, const QRect& area,
                       const std::map<platform::gdi::Color, char>& legend) {
     std::string out;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        if (y != area.top())
+        if (y != area.top()) {
             out += '\n';
+}
         for (int x = area.left(); x <= area.right(); ++x) {
             const auto it = legend.find(pixelColor(image, x, y));
             out += it == legend.end() ? '?' : it->second;
@@ -49,16 +50,19 @@ std::string pixelText(const QImage& image, const QRect& area,
 
 platform::gdi::Rect inkBounds(const QImage& image, platform::gdi::Color background) {
     int left = image.width(), top = image.height(), right = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             if (pixelColor(image, x, y) != background) {
                 left = std::min(left, x);
                 top = std::min(top, y);
                 right = std::max(right, x);
                 bottom = std::max(bottom, y);
             }
-    if (right < 0)
+}
+}
+    if (right < 0) {
         return {};
+}
     return {left, top, right + 1, bottom + 1};
 }
 

@@ -73,7 +73,7 @@ TEST(TextSurface, DrawsNothingWhateverTheSizes) {
     s.drawFocusRect(all);
     s.selectFont(s.createFont(arial(-200'000)));
     s.textOut({0, 0}, "huge");
-    EXPECT_EQ(s.getPixel({10, 10}), ColorInvalid);
+    EXPECT_EQ(s.getPixel({10, 10}), kColorInvalid);
     EXPECT_FALSE(s.isRaster());
     ASSERT_EQ(s.texts().size(), 1u);
     EXPECT_EQ(s.texts()[0].utf8, "huge");

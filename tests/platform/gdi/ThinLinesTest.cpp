@@ -11,11 +11,15 @@ using namespace platform::gdi;
 /// The pixels of the runs on one row as text: '#' on, 'o' a gap, '.' untouched.
 std::string row(const std::vector<PixelRun>& runs, int y, int width) {
     std::string out(std::size_t(width), '.');
-    for (const PixelRun& r : runs)
-        for (int yy = r.y; yy < r.y + r.height; ++yy)
-            for (int x = r.x; x < r.x + r.width; ++x)
-                if (yy == y && x >= 0 && x < width)
+    for (const PixelRun& r : runs) {
+        for (int yy = r.y; yy < r.y + r.height; ++yy) {
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                if (yy == y && x >= 0 && x < width) {
                     out[std::size_t(x)] = r.on ? '#' : 'o';
+}
+}
+}
+}
     return out;
 }
 
@@ -37,8 +41,9 @@ TEST(ThinLines, DiagonalStepsOnePixelEachWay) {
     std::vector<PixelRun> runs;
     ThinLineRasterizer().addSegment({0, 0}, {4, 4}, runs);
     EXPECT_EQ(runs.size(), 4u);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(runs[std::size_t(i)], (PixelRun{i, i, 1, 1, true}));
+}
 }
 
 TEST(ThinLines, StylePatternCarriesOnAcrossSegments) {

@@ -25,10 +25,12 @@ public:
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState& s) override {
-        if (s.state() & DirtyBrush)
+        if (s.state() & DirtyBrush) {
             brush_ = s.brush();
-        if (s.state() & DirtyPen)
+}
+        if (s.state() & DirtyPen) {
             pen_ = s.pen();
+}
     }
     void drawPath(const QPainterPath&) override { add("path", brush_.color()); }
     void drawRects(const QRectF*, int) override { add("rects", brush_.color()); }
@@ -127,11 +129,12 @@ TEST_P(VectorModes, AreWorkedOutAgainstWhitePaper) {
         s.moveTo({0, 0});
         s.lineTo({100, 0});
     }
-    if (*c.drawn)
+    if (*c.drawn) {
         EXPECT_EQ(device.engine.calls,
                   std::vector<std::string>{std::string("polyline:") + c.drawn});
-    else
+    } else {
         EXPECT_TRUE(device.engine.calls.empty());
+}
 }
 
 INSTANTIATE_TEST_SUITE_P(Some, VectorModes,
@@ -149,7 +152,7 @@ TEST(VectorSurface, CannotReadPixels) {
     VectorSurface s(device);
     s.setBrush({bsSolid, clBlack, nullptr});
     s.floodFill({10, 10}, clWhite, FloodFillStyle::Surface);
-    EXPECT_EQ(s.getPixel({10, 10}), ColorInvalid);
+    EXPECT_EQ(s.getPixel({10, 10}), kColorInvalid);
     EXPECT_TRUE(device.engine.calls.empty());
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 using namespace pictures_test;
 
-constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0x000000;
+constexpr std::uint32_t kR = 0xFF0000, kG = 0x00FF00, kB = 0x0000FF, kW = 0xFFFFFF, kK = 0x000000;
 
 struct DibCase {
     const char* name;
@@ -39,10 +39,10 @@ Bytes le32(std::initializer_list<std::uint32_t> values) {
 }
 
 std::vector<DibCase> dibCases() {
-    const std::vector<std::uint32_t> palette{R, G, B, W, K};
-    const std::vector<std::uint32_t> picture{R, G, B, W, K, R};
+    const std::vector<std::uint32_t> palette{kR, kG, kB, kW, kK};
+    const std::vector<std::uint32_t> picture{kR, kG, kB, kW, kK, kR};
     std::vector<DibCase> cases;
-    cases.push_back({"1 bit", {3, 2, 1, 0, {K, W}, {}, {{0xA0}, {0x60}}}, {W, K, W, K, W, W}});
+    cases.push_back({"1 bit", {3, 2, 1, 0, {kK, kW}, {}, {{0xA0}, {0x60}}}, {kW, kK, kW, kK, kW, kW}});
     cases.push_back({"4 bit", {3, 2, 4, 0, palette, {}, {{0x01, 0x20}, {0x34, 0x00}}}, picture});
     cases.push_back({"8 bit", {3, 2, 8, 0, palette, {}, {{0, 1, 2}, {3, 4, 0}}}, picture});
     cases.push_back(
@@ -67,7 +67,7 @@ std::vector<DibCase> dibCases() {
                       {},
                       {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 0, 0, 255}}},
                      picture});
-    cases.push_back({"32 bit", {3, 2, 32, 0, {}, {}, {le32({R, G, B}), le32({W, K, R})}}, picture});
+    cases.push_back({"32 bit", {3, 2, 32, 0, {}, {}, {le32({kR, kG, kB}), le32({kW, kK, kR})}}, picture});
     cases.push_back({"32 bit fields in RGB byte order",
                      {3,
                       2,
@@ -75,7 +75,7 @@ std::vector<DibCase> dibCases() {
                       3,
                       {},
                       {0x0000FF, 0x00FF00, 0xFF0000},
-                      {le32({0x0000FF, 0x00FF00, 0xFF0000}), le32({W, K, 0x0000FF})}},
+                      {le32({0x0000FF, 0x00FF00, 0xFF0000}), le32({kW, kK, 0x0000FF})}},
                      picture});
     DibSpec topDown{3,
                     2,
@@ -100,7 +100,7 @@ std::vector<DibCase> dibCases() {
     DibSpec rleDelta{3, 2, 8, 1, palette, {}, {}};
     // A delta skips the bottom row's first two pixels; skipped pixels take colour 0.
     rleDelta.rawBits = {0, 2, 2, 0, 1, 4, 0, 0, 3, 1, 0, 1};
-    cases.push_back({"RLE8 with delta", rleDelta, {G, G, G, R, R, K}});
+    cases.push_back({"RLE8 with delta", rleDelta, {kG, kG, kG, kR, kR, kK}});
     return cases;
 }
 
@@ -124,9 +124,9 @@ TEST(Dib, DecodesEveryDepthAndCodingFromFileAndPackedForm) {
 }
 
 TEST(Dib, ShortColourTableLeavesMissingEntriesBlack) {
-    DibSpec dib{3, 1, 8, 0, {R, G}, {}, {{0, 1, 7}}};
+    DibSpec dib{3, 1, 8, 0, {kR, kG}, {}, {{0, 1, 7}}};
     EXPECT_EQ(pixelsOf(platform::decodePackedDib(packedDib(dib))),
-              (std::vector<std::uint32_t>{R, G, K}));
+              (std::vector<std::uint32_t>{kR, kG, kK}));
 }
 
 TEST(Dib, KeepsAlphaOnlyWhenAsked) {
@@ -182,11 +182,11 @@ TEST(Bitmap, LoadsWhatQtWritesAndDrawsItStretched) {
     const Bytes bytes(data.begin(), data.end());
 
     const auto surface = render(1, bytes, 40, 40, {10, 10, 30, 30});
-    EXPECT_EQ(surface->getPixel({12, 12}), red);
-    EXPECT_EQ(surface->getPixel({27, 12}), green);
-    EXPECT_EQ(surface->getPixel({12, 27}), blue);
-    EXPECT_EQ(surface->getPixel({5, 5}), white);
-    EXPECT_EQ(surface->getPixel({31, 31}), white);
+    EXPECT_EQ(surface->getPixel({12, 12}), kRed);
+    EXPECT_EQ(surface->getPixel({27, 12}), kGreen);
+    EXPECT_EQ(surface->getPixel({12, 27}), kBlue);
+    EXPECT_EQ(surface->getPixel({5, 5}), kWhite);
+    EXPECT_EQ(surface->getPixel({31, 31}), kWhite);
 }
 
 TEST(Bitmap, AndModeCombinesWithThePage) {
@@ -198,7 +198,7 @@ TEST(Bitmap, AndModeCombinesWithThePage) {
     surface.fillRect({0, 0, 10, 10}); // cyan
     bitmap.stretchBits(surface, {0, 0, 10, 10}, platform::gdi::SRCAND,
                        platform::gdi::StretchMode::Halftone);
-    EXPECT_EQ(surface.getPixel({5, 5}), green);
+    EXPECT_EQ(surface.getPixel({5, 5}), kGreen);
 }
 
 TEST(Graphic, FactoryMakesTheClassOfEachKind) {

@@ -31,26 +31,26 @@ using Scene = std::function<void(gdi::Surface&)>;
 
 // Whole hundredths of a millimetre at 96 and 300 dpi, so that the frame maps onto exactly
 // these pixels again.
-constexpr int Width = 168;
-constexpr int Height = 120;
+constexpr int kWidth = 168;
+constexpr int kHeight = 120;
 
 std::unique_ptr<gdi::RasterSurface> drawnDirectly(const Scene& scene, int dpi) {
-    auto surface = std::make_unique<gdi::RasterSurface>(Width, Height, dpi, dpi);
+    auto surface = std::make_unique<gdi::RasterSurface>(kWidth, kHeight, dpi, dpi);
     scene(*surface);
     return surface;
 }
 
 Bytes recorded(const Scene& scene, int dpi) {
-    EmfRecorder recorder({Width, Height}, dpi, dpi);
+    EmfRecorder recorder({kWidth, kHeight}, dpi, dpi);
     scene(recorder);
     return recorder.metafile();
 }
 
 std::unique_ptr<gdi::RasterSurface> played(const Bytes& emf, int dpi) {
-    auto surface = std::make_unique<gdi::RasterSurface>(Width, Height, dpi, dpi);
+    auto surface = std::make_unique<gdi::RasterSurface>(kWidth, kHeight, dpi, dpi);
     platform::TMetafile metafile;
     metafile.loadFromBytes(emf);
-    metafile.stretchDraw(*surface, {0, 0, Width, Height});
+    metafile.stretchDraw(*surface, {0, 0, kWidth, kHeight});
     return surface;
 }
 
@@ -205,7 +205,7 @@ const SceneCase exactScenes[] = {
      [](gdi::Surface& s) {
          // (The raster surface stops clipping once its clip has been switched off, so the
          // clip here never is.)
-         s.setClipRect({0, 0, Width, Height});
+         s.setClipRect({0, 0, kWidth, kHeight});
          s.setPen({gdi::psSolid, gdi::pmCopy, 3, gdi::rgb(200, 0, 0)});
          s.setBrush(brushOf(gdi::bsSolid, gdi::rgb(255, 255, 0)));
          const int level = s.save();
@@ -274,7 +274,7 @@ TEST(EmfRecorder, ScenesWithoutTextPlayBackPixelForPixel) {
         const auto direct = drawnDirectly(c.scene, 96);
         const auto replay = played(recorded(c.scene, 96), 96);
         EXPECT_EQ(differingPixels(direct->image(), replay->image()), 0);
-        EXPECT_GT(differingPixels(direct->image(), gdi::RasterSurface(Width, Height).image()), 500)
+        EXPECT_GT(differingPixels(direct->image(), gdi::RasterSurface(kWidth, kHeight).image()), 500)
             << "the scene draws";
     }
 }
@@ -447,8 +447,8 @@ TEST(EmfRecorder, FileImageIsAWellFormedEnhancedMetafile) {
             EXPECT_GT(file.u16(56), w.highestHandle) << "handle count";
             // Frame: the picture's size in hundredths of a millimetre.
             EXPECT_EQ(file.i32(24), 0);
-            EXPECT_EQ(file.i32(32), std::lround(Width * 2540.0 / dpi));
-            EXPECT_EQ(file.i32(36), std::lround(Height * 2540.0 / dpi));
+            EXPECT_EQ(file.i32(32), std::lround(kWidth * 2540.0 / dpi));
+            EXPECT_EQ(file.i32(36), std::lround(kHeight * 2540.0 / dpi));
             // Reference device: pixels per millimetre exactly the resolution, micrometres
             // matching the millimetres.
             EXPECT_EQ(std::int64_t{file.i32(72)} * 254, std::int64_t{file.i32(80)} * dpi * 10);
@@ -457,8 +457,8 @@ TEST(EmfRecorder, FileImageIsAWellFormedEnhancedMetafile) {
             EXPECT_EQ(file.u32(4), 108U);
             const auto header = platform::readEmfHeader(file);
             ASSERT_TRUE(header);
-            EXPECT_EQ(header->naturalSize(), (gdi::Size{int(std::lround(Width * 96.0 / dpi)),
-                                                        int(std::lround(Height * 96.0 / dpi))}));
+            EXPECT_EQ(header->naturalSize(), (gdi::Size{int(std::lround(kWidth * 96.0 / dpi)),
+                                                        int(std::lround(kHeight * 96.0 / dpi))}));
         }
     }
 }
@@ -469,14 +469,14 @@ TEST(EmfRecorder, BoundsCoverThePictureAndWhatWasDrawnBeyondIt) {
         const ByteView file(emf);
         return gdi::Rect{file.i32(8), file.i32(12), file.i32(16), file.i32(20)};
     };
-    EmfRecorder recorder({Width, Height});
+    EmfRecorder recorder({kWidth, kHeight});
     const Bytes empty = recorder.metafile();
     EXPECT_EQ(empty.size(), 108U + 20U);
-    EXPECT_EQ(boundsOf(empty), (gdi::Rect{0, 0, Width - 1, Height - 1}));
+    EXPECT_EQ(boundsOf(empty), (gdi::Rect{0, 0, kWidth - 1, kHeight - 1}));
 
     recorder.setPen({gdi::psSolid, gdi::pmCopy, 1, gdi::clBlack});
     recorder.rectangle({20, 20, 60, 60});
-    EXPECT_EQ(boundsOf(recorder.metafile()), (gdi::Rect{0, 0, Width - 1, Height - 1}));
+    EXPECT_EQ(boundsOf(recorder.metafile()), (gdi::Rect{0, 0, kWidth - 1, kHeight - 1}));
 
     recorder.setWorldTransform({2, 0, 0, 2, 0, 0});
     recorder.rectangle({-30, 50, 0, 80}); // 60 .. 0 to the left, 100 .. 160 down
@@ -484,12 +484,12 @@ TEST(EmfRecorder, BoundsCoverThePictureAndWhatWasDrawnBeyondIt) {
     EXPECT_TRUE(beyond.left <= -60 && beyond.left >= -62) << beyond.left;
     EXPECT_TRUE(beyond.bottom >= 159 && beyond.bottom <= 162) << beyond.bottom;
     EXPECT_EQ(beyond.top, 0);
-    EXPECT_EQ(beyond.right, Width - 1);
+    EXPECT_EQ(beyond.right, kWidth - 1);
 }
 
 TEST(EmfRecorder, ReplacedObjectsAreDeletedAndTheirSlotsReused) {
     ensureGuiApplication();
-    EmfRecorder recorder({Width, Height});
+    EmfRecorder recorder({kWidth, kHeight});
     for (int i = 0; i < 50; ++i) {
         recorder.setPen({gdi::psSolid, gdi::pmCopy, 1, gdi::rgb(std::uint8_t(i), 0, 0)});
         recorder.setBrush(brushOf(gdi::bsSolid, gdi::rgb(0, std::uint8_t(i), 0)));
@@ -535,11 +535,11 @@ TEST(EmfRecorder, InkscapeRendersTheRecordingLikeOurPlayer) {
         inkscape.string(),
         {input.string(), "--export-type=png", "--export-filename=" + output.string(),
          "--export-background=white", "--export-background-opacity=1",
-         "--export-width=" + std::to_string(Width)});
+         "--export-width=" + std::to_string(kWidth)});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const QImage theirs =
         QImage(QString::fromStdString(output.string())).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(theirs.size(), QSize(Width, Height));
+    ASSERT_EQ(theirs.size(), QSize(kWidth, kHeight));
     const QImage ours = played(emf, 96)->image();
     // Inkscape smooths every edge and sets text with its own rasterizer and baseline (small
     // text lands a few pixels lower): about 1.3 % of the pixels differ. A shape missing or in

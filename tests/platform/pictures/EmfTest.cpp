@@ -12,9 +12,9 @@ namespace {
 using namespace pictures_test;
 using platform::gdi::Rect;
 
-constexpr int PenSolid = 0, PenNull = 5;
-constexpr int BrushSolid = 0, BrushNull = 1, BrushHatched = 2;
-constexpr std::uint32_t RedRef = 0x0000FF, BlueRef = 0xFF0000, GreenRef = 0x00FF00;
+constexpr int kPenSolid = 0, kPenNull = 5;
+constexpr int kBrushSolid = 0, kBrushNull = 1, kBrushHatched = 2;
+constexpr std::uint32_t kRedRef = 0x0000FF, kBlueRef = 0xFF0000, kGreenRef = 0x00FF00;
 
 Bytes picture(const std::function<void(EmfBuilder&)>& records, int w = 100, int h = 100) {
     EmfBuilder emf(w, h);
@@ -24,8 +24,8 @@ Bytes picture(const std::function<void(EmfBuilder&)>& records, int w = 100, int 
 
 /// A red brush and no pen: shapes then show exactly their inside.
 void redFill(EmfBuilder& e) {
-    e.createBrush(1, BrushSolid, RedRef).select(1);
-    e.createPen(2, PenNull, 0, 0).select(2);
+    e.createBrush(1, kBrushSolid, kRedRef).select(1);
+    e.createPen(2, kPenNull, 0, 0).select(2);
 }
 
 struct PixelCase {
@@ -38,39 +38,39 @@ TEST(Emf, PlaysEachRecordFamily) {
     const std::vector<PixelCase> cases{
         {"line with a red pen",
          [](EmfBuilder& e) {
-             e.createPen(1, PenSolid, 1, RedRef).select(1).moveTo(10, 50).lineTo(90, 50);
+             e.createPen(1, kPenSolid, 1, kRedRef).select(1).moveTo(10, 50).lineTo(90, 50);
          },
-         {{{50, 50}, red}, {{50, 52}, white}, {{95, 50}, white}}},
+         {{{50, 50}, kRed}, {{50, 52}, kWhite}, {{95, 50}, kWhite}}},
         {"rectangle",
          [](EmfBuilder& e) {
              redFill(e);
              e.rectangle(20, 20, 60, 60);
          },
-         {{{21, 21}, red}, {{58, 58}, red}, {{19, 19}, white}, {{61, 61}, white}}},
+         {{{21, 21}, kRed}, {{58, 58}, kRed}, {{19, 19}, kWhite}, {{61, 61}, kWhite}}},
         {"ellipse leaves its corners",
          [](EmfBuilder& e) {
              redFill(e);
              e.ellipse(0, 0, 100, 100);
          },
-         {{{50, 50}, red}, {{3, 3}, white}, {{96, 96}, white}}},
+         {{{50, 50}, kRed}, {{3, 3}, kWhite}, {{96, 96}, kWhite}}},
         {"polygon16",
          [](EmfBuilder& e) {
              redFill(e);
              e.poly16(86, {{0, 0}, {100, 0}, {0, 100}});
          },
-         {{{10, 10}, red}, {{90, 90}, white}}},
+         {{{10, 10}, kRed}, {{90, 90}, kWhite}}},
         {"polygon with 32-bit points",
          [](EmfBuilder& e) {
              redFill(e);
              e.poly32(3, {{0, 0}, {100, 0}, {100, 100}});
          },
-         {{{90, 10}, red}, {{10, 90}, white}}},
+         {{{90, 10}, kRed}, {{10, 90}, kWhite}}},
         {"polyline16 with a wide pen",
          [](EmfBuilder& e) {
-             e.createPen(1, PenSolid, 9, BlueRef).select(1);
+             e.createPen(1, kPenSolid, 9, kBlueRef).select(1);
              e.poly16(87, {{10, 10}, {90, 10}, {90, 90}});
          },
-         {{{50, 13}, blue}, {{88, 50}, blue}, {{50, 50}, white}}},
+         {{{50, 13}, kBlue}, {{88, 50}, kBlue}, {{50, 50}, kWhite}}},
         {"poly-polygon16 with a hole (alternate fill)",
          [](EmfBuilder& e) {
              redFill(e);
@@ -88,7 +88,7 @@ TEST(Emf, PlaysEachRecordFamily) {
              }
              e.recordBytes(91, p.bytes);
          },
-         {{{10, 10}, red}, {{50, 50}, white}}},
+         {{{10, 10}, kRed}, {{50, 50}, kWhite}}},
         {"world transform doubles the rectangle",
          [](EmfBuilder& e) {
              redFill(e);
@@ -97,7 +97,7 @@ TEST(Emf, PlaysEachRecordFamily) {
              e.recordBytes(35, x.bytes);
              e.rectangle(10, 10, 40, 40);
          },
-         {{{22, 22}, red}, {{76, 76}, red}, {{82, 82}, white}, {{18, 18}, white}}},
+         {{{22, 22}, kRed}, {{76, 76}, kRed}, {{82, 82}, kWhite}, {{18, 18}, kWhite}}},
         {"modify world transform multiplies on the left",
          [](EmfBuilder& e) {
              redFill(e);
@@ -108,7 +108,7 @@ TEST(Emf, PlaysEachRecordFamily) {
              e.recordBytes(36, scale.bytes); // scale first, then move
              e.rectangle(0, 0, 100, 100);
          },
-         {{{52, 2}, red}, {{98, 48}, red}, {{48, 20}, white}, {{60, 60}, white}}},
+         {{{52, 2}, kRed}, {{98, 48}, kRed}, {{48, 20}, kWhite}, {{60, 60}, kWhite}}},
         {"anisotropic window and viewport",
          [](EmfBuilder& e) {
              redFill(e);
@@ -118,7 +118,7 @@ TEST(Emf, PlaysEachRecordFamily) {
              e.record(10, {500, 0});    // window origin
              e.rectangle(500, 500, 1000, 1000);
          },
-         {{{2, 52}, red}, {{48, 98}, red}, {{52, 52}, white}, {{2, 48}, white}}},
+         {{{2, 52}, kRed}, {{48, 98}, kRed}, {{52, 52}, kWhite}, {{2, 48}, kWhite}}},
         {"metric mapping flips y upwards",
          [](EmfBuilder& e) {
              redFill(e);
@@ -126,21 +126,21 @@ TEST(Emf, PlaysEachRecordFamily) {
              e.record(12, {0, 100});      // viewport origin at the bottom left
              e.rectangle(0, 0, 100, 100); // 10 mm: 38 pixels up from the bottom
          },
-         {{{10, 85}, red}, {{10, 64}, red}, {{10, 60}, white}, {{40, 85}, white}}},
+         {{{10, 85}, kRed}, {{10, 64}, kRed}, {{10, 60}, kWhite}, {{40, 85}, kWhite}}},
         {"intersect clip rect",
          [](EmfBuilder& e) {
              redFill(e);
              e.record(30, {0, 0, 50, 50});
              e.rectangle(0, 0, 100, 100);
          },
-         {{{25, 25}, red}, {{75, 75}, white}, {{75, 25}, white}}},
+         {{{25, 25}, kRed}, {{75, 75}, kWhite}, {{75, 25}, kWhite}}},
         {"exclude clip rect",
          [](EmfBuilder& e) {
              redFill(e);
              e.record(29, {0, 0, 50, 50});
              e.rectangle(0, 0, 100, 100);
          },
-         {{{25, 25}, white}, {{75, 75}, red}}},
+         {{{25, 25}, kWhite}, {{75, 75}, kRed}}},
         {"clip region of two rectangles, then reset",
          [](EmfBuilder& e) {
              redFill(e);
@@ -150,20 +150,20 @@ TEST(Emf, PlaysEachRecordFamily) {
              e.recordBytes(75, r.bytes);
              e.rectangle(0, 0, 100, 100);
              e.record(75, {0, 5}); // copy with no region: clip back to the whole picture
-             e.createBrush(3, BrushSolid, BlueRef).select(3);
+             e.createBrush(3, kBrushSolid, kBlueRef).select(3);
              e.rectangle(40, 40, 60, 60);
          },
-         {{{10, 10}, red}, {{90, 90}, red}, {{10, 90}, white}, {{50, 50}, blue}}},
+         {{{10, 10}, kRed}, {{90, 90}, kRed}, {{10, 90}, kWhite}, {{50, 50}, kBlue}}},
         {"save and restore bring back the brush and the transform",
          [](EmfBuilder& e) {
              redFill(e);
              e.record(33, {});
-             e.createBrush(3, BrushSolid, BlueRef).select(3);
+             e.createBrush(3, kBrushSolid, kBlueRef).select(3);
              e.record(10, {-50, 0}); // window origin moves the drawing right
              e.record(34, {-1});
              e.rectangle(0, 0, 20, 20);
          },
-         {{{10, 10}, red}, {{60, 10}, white}}},
+         {{{10, 10}, kRed}, {{60, 10}, kWhite}}},
         {"path filled",
          [](EmfBuilder& e) {
              redFill(e);
@@ -173,38 +173,38 @@ TEST(Emf, PlaysEachRecordFamily) {
              e.record(60, {});
              e.record(62, {0, 0, 100, 100});
          },
-         {{{10, 10}, red}, {{90, 90}, white}}},
+         {{{10, 10}, kRed}, {{90, 90}, kWhite}}},
         {"path of Béziers stroked",
          [](EmfBuilder& e) {
-             e.createPen(1, PenSolid, 5, BlueRef).select(1);
+             e.createPen(1, kPenSolid, 5, kBlueRef).select(1);
              e.record(59, {});
              e.moveTo(10, 50);
              e.poly16(88, {{30, 50}, {70, 50}, {90, 50}}); // a straight Bézier
              e.record(60, {});
              e.record(64, {0, 0, 100, 100});
          },
-         {{{50, 50}, blue}, {{50, 60}, white}}},
+         {{{50, 50}, kBlue}, {{50, 60}, kWhite}}},
         {"stock objects: black brush, null pen",
          [](EmfBuilder& e) {
              e.select(0x80000004).select(0x80000008);
              e.rectangle(0, 0, 50, 50);
          },
-         {{{25, 25}, black}}},
+         {{{25, 25}, kBlack}}},
         {"pie",
          [](EmfBuilder& e) {
              redFill(e);
              e.record(47, {0, 0, 100, 100, 100, 50, 50, 0}); // from 3 o'clock to 12
          },
-         {{{70, 30}, red}, {{30, 70}, white}, {{30, 30}, white}}},
+         {{{70, 30}, kRed}, {{30, 70}, kWhite}, {{30, 30}, kWhite}}},
         {"stretched DIB",
          [](EmfBuilder& e) {
              DibSpec dib{2, 2, 24, 0, {}, {}, {{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 255, 255}}};
              e.stretchDibits(0, 0, 100, 100, dib);
          },
-         {{{25, 25}, red}, {{75, 25}, green}, {{25, 75}, blue}, {{75, 75}, white}}},
+         {{{25, 25}, kRed}, {{75, 25}, kGreen}, {{25, 75}, kBlue}, {{75, 75}, kWhite}}},
         {"bitblt without a source is a pattern fill",
          [](EmfBuilder& e) {
-             e.createBrush(1, BrushSolid, GreenRef).select(1);
+             e.createBrush(1, kBrushSolid, kGreenRef).select(1);
              ByteWriter b;
              b.i32(0).i32(0).i32(0).i32(0).i32(10).i32(10).i32(30).i32(30).u32(0x00F00021);
              for (int i = 0; i < 14; ++i) {
@@ -212,7 +212,7 @@ TEST(Emf, PlaysEachRecordFamily) {
              }
              e.recordBytes(76, b.bytes);
          },
-         {{{20, 20}, green}, {{45, 45}, white}}},
+         {{{20, 20}, kGreen}, {{45, 45}, kWhite}}},
     };
     for (const PixelCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,13 +225,13 @@ TEST(Emf, PlaysEachRecordFamily) {
 
 TEST(Emf, HatchedBrushPaintsLinesAndLeavesGaps) {
     const auto surface = render(2, picture([](EmfBuilder& e) {
-                                    e.createBrush(1, BrushHatched, BlueRef, 1).select(1);
-                                    e.createPen(2, PenNull, 0, 0).select(2);
+                                    e.createBrush(1, kBrushHatched, kBlueRef, 1).select(1);
+                                    e.createPen(2, kPenNull, 0, 0).select(2);
                                     e.record(18, {1});
                                     e.rectangle(0, 0, 100, 100);
                                 }),
                                 100, 100);
-    const int painted = countPixels(*surface, {0, 0, 100, 100}, blue);
+    const int painted = countPixels(*surface, {0, 0, 100, 100}, kBlue);
     EXPECT_GT(painted, 500);
     EXPECT_LT(painted, 5000);
 }
@@ -255,14 +255,14 @@ TEST(Emf, TextIsDrawnInTheTextColourAtItsReference) {
         SCOPED_TRACE(name);
         const auto surface = render(2, picture([&draw](EmfBuilder& e) {
                                         e.font(1, -30, u"Liberation Sans", 700).select(1);
-                                        e.record(24, {static_cast<std::int32_t>(BlueRef)});
+                                        e.record(24, {static_cast<std::int32_t>(kBlueRef)});
                                         e.record(18, {1});
                                         draw(e);
                                     }),
                                     100, 100);
-        EXPECT_GT(countPixels(*surface, {10, 10, 90, 45}, blue), 50);
-        EXPECT_EQ(countPixels(*surface, {0, 50, 100, 100}, blue), 0);
-        EXPECT_EQ(countPixels(*surface, {0, 0, 9, 100}, blue), 0);
+        EXPECT_GT(countPixels(*surface, {10, 10, 90, 45}, kBlue), 50);
+        EXPECT_EQ(countPixels(*surface, {0, 50, 100, 100}, kBlue), 0);
+        EXPECT_EQ(countPixels(*surface, {0, 0, 9, 100}, kBlue), 0);
     }
 }
 
@@ -280,11 +280,11 @@ TEST(Emf, FrameMapsOntoTheDestinationAndGivesTheNaturalSize) {
     EXPECT_EQ(metafile.format(), platform::TMetafile::Format::Enhanced);
 
     const auto surface = render(2, bytes, 300, 200, {50, 50, 250, 150});
-    EXPECT_EQ(surface->getPixel({52, 52}), red);
-    EXPECT_EQ(surface->getPixel({247, 147}), red);
-    EXPECT_EQ(surface->getPixel({48, 100}), white);
-    EXPECT_EQ(surface->getPixel({252, 100}), white);
-    EXPECT_EQ(surface->getPixel({150, 152}), white);
+    EXPECT_EQ(surface->getPixel({52, 52}), kRed);
+    EXPECT_EQ(surface->getPixel({247, 147}), kRed);
+    EXPECT_EQ(surface->getPixel({48, 100}), kWhite);
+    EXPECT_EQ(surface->getPixel({252, 100}), kWhite);
+    EXPECT_EQ(surface->getPixel({150, 152}), kWhite);
 }
 
 TEST(Emf, DrawingOutsideTheFrameIsClippedToTheDestination) {
@@ -293,9 +293,9 @@ TEST(Emf, DrawingOutsideTheFrameIsClippedToTheDestination) {
                                     e.rectangle(-50, -50, 150, 150);
                                 }),
                                 200, 200, {50, 50, 150, 150});
-    EXPECT_EQ(surface->getPixel({100, 100}), red);
-    EXPECT_EQ(surface->getPixel({40, 40}), white);
-    EXPECT_EQ(surface->getPixel({160, 100}), white);
+    EXPECT_EQ(surface->getPixel({100, 100}), kRed);
+    EXPECT_EQ(surface->getPixel({40, 40}), kWhite);
+    EXPECT_EQ(surface->getPixel({160, 100}), kWhite);
 }
 
 /// Damaged pictures: each draws the red square of its first records and stops or skips the
@@ -358,8 +358,8 @@ TEST(Emf, DamagedRecordsEndOrSkipCleanly) {
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         const auto surface = render(2, bytes, 100, 100);
-        EXPECT_EQ(surface->getPixel({25, 25}), red);
-        EXPECT_EQ(surface->getPixel({75, 75}), white);
+        EXPECT_EQ(surface->getPixel({25, 25}), kRed);
+        EXPECT_EQ(surface->getPixel({75, 75}), kWhite);
     }
 }
 

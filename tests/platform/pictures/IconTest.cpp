@@ -59,9 +59,9 @@ TEST(Icon, PicksTheLargestPictureAndKeepsItsTransparency) {
 
     platform::gdi::RasterSurface surface(64, 64);
     icon.draw(surface, 10, 10);
-    EXPECT_EQ(surface.getPixel({30, 30}), red);
-    EXPECT_EQ(surface.getPixel({12, 30}), white);
-    EXPECT_EQ(surface.getPixel({45, 45}), white);
+    EXPECT_EQ(surface.getPixel({30, 30}), kRed);
+    EXPECT_EQ(surface.getPixel({12, 30}), kWhite);
+    EXPECT_EQ(surface.getPixel({45, 45}), kWhite);
 }
 
 TEST(Icon, RejectsWhatIsNoIcon) {

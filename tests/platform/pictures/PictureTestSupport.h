@@ -32,10 +32,10 @@ double unmatchedShare(const QImage& ours, const QImage& reference, int reach = 6
 int countPixels(const platform::gdi::Surface& surface, platform::gdi::Rect box,
                 platform::gdi::Color color);
 
-inline constexpr platform::gdi::Color red = platform::gdi::rgb(255, 0, 0);
-inline constexpr platform::gdi::Color green = platform::gdi::rgb(0, 255, 0);
-inline constexpr platform::gdi::Color blue = platform::gdi::rgb(0, 0, 255);
-inline constexpr platform::gdi::Color white = platform::gdi::rgb(255, 255, 255);
-inline constexpr platform::gdi::Color black = platform::gdi::rgb(0, 0, 0);
+inline constexpr platform::gdi::Color kRed = platform::gdi::rgb(255, 0, 0);
+inline constexpr platform::gdi::Color kGreen = platform::gdi::rgb(0, 255, 0);
+inline constexpr platform::gdi::Color kBlue = platform::gdi::rgb(0, 0, 255);
+inline constexpr platform::gdi::Color kWhite = platform::gdi::rgb(255, 255, 255);
+inline constexpr platform::gdi::Color kBlack = platform::gdi::rgb(0, 0, 0);
 
 } // namespace pictures_test

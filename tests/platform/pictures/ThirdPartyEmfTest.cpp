@@ -48,7 +48,7 @@ bool plays(const fs::path& file) {
     }
     platform::gdi::RasterSurface surface(200, 160);
     metafile.stretchDraw(surface, {20, 20, 180, 140});
-    return countPixels(surface, {0, 0, 200, 160}, white) < 200 * 160;
+    return countPixels(surface, {0, 0, 200, 160}, kWhite) < 200 * 160;
 }
 
 TEST(ThirdPartyEmf, EveryFilePlaysAndTheUndamagedOnesDraw) {

@@ -135,8 +135,8 @@ TEST_F(WidgetServicesTest, AFailureInAnEventHandlerIsShownInTheStandardErrorBox)
 
 TEST_F(WidgetServicesTest, RegistersTheWindowsFacesWhenTheyAreThere) {
     EXPECT_TRUE(platform::registerWindowsFonts("/nonexistent/fonts").isEmpty());
-    if (!std::filesystem::exists(platform::WineFontFolder)) {
-        GTEST_SKIP() << "no faces in " << platform::WineFontFolder;
+    if (!std::filesystem::exists(platform::kWineFontFolder)) {
+        GTEST_SKIP() << "no faces in " << platform::kWineFontFolder;
     }
     const QStringList families = platform::registerWindowsFonts();
     EXPECT_TRUE(families.contains("Tahoma")) << families.join(", ").toStdString();

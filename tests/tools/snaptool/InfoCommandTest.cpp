@@ -26,7 +26,7 @@ QJsonObject parsed(const ProgramResult& result) {
 }
 
 // Signature, version, the length byte and the 20 bytes of the default title come first.
-constexpr std::int32_t pageCountOffset = 1 + 2 + 1 + 20;
+constexpr std::int32_t kPageCountOffset = 1 + 2 + 1 + 20;
 
 class SnaptoolInfo : public ::testing::Test {
 protected:
@@ -142,7 +142,7 @@ TEST_F(SnaptoolInfo, StopsAtTheEndOfAChainShorterThanTheCount) {
     file.emptyPages(2);
     auto bytes = file.finish(false);
     file.out.bytes = bytes;
-    file.out.patchI16(pageCountOffset, 9); // the header claims nine pages
+    file.out.patchI16(kPageCountOffset, 9); // the header claims nine pages
     const auto result = snaptool({"info", write("short.VFP", file.out.bytes)});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const QJsonObject info = parsed(result);
@@ -158,7 +158,7 @@ TEST_F(SnaptoolInfo, BadFilesEndWithTheSystemsMessage) {
     SnapshotFileBuilder loop;
     loop.out.bytes = looping;
     loop.out.patchI32(good.pages[2] + 5, good.pages[1]); // page 3's next link leads back to page 2
-    loop.out.patchI16(pageCountOffset, 5);               // so that the walk follows it
+    loop.out.patchI16(kPageCountOffset, 5);               // so that the walk follows it
 
     struct Case {
         const char* what;

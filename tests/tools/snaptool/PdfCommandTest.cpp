@@ -25,8 +25,9 @@ class SnaptoolPdf : public ::testing::Test {
 protected:
     void SetUp() override {
         if (testing_support::FindProgram("pdfinfo").empty() ||
-            testing_support::FindProgram("pdftotext").empty())
+            testing_support::FindProgram("pdftotext").empty()) {
             GTEST_SKIP() << "poppler-utils is not installed";
+}
         // Page 1 letter, page 2 landscape letter, page 3 A5; a printer-only text on page 1.
         testing_support::MeasuringDevice device(96);
         platform::TMemoryStream out;
@@ -107,8 +108,9 @@ TEST_F(SnaptoolPdf, PagesFollowTheSelectionAndItsOrder) {
         const std::string texts = text();
         std::vector<int> sheets;
         for (std::size_t at = texts.find("Sheet number "); at != std::string::npos;
-             at = texts.find("Sheet number ", at + 1))
+             at = texts.find("Sheet number ", at + 1)) {
             sheets.push_back(texts[at + 13] - '0');
+}
         EXPECT_EQ(sheets, c.sheets);
         EXPECT_EQ(testing_support::PdfPageCount(output()), static_cast<int>(c.sheets.size()));
     }
@@ -126,12 +128,14 @@ TEST_F(SnaptoolPdf, RefusesBadSelectionsAndEmptyOutput) {
 // A picture in a report comes from a lossless source and is often drawn again (the logo of every
 // page, stored once in the snapshot): the PDF keeps its pixels exactly and holds it once.
 TEST_F(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
-    if (testing_support::FindProgram("pdfimages").empty())
+    if (testing_support::FindProgram("pdfimages").empty()) {
         GTEST_SKIP() << "pdfimages is not installed";
+}
     // A 24 × 16 bitmap of many colours, which a lossy encoding could not keep.
     std::vector<std::uint8_t> bmp = testing_support::bmpFileBytes(24, 16, 0);
-    for (std::size_t i = 54; i < bmp.size(); ++i)
+    for (std::size_t i = 54; i < bmp.size(); ++i) {
         bmp[i] = static_cast<std::uint8_t>(i * 37 % 251);
+}
     const snapshot::TGraphicRef logo(snapshot::gkBitmap, bmp);
     testing_support::MeasuringDevice device(96);
     platform::TMemoryStream out;
@@ -159,8 +163,9 @@ TEST_F(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
     for (std::string row; std::getline(rows, row);) {
         std::istringstream fields(row);
         std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
-        if (f.size() < 11 || f[2] != "image")
+        if (f.size() < 11 || f[2] != "image") {
             continue;
+}
         ++drawings;
         EXPECT_EQ(f[8], "image") << "stored as " << f[8] << ", not losslessly";
         objects.insert(f[10]);

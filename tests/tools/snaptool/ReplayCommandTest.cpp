@@ -239,19 +239,19 @@ TEST_P(SnaptoolRender, DrawsThePageInItsFrameAtTheResolutionAndZoom) {
     const auto at = [&](int x, int y) {
         return image.pixel(x, y) & 0xFFFFFF;
     };
-    constexpr unsigned black = 0x000000, white = 0xFFFFFF, blue = 0x0000FF;
+    constexpr unsigned kBlack = 0x000000, kWhite = 0xFFFFFF, kBlue = 0x0000FF;
     // The frame.
-    EXPECT_EQ(at(0, 0), black);
-    EXPECT_EQ(at(c.width - 1, c.height / 2), black);
-    EXPECT_EQ(at(c.width / 2, c.height - 1), black);
-    EXPECT_EQ(at(1, 1), white);
+    EXPECT_EQ(at(0, 0), kBlack);
+    EXPECT_EQ(at(c.width - 1, c.height / 2), kBlack);
+    EXPECT_EQ(at(c.width / 2, c.height - 1), kBlack);
+    EXPECT_EQ(at(1, 1), kWhite);
     // The rectangle's edges, exactly.
-    EXPECT_EQ(at(c.left, c.top), blue);
-    EXPECT_EQ(at(c.right - 1, c.bottom - 1), blue);
-    EXPECT_EQ(at(c.left - 1, c.top), white);
-    EXPECT_EQ(at(c.left, c.top - 1), white);
-    EXPECT_EQ(at(c.right, c.bottom - 1), white);
-    EXPECT_EQ(at(c.right - 1, c.bottom), white);
+    EXPECT_EQ(at(c.left, c.top), kBlue);
+    EXPECT_EQ(at(c.right - 1, c.bottom - 1), kBlue);
+    EXPECT_EQ(at(c.left - 1, c.top), kWhite);
+    EXPECT_EQ(at(c.left, c.top - 1), kWhite);
+    EXPECT_EQ(at(c.right, c.bottom - 1), kWhite);
+    EXPECT_EQ(at(c.right - 1, c.bottom), kWhite);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SnaptoolRender,
