@@ -22,7 +22,7 @@ struct ValueCodec;
 
 template <>
 struct ValueCodec<std::string> {
-    static constexpr bool nullable = false;
+    static constexpr bool kNullable = false;
     static bool isNull(const std::string&) { return false; }
     static std::string toText(const std::string& value) { return value; }
     static std::string fromText(std::string_view text) { return std::string(text); }
@@ -30,7 +30,7 @@ struct ValueCodec<std::string> {
 
 template <>
 struct ValueCodec<std::int32_t> {
-    static constexpr bool nullable = false;
+    static constexpr bool kNullable = false;
     static bool isNull(std::int32_t) { return false; }
     static std::string toText(std::int32_t value) { return integerToXml(value); }
     static std::int32_t fromText(std::string_view text) { return intFromXml(text); }
@@ -38,7 +38,7 @@ struct ValueCodec<std::int32_t> {
 
 template <>
 struct ValueCodec<std::int64_t> {
-    static constexpr bool nullable = false;
+    static constexpr bool kNullable = false;
     static bool isNull(std::int64_t) { return false; }
     static std::string toText(std::int64_t value) { return integerToXml(value); }
     static std::int64_t fromText(std::string_view text) { return longFromXml(text); }
@@ -46,7 +46,7 @@ struct ValueCodec<std::int64_t> {
 
 template <>
 struct ValueCodec<bool> {
-    static constexpr bool nullable = false;
+    static constexpr bool kNullable = false;
     static bool isNull(bool) { return false; }
     static std::string toText(bool value) { return std::string(booleanToXml(value)); }
     static bool fromText(std::string_view text) { return booleanFromXml(text); }
@@ -54,7 +54,7 @@ struct ValueCodec<bool> {
 
 template <ServiceEnumeration E>
 struct ValueCodec<E> {
-    static constexpr bool nullable = false;
+    static constexpr bool kNullable = false;
     static bool isNull(E) { return false; }
     static std::string toText(E value) { return std::string(toXml(value)); }
     static E fromText(std::string_view text) { return enumFromXml<E>(text); }
@@ -63,7 +63,7 @@ struct ValueCodec<E> {
 template <class LexicalForm>
 struct ValueCodec<TXSValue<LexicalForm>> {
     using Value = TXSValue<LexicalForm>;
-    static constexpr bool nullable = true;
+    static constexpr bool kNullable = true;
     static bool isNull(const Value& value) { return value.isNull(); }
     static std::string toText(const Value& value) { return value.text(); }
     static Value fromText(std::string_view text) { return Value::fromXS(text); }
@@ -71,7 +71,7 @@ struct ValueCodec<TXSValue<LexicalForm>> {
 
 template <>
 struct ValueCodec<TBase64Binary> {
-    static constexpr bool nullable = false;
+    static constexpr bool kNullable = false;
     static bool isNull(const TBase64Binary&) { return false; }
     static std::string toText(const TBase64Binary& value) { return value.text(); }
     static TBase64Binary fromText(std::string_view text) { return TBase64Binary::fromXS(text); }
@@ -81,7 +81,7 @@ struct ValueCodec<TBase64Binary> {
 template <class Slot>
 struct Presence {
     using Value = Slot;
-    static constexpr bool optional = false;
+    static constexpr bool kOptional = false;
     static bool present(const Slot&) { return true; }
     static const Value& get(const Slot& slot) { return slot; }
     static void assign(Slot& slot, Value value) { slot = std::move(value); }
@@ -90,7 +90,7 @@ struct Presence {
 template <class T>
 struct Presence<Optional<T>> {
     using Value = T;
-    static constexpr bool optional = true;
+    static constexpr bool kOptional = true;
     static bool present(const Optional<T>& slot) { return slot.specified(); }
     static const Value& get(const Optional<T>& slot) { return slot.value(); }
     static void assign(Optional<T>& slot, Value value) { slot = std::move(value); }
@@ -176,16 +176,16 @@ struct FieldOps {
             field.appendNewItem = &appendNewItem;
         } else if constexpr (IsRecordPointer<Value>::value) {
             field.kind = FieldKind::object;
-            field.optional = P::optional;
+            field.optional = P::kOptional;
             field.object = &object;
             field.assignNewObject = &assignNewObject;
         } else {
             field.kind = FieldKind::value;
-            field.optional = P::optional;
+            field.optional = P::kOptional;
             field.isNull = &isNull;
             field.toText = &toText;
             field.assignText = &assignText;
-            field.nullable = ValueCodec<Value>::nullable;
+            field.nullable = ValueCodec<Value>::kNullable;
         }
         return field;
     }

@@ -162,7 +162,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 }
 
 struct CaFile {
-    const std::string* path;
+    const std::string* path = nullptr;
     bool unreadable = false;
 };
 

@@ -11,7 +11,6 @@ namespace {
 
 using fields::attribute;
 using fields::element;
-using fields::record;
 constexpr auto kApi = XmlNamespace::api;
 constexpr auto kClaim = XmlNamespace::claim;
 

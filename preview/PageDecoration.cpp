@@ -11,7 +11,6 @@ using platform::gdi::clBlack;
 using platform::gdi::clWhite;
 using platform::gdi::Color;
 using platform::gdi::Pen;
-using platform::gdi::Point;
 using platform::gdi::Rect;
 using platform::gdi::Surface;
 

@@ -51,8 +51,12 @@ TRPBaseDevice::TRPBaseDevice() {
 }
 
 void TRPBaseDevice::setPageSizeInches(double width, double height) {
-    pageWidth_ = roundHalfEven(width * XDPI());
-    pageHeight_ = roundHalfEven(height * YDPI());
+    // The constructor calls this too, before a device of another kind exists, and means the
+    // base's resolution then; every later call means the device's own.
+    pageWidth_ =
+        roundHalfEven(width * XDPI()); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall)
+    pageHeight_ =
+        roundHalfEven(height * YDPI()); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall)
 }
 
 int TRPBaseDevice::TextWidth(std::string_view /*text*/, const TRPTextFont& /*font*/) const {

@@ -36,7 +36,7 @@ TFilePreview::TFilePreview() = default;
 
 TFilePreview::~TFilePreview() {
     try {
-        EndPreview();
+        TFilePreview::EndPreview();
     } catch (...) {
         // Destruction ends the preview as far as it can.
     }
@@ -69,7 +69,7 @@ void TFilePreview::SetShadowDepth(int depth) {
 void TFilePreview::PageChanged() {
     if (OnPageChange) {
         OnPageChange(*this);
-}
+    }
 }
 
 void TFilePreview::ZoomChanged() {
@@ -77,7 +77,7 @@ void TFilePreview::ZoomChanged() {
         OnZoomChange(*this);
     } else if (previewing_) {
         RefreshPage();
-}
+    }
 }
 
 void TFilePreview::IncreaseZoom() {
@@ -87,13 +87,13 @@ void TFilePreview::IncreaseZoom() {
 void TFilePreview::DecreaseZoom() {
     if (const auto zoom = DecreasedZoom(zoomFactor_, ZoomInc)) {
         SetZoomFactor(*zoom);
-}
+    }
 }
 
 TFitParams TFilePreview::fitParams() const {
     if (!previewing_) {
         throw platform::EReportError(std::string(snapshot::kMsgNotPrinting));
-}
+    }
     TFitParams p;
     p.box = measure_;
     if (scrollBox_) {
@@ -154,10 +154,10 @@ void TFilePreview::replacePicture() {
 void TFilePreview::BeginPreview() {
     if (previewing_) {
         return;
-}
+    }
     if (!scrollBox_) {
         throw platform::EReportError(std::string(kMsgScrollBoxMissing));
-}
+    }
 
     device_ = std::make_unique<TRPRenderDevice>();
     SetDevice(device_.get());
@@ -199,7 +199,7 @@ void TFilePreview::releasePreview() {
 void TFilePreview::EndPreview() {
     if (!previewing_) {
         return;
-}
+    }
     previewing_ = false;
     EndRun();
     releasePreview();
@@ -214,7 +214,7 @@ void TFilePreview::drawDecoration(platform::gdi::Surface& surface, int width, in
     const QWidget* viewport = scrollBox_ ? scrollBox_->viewport() : nullptr;
     if (viewport) {
         decoration.background = colorOf(viewport->palette().color(viewport->backgroundRole()));
-}
+    }
     decoration.pageWidth = SnapshotHeader().pageWidth;
     decoration.pageHeight = SnapshotHeader().pageHeight;
     decoration.labelDpi = ydpi_;
@@ -255,7 +255,7 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
         } unbind{*device_};
         if (!scaled) {
             drawDecoration(surface, width, height);
-}
+        }
 
         SetResolution(xdpi_ * scale, ydpi_ * scale);
         SetZoom(zoomFactor_);
@@ -275,10 +275,10 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
 void TFilePreview::ShowPage(std::uint16_t n) {
     if (!previewing_) {
         return;
-}
+    }
     if (monochrome_) {
         SetShadowDepth(0);
-}
+    }
     SetDeviceOrigin(LeftBand(RulerType), TopBand(RulerType));
 
     const platform::TBusyCursor busy;
@@ -295,7 +295,7 @@ void TFilePreview::showPage(std::uint16_t n) {
     PageChanged();
     if (!previewing_) {
         return; // the page-change handler ended the preview
-}
+    }
 
     // The view keeps its place, also when the page cannot be drawn.
     QScrollBar* hBar = scrollBox_ ? scrollBox_->horizontalScrollBar() : nullptr;
@@ -308,12 +308,12 @@ void TFilePreview::showPage(std::uint16_t n) {
             , value(b ? b->value() : 0) {
             if (bar) {
                 bar->setValue(0);
-}
+            }
         }
         ~KeepPlace() {
             if (bar) {
                 bar->setValue(value);
-}
+            }
         }
         KeepPlace(const KeepPlace&) = delete;
         KeepPlace& operator=(const KeepPlace&) = delete;
@@ -355,7 +355,7 @@ void TFilePreview::showPage(std::uint16_t n) {
 void TFilePreview::recoverShownPage() noexcept {
     if (!previewing_) {
         return;
-}
+    }
     // The failure that brought us here is the one the caller reports; what goes wrong on the
     // way back only ends the preview.
     try {
@@ -400,13 +400,13 @@ void TFilePreview::RefreshPage() {
 void TFilePreview::ShowNextPage() {
     if (previewing_ && PagePosition().next > 0) {
         ShowPage(std::uint16_t(PagePosition().pageNumber + PageInc));
-}
+    }
 }
 
 void TFilePreview::ShowPreviousPage() {
     if (previewing_ && PagePosition().previous > 0) {
         ShowPage(std::uint16_t(PagePosition().pageNumber - PageInc));
-}
+    }
 }
 
 } // namespace preview

@@ -37,7 +37,7 @@ TPageScroller::TPageScroller(preview::TFilePreview& preview, QScrollArea& box, Q
     , box_(box)
     , viewport_(box.viewport()) {
     viewport_->installEventFilter(this);
-    const auto key = [this, &window](QKeySequence sequence, bool in) {
+    const auto key = [this, &window](const QKeySequence& sequence, bool in) {
         auto* shortcut = new QShortcut(sequence, &window);
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, this, [this, in] {

@@ -13,11 +13,11 @@
 
 namespace previewer {
 
-TScreenScale::TScreenScale(QWidget& window, preview::TFilePreview& preview, QFont layoutFont)
+TScreenScale::TScreenScale(QWidget& window, preview::TFilePreview& preview, const QFont& layoutFont)
     : QObject(&window)
     , window_(window)
     , preview_(preview)
-    , layoutFont_(std::move(layoutFont)) {
+    , layoutFont_(layoutFont) {
     window_.installEventFilter(this);
     window_.setFont(platform::fontForScale(layoutFont_, window_.devicePixelRatioF()));
 }

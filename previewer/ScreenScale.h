@@ -17,7 +17,7 @@ namespace previewer {
 class TScreenScale final : public QObject {
 public:
     /// `layoutFont` is the window's font as its layout gives it.
-    TScreenScale(QWidget& window, preview::TFilePreview& preview, QFont layoutFont);
+    TScreenScale(QWidget& window, preview::TFilePreview& preview, const QFont& layoutFont);
 
     /// The font for the screen the window is on now; the page again when it was drawn for
     /// another scale.

@@ -16,7 +16,8 @@ void paintSheet(QPainter& p, const QRectF& sheet) {
     p.setBrush(Qt::white);
     p.drawRect(sheet);
     p.setPen(QPen(QColor(120, 120, 120), 1));
-    for (double y = sheet.top() + 3; y < sheet.bottom() - 2; y += 2.5) {
+    for (int line = 0; sheet.top() + 3 + 2.5 * line < sheet.bottom() - 2; ++line) {
+        const double y = sheet.top() + 3 + 2.5 * line;
         p.drawLine(QPointF(sheet.left() + 2, y), QPointF(sheet.right() - 2, y));
     }
 }

@@ -117,7 +117,7 @@ std::vector<int> TPageSelection::VisitOrder(int first, int last, int pageCount) 
     if (first > last) {
         return pages;
     }
-    pages.reserve(static_cast<std::size_t>(last - first + 1));
+    pages.reserve(static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1);
     for (int n = first; n <= last; ++n) {
         pages.push_back(n);
     }

@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -27,7 +28,7 @@ constexpr double kLetterWidth = 8.5;
 constexpr double kLetterHeight = 11;
 
 int pixels(double inches) {
-    return static_cast<int>(inches * kDpi + 0.5);
+    return static_cast<int>(std::lround(inches * kDpi));
 }
 
 /// A 600-dpi device that measures text with the platform's fonts, so that the pen width and
