@@ -1105,9 +1105,10 @@ std::optional<EmfHeader> readEmfHeader(const ByteView& file) {
     h.frame = rectAt(file, F::rclFrame);
     h.handles = file.u16(F::nHandles);
     using Size = emf::SizeLFields;
-    h.device = {file.i32(F::szlDevice + Size::cx), file.i32(F::szlDevice + Size::cy)};
-    h.millimetres = {file.i32(F::szlMillimeters + Size::cx),
-                     file.i32(F::szlMillimeters + Size::cy)};
+    const std::size_t device = F::szlDevice;
+    const std::size_t millimetres = F::szlMillimeters;
+    h.device = {file.i32(device + Size::cx), file.i32(device + Size::cy)};
+    h.millimetres = {file.i32(millimetres + Size::cx), file.i32(millimetres + Size::cy)};
     h.headerSize = size;
     return h;
 }
