@@ -282,6 +282,9 @@ TEST_F(MainWindowTest, WheelScrollsAnEighthOfTheViewAndTurnsPagesAtTheEnds) {
 
 TEST_F(MainWindowTest, CtrlWheelAndCtrlKeysZoomByTheStepAroundThePointer) {
     start({snapshotFile("zoom.VFP", 2)});
+    // Shortcuts reach an active window only; under a window system nothing activates it here.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QScrollBar& v = *form->ScrollBox1->verticalScrollBar();
     QScrollBar& h = *form->ScrollBox1->horizontalScrollBar();
     QWidget* viewport = form->ScrollBox1->viewport();
