@@ -1,6 +1,7 @@
 // Playback of a text-heavy enhanced metafile (a report page of 5000 short text records in two
 // alternating fonts) onto raster surfaces at screen and printer resolution, and, as the peer,
 // the same text drawn straight onto the surface without a metafile in between.
+#include "bench/support/GuiApplication.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/Metafile.h"
 #include "tests/platform/pictures/PictureBuilders.h"
@@ -16,17 +17,6 @@ namespace {
 
 constexpr int kRecords = 5000;
 constexpr int kPageWidth = 816, kPageHeight = 1056; // 8.5 × 11 inches at 96 dpi
-
-void ensureGuiApplication() {
-    if (QGuiApplication::instance() == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
-    }
-}
 
 std::u16string cellText(int i) {
     const std::string s = "Claim " + std::to_string(10000 + i);
@@ -53,7 +43,7 @@ const std::vector<std::uint8_t>& textHeavyEmf() {
 }
 
 void playAt(benchmark::State& state, int dpi) {
-    ensureGuiApplication();
+    bench::needGuiApplication();
     platform::TMetafile metafile;
     metafile.loadFromBytes(textHeavyEmf());
     const int w = kPageWidth * dpi / 96, h = kPageHeight * dpi / 96;
@@ -72,7 +62,7 @@ void BM_PlayTextEmf300(benchmark::State& state) {
 }
 
 void BM_DirectText96(benchmark::State& state) {
-    ensureGuiApplication();
+    bench::needGuiApplication();
     platform::gdi::RasterSurface surface(kPageWidth, kPageHeight);
     platform::gdi::LogFont regular;
     regular.height = -9;

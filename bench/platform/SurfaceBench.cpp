@@ -28,7 +28,7 @@ const std::vector<std::string>& words() {
         std::vector<std::string> w;
         for (int i = 0; i < 3000; ++i) {
             w.push_back("Claim " + std::to_string(10000 + i * 7));
-}
+        }
         return w;
     }();
     return list;
@@ -46,7 +46,7 @@ void drawPage(Surface& s, int dpi) {
     const int column = s.size().cx / 10;
     for (std::size_t i = 0; i < words().size(); ++i) {
         s.textOut({int(i % 10) * column, int(i / 10 + 1) * rowHeight}, words()[i]);
-}
+    }
     s.setPen({psSolid, pmCopy, std::max(1, dpi / 96), clBlack});
     for (int i = 0; i < 300; ++i) {
         s.moveTo({0, i * rowHeight + 2});
@@ -64,11 +64,11 @@ void drawPageWithQPainter(QImage& image, int dpi) {
     for (std::size_t i = 0; i < words().size(); ++i) {
         p.drawText(QPoint(int(i % 10) * column, int(i / 10 + 1) * rowHeight),
                    QString::fromStdString(words()[i]));
-}
+    }
     p.setPen(QPen(Qt::black, std::max(1, dpi / 96)));
     for (int i = 0; i < 300; ++i) {
         p.drawLine(0, i * rowHeight + 2, image.width(), i * rowHeight + 2);
-}
+    }
 }
 
 void BM_SurfacePage(benchmark::State& state) {

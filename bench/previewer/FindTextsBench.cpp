@@ -2,6 +2,7 @@
 // replayed as the preview draws it), looking through them again once they are kept, and
 // finding where a match of the dense page (about 3,000 texts) is drawn to mark it.
 #include "bench/snapshot/DensePage.h"
+#include "bench/support/GuiApplication.h"
 #include "preview/RPRenderDevice.h"
 #include "previewer/DocumentSource.h"
 #include "previewer/PageTexts.h"
@@ -17,17 +18,6 @@
 namespace {
 
 constexpr int kPages = 2000;
-
-void needApplication() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 /// 2,000 pages of five texts each, as a report writer makes them.
 const std::vector<std::uint8_t>& longDocument() {
@@ -55,7 +45,7 @@ const std::vector<std::uint8_t>& longDocument() {
 }
 
 void readTextsFirstTime(benchmark::State& state) {
-    needApplication();
+    bench::needGuiApplication();
     const previewer::TDocumentSource source = previewer::TDocumentSource::Memory(longDocument());
     for (auto _ : state) {
         previewer::TPageTexts texts(source);
@@ -67,7 +57,7 @@ void readTextsFirstTime(benchmark::State& state) {
 }
 
 void searchKeptTexts(benchmark::State& state) {
-    needApplication();
+    bench::needGuiApplication();
     previewer::TPageTexts texts(previewer::TDocumentSource::Memory(longDocument()));
     for (int page = 1; page <= kPages; ++page) {
         texts.texts(page);
@@ -86,7 +76,7 @@ void searchKeptTexts(benchmark::State& state) {
 }
 
 void markOnDensePage(benchmark::State& state) {
-    needApplication();
+    bench::needGuiApplication();
     const previewer::TDocumentSource source =
         previewer::TDocumentSource::Memory(bench::densePage());
     const previewer::TPageGeometry geometry;

@@ -2,6 +2,7 @@
 // runs 10 % wider here than the writer measured it (a fit of many pixels): the search against
 // the pixel-by-pixel walk, each measurement a fresh font shaping the sample text as the PDF
 // device measures.
+#include "bench/support/GuiApplication.h"
 #include "platform/gdi/QtFont.h"
 #include "snapshot/FontFit.h"
 #include "snapshot/RPDefine.h"
@@ -18,17 +19,6 @@ namespace {
 constexpr double kDpi = 1200;
 const char* const faces[] = {"Arial", "Times New Roman", "Courier New"};
 
-void startGui() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 double sampleInches(const std::string& face, int pixels) {
     platform::gdi::LogFont request;
     request.faceName = face;
@@ -40,7 +30,7 @@ double sampleInches(const std::string& face, int pixels) {
 }
 
 void fitFont(benchmark::State& state, bool bisect) {
-    startGui();
+    bench::needGuiApplication();
     const std::string face = faces[state.range(0)];
     const int start = static_cast<int>(10.0 / 72 * kDpi); // 10 points
     const double recorded = sampleInches(face, start) / 1.1;

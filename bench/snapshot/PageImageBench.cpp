@@ -1,6 +1,7 @@
 // Encoding a rendered page as PNG: the dense page replayed once at 96 and 300 pixels per inch,
 // then written with the page-image writer and, for comparison, with the toolkit's own writer.
 #include "bench/snapshot/DensePage.h"
+#include "bench/support/GuiApplication.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/PngWriter.h"
@@ -17,14 +18,7 @@
 namespace {
 
 QImage renderedDensePage(int dpi) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    bench::needGuiApplication();
     platform::TMemoryStream stream(bench::densePage());
     QImage page(static_cast<int>(std::nearbyint(8.5 * dpi)),
                 static_cast<int>(std::nearbyint(11.0 * dpi)), QImage::Format_RGB32);

@@ -2,6 +2,7 @@
 // headers every few rows) and 300 lines, replayed onto a page bitmap at 96 and 300 pixels per
 // inch. The bitmap is made once; each iteration clears it and replays the page.
 #include "bench/snapshot/DensePage.h"
+#include "bench/support/GuiApplication.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/RasterSurface.h"
 #include "preview/RPRenderDevice.h"
@@ -17,14 +18,7 @@
 namespace {
 
 void renderDensePage(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    bench::needGuiApplication();
 
     const int dpi = static_cast<int>(state.range(0));
     platform::TMemoryStream stream(bench::densePage());
