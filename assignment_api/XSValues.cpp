@@ -78,7 +78,7 @@ bool scanDate(Scanner& in) {
         return false;
     }
     static constexpr std::array<long, 12> kMonthDays = {31, 29, 31, 30, 31, 30,
-                                                       31, 31, 30, 31, 30, 31};
+                                                        31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1]) {
         return false;
     }

@@ -62,7 +62,7 @@ std::string labelFor(bool metric, int k) {
     std::string text = std::to_string(metric ? k / 10 : k / 8);
     if (text.size() > 3) {
         text.resize(3);
-}
+    }
     return text;
 }
 
@@ -83,7 +83,7 @@ void drawRulerMarks(Surface& s, const TDecoration& d) {
     const platform::gdi::FontPtr previousFont = s.font();
     if (font) {
         s.selectFont(font);
-}
+    }
     s.setTextColor(clBlack);
     s.setBkMode(platform::gdi::BkMode::Transparent);
     s.setTextAlign(platform::gdi::TextAlign{});
@@ -137,22 +137,22 @@ void DrawPageDecoration(Surface& s, const TDecoration& d) {
     box(s, clBlack, clBlack, {sd + l, h - sd, w, h});
     if (l > 0 && t > 0) {
         box(s, kRulerCornerColor, kRulerCornerColor, {0, 0, l, t});
-}
+    }
     if (HasTopRuler(d.ruler)) {
         box(s, clBlack, clBlack, {w - sd, sd, w, t + sd});
-}
+    }
     if (HasLeftRuler(d.ruler)) {
         box(s, clBlack, clBlack, {sd, h - sd, l + sd, h});
-}
+    }
     if (l > 0) {
         box(s, clBlack, kRulerBandColor, {0, t, l + 1, h - sd});
-}
+    }
     if (t > 0) {
         box(s, clBlack, kRulerBandColor, {l, 0, w - sd, t + 1});
-}
+    }
     if (d.ruler != rtNone) {
         drawRulerMarks(s, d);
-}
+    }
     box(s, clBlack, clWhite, {l, t, w - sd, h - sd});
 }
 
@@ -164,7 +164,7 @@ void DrawGrid(Surface& s, const TDecoration& d, const TGrid& grid) {
     const int t = TopBand(d.ruler);
     if (grid.horizontal <= 0 && grid.vertical <= 0) {
         return;
-}
+    }
 
     const Pen previous = s.pen();
     s.setPen(grid.pen);

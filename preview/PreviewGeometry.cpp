@@ -34,10 +34,10 @@ double ResolveZoom(double v, const std::function<double()>& fitWidth,
                    const std::function<double()>& fitPage) {
     if (v <= kFitWidthRequest) {
         return fitWidth();
-}
+    }
     if (v < 0) {
         return fitPage();
-}
+    }
     return std::clamp(v, kMinZoom, kMaxZoom);
 }
 
@@ -48,7 +48,7 @@ double IncreasedZoom(double zoom, int inc) {
 std::optional<double> DecreasedZoom(double zoom, int inc) {
     if (zoom <= inc) {
         return std::nullopt;
-}
+    }
     return zoom - inc;
 }
 
@@ -80,13 +80,13 @@ double FitWidthZoom(const TFitParams& p) {
     }
     if (b - p.box.frameHeight >= c * p.pagePixelsY + 2 * f) {
         return c * 100;
-}
+    }
     // The page is taller than the box: the vertical scroll bar will take part of the width.
     if (p.marginMethod == mmFixed) {
         c = (a - (bw + 2 * f + p.box.vertBarWidth)) / px;
     } else {
         c = (a - bw - p.box.vertBarWidth) / (px * scaledWidthFactor(mp));
-}
+    }
     return c * 100;
 }
 
@@ -113,7 +113,7 @@ double FitPageZoom(const TFitParams& p) {
 int MarginPixels(TMarginMethod method, double pagePixelsX, double marginPercent, double zoom) {
     if (method == mmFixed) {
         return RoundEven(pagePixelsX * marginPercent / 100);
-}
+    }
     return RoundEven(pagePixelsX * marginPercent / 100 * zoom / 100);
 }
 

@@ -22,7 +22,7 @@ snapshot::TPageSelection selectionOf(const TPrintRange& range) {
 void endRun(TPrintComponent& component, TRPBaseDevice& device) {
     if (device.Printing()) {
         device.EndDoc();
-}
+    }
     component.ReleaseRun();
     component.SetRunning(false);
 }
@@ -48,12 +48,12 @@ public:
         : progress_(progress) {
         if (progress_) {
             progress_->JobBegun(pages);
-}
+        }
     }
     ~ProgressOfJob() {
         if (progress_) {
             progress_->JobEnded();
-}
+        }
     }
     ProgressOfJob(const ProgressOfJob&) = delete;
     ProgressOfJob& operator=(const ProgressOfJob&) = delete;
@@ -61,7 +61,7 @@ public:
     void pageBegins(int k) const {
         if (progress_) {
             progress_->PageBegins(k);
-}
+        }
     }
     bool cancelled() const { return progress_ && progress_->Cancelled(); }
 
@@ -96,20 +96,20 @@ void PrintPages(TPrintComponent& component, TRPPrinterAccess& printer, int first
     }
     if (component.Running()) {
         throw platform::EReportError(std::string(kMsgEngineAlreadyPrinting));
-}
+    }
 
     component.PrepareRun();
     const platform::TBusyCursor busy;
     if (!component.OpenInput()) {
         return;
-}
+    }
 
     TRPBaseDevice& device = printer.Device();
     try {
         component.ReadHeader();
         if (copies > 0) {
             component.SetCopies(copies);
-}
+        }
         component.ResetPagePosition();
         device.SetTitle(component.Title());
         component.SetRunning(true);
@@ -124,7 +124,7 @@ void PrintPages(TPrintComponent& component, TRPPrinterAccess& printer, int first
             const bool skipped = !selection.IsPageSelected(n) || component.Aborted();
             if (!skipped) {
                 progress.pageBegins(++output);
-}
+            }
             device.NextSheet(!skipped);
             component.ProcessMessages();
             if (progress.cancelled()) {

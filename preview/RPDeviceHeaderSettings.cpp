@@ -11,18 +11,18 @@ void ApplySnapshotPrinterSettings(TRPPrinterDevice& device,
                                   bool keepDialogSettings, int version) {
     if (device.NoPrinters()) {
         return;
-}
+    }
     if (!keepDialogSettings) {
         if (platform::DeviceSettings* s = device.DevMode()) {
             s->defaultSource = settings.bin;
-}
+        }
         if (version >= snapshot::kVersionPageSizes) {
             device.SetCollate(settings.collate);
             device.SetDuplex(settings.duplex);
         }
         if (platform::DeviceSettings* s = device.DevMode()) {
             s->copies = settings.copies;
-}
+        }
     }
     if (platform::DeviceSettings* s = device.DevMode()) {
         s->paperSize = settings.paperSize;

@@ -41,7 +41,7 @@ protected:
                 for (const QChar c : text) {
                     if (!allowed_.contains(c)) {
                         return true;
-}
+                    }
                 }
             }
         }
@@ -55,7 +55,7 @@ private:
         for (const QChar c : text) {
             if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
                 return false;
-}
+            }
         }
         return true;
     }
@@ -115,10 +115,10 @@ void TRPSetupForm::createControls() {
     const QFont buttonFont = pixelFont(QApplication::font().family(), 13);
     bbtnOK = place(new QPushButton(QStringLiteral("   OK   "), this), 271, 52, kButtonWidth,
                    kButtonHeight);
-    CancelBB =
-        place(new QPushButton(QStringLiteral("Cancel"), this), 271, 84, kButtonWidth, kButtonHeight);
-    SetupBB =
-        place(new QPushButton(QStringLiteral("&Setup"), this), 271, 116, kButtonWidth, kButtonHeight);
+    CancelBB = place(new QPushButton(QStringLiteral("Cancel"), this), 271, 84, kButtonWidth,
+                     kButtonHeight);
+    SetupBB = place(new QPushButton(QStringLiteral("&Setup"), this), 271, 116, kButtonWidth,
+                    kButtonHeight);
     for (QPushButton* button : {bbtnOK, CancelBB, SetupBB}) {
         button->setFont(buttonFont);
         button->setAutoDefault(false);
@@ -184,20 +184,20 @@ void TRPSetupForm::createControls() {
     };
     for (const auto& [object, name] : names) {
         object->setObjectName(QString::fromLatin1(name));
-}
+    }
 
     const QString digits = QStringLiteral("0123456789");
     auto* digitFilter = new TypedCharFilter(digits, this);
     for (QLineEdit* edit : {CopiesED, FromED, ToED}) {
         edit->installEventFilter(digitFilter);
-}
+    }
     SelectionED->installEventFilter(new TypedCharFilter(digits + QStringLiteral("-,"), this));
 
     const auto onChecked = [this](QRadioButton* button, void (TRPSetupForm::*handler)()) {
         connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
             if (checked) {
                 platform::runEventHandler([this, handler] { (this->*handler)(); });
-}
+            }
         });
     };
     onChecked(AllRB, &TRPSetupForm::AllRBClick);
@@ -230,7 +230,7 @@ void TRPSetupForm::UpdatePrinterLabel() {
         std::string text = printer.DeviceName;
         if (!printer.PortName.empty()) {
             text += " on " + printer.PortName;
-}
+        }
         PrinterLabel->setText(QString::fromStdString(text));
     } else {
         PrinterLabel->setText(QStringLiteral("No printers installed!"));
@@ -257,7 +257,7 @@ void TRPSetupForm::FormShow() {
     SetupBB->setEnabled(hasPrinter && allowed.Has(ssAllowPrinterSetup));
     if (ReportSystem) {
         CopiesED->setText(QString::number(ReportSystem->SystemPrinter.Copies));
-}
+    }
 }
 
 void TRPSetupForm::setSelectionPair(bool visible, bool enabled) {
@@ -294,14 +294,14 @@ void TRPSetupForm::PagesRBClick() {
 void TRPSetupForm::SetupBBClick() {
     if (Printer) {
         Printer->PrinterSetup();
-}
+    }
     UpdatePrinterLabel();
 }
 
 void TRPSetupForm::bbtnOKClick() {
     if (!RangeMode || !FilePrinter) {
         return;
-}
+    }
     TPrintComponent& printer = *FilePrinter;
     printer.Range = TPrintRange{};
     if (SelectionRB->isChecked()) {
@@ -316,34 +316,34 @@ void TRPSetupForm::bbtnOKClick() {
     TRPBaseDevice* device = Printer ? &Printer->Device() : nullptr;
     if (allowed.Has(ssAllowCopies) && copies) {
         printer.SetCopies(*copies);
-}
+    }
     if (device && allowed.Has(ssAllowCollate)) {
         device->SetCollate(CollateCK->isChecked());
-}
+    }
     if (device && allowed.Has(ssAllowDuplex)) {
         if (!DuplexCK->isChecked()) {
             device->SetDuplex(dupSimplex);
         } else if (device->GetDuplex() == dupSimplex) {
             device->SetDuplex(dupVertical);
-}
+        }
     }
 
     if (!ReportSystem) {
         return;
-}
+    }
     TSystemPrinter& remembered = ReportSystem->SystemPrinter;
     if (allowed.Has(ssAllowCopies) && copies) {
         remembered.Copies = *copies;
-}
+    }
     if (allowed.Has(ssAllowCollate)) {
         remembered.Collate = CollateCK->isChecked();
-}
+    }
     if (allowed.Has(ssAllowDuplex)) {
         if (!DuplexCK->isChecked()) {
             remembered.Duplex = dupSimplex;
         } else if (remembered.Duplex == dupSimplex) {
             remembered.Duplex = dupVertical;
-}
+        }
     }
 }
 

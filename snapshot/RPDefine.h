@@ -23,7 +23,7 @@ inline constexpr int kCurrentVersion = 2017;
 
 // Versions from which optional fields exist.
 inline constexpr int kVersionPageSizes =
-    2000;                                 // bin/collate/duplex, page sizes, sample width, rotation
+    2000;                                  // bin/collate/duplex, page sizes, sample width, rotation
 inline constexpr int kVersionTitle = 2010; // header title
 inline constexpr int kVersionLongStrings = 2016; // two-byte text lengths
 inline constexpr int kVersionFontCharset = 2018; // character set in the whole-font record

@@ -385,7 +385,7 @@ constexpr Color applyRop3(Rop3 rop, Color pattern, Color source, Color dest) {
     for (int index = 0; index < 8; ++index) {
         if (((table >> index) & 1u) == 0) {
             continue;
-}
+        }
         const Color p = (index & 4) ? pattern : ~pattern;
         const Color s = (index & 2) ? source : ~source;
         const Color d = (index & 1) ? dest : ~dest;

@@ -22,12 +22,12 @@ QFont baseFont(const LogFont& lf) {
     QFont font(QString::fromStdString(lf.faceName));
     if (lf.faceName.empty()) {
         font.setStyleHint(QFont::SansSerif);
-}
+    }
     if (lf.pitch == FontPitch::Fixed) {
         font.setFixedPitch(true);
         if (lf.faceName.empty()) {
             font.setStyleHint(QFont::TypeWriter);
-}
+        }
     }
     const int weight = lf.weight <= 0 ? 400 : std::clamp(lf.weight, 100, 900);
     font.setWeight(QFont::Weight(weight));
@@ -45,10 +45,10 @@ QFont baseFont(const LogFont& lf) {
 int emPixelsFor(const LogFont& lf, const QFont& base) {
     if (lf.height < 0) {
         return std::max(1, -lf.height);
-}
+    }
     if (lf.height == 0) {
         return 16;
-}
+    }
     // A positive height asks for the cell (ascent + descent); find the em that gives it.
     QFont probe(base);
     probe.setPixelSize(1000);
@@ -56,7 +56,7 @@ int emPixelsFor(const LogFont& lf, const QFont& base) {
     const double cellPerEm = (m.ascent() + m.descent()) / 1000.0;
     if (cellPerEm <= 0) {
         return lf.height;
-}
+    }
     return std::max(1, int(std::lround(lf.height / cellPerEm)));
 }
 
@@ -74,7 +74,7 @@ QtFont::QtFont(const LogFont& logFont)
         if (natural > 0) {
             font_.setStretch(
                 std::clamp(int(std::lround(100.0 * logFont.width / natural)), 1, 4000));
-}
+        }
     }
     metrics_ = QFontMetricsF(font_);
 

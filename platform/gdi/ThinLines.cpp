@@ -32,10 +32,10 @@ std::span<const int> dashPattern(TPenStyle style) {
 bool ThinLineRasterizer::nextPixelOn() {
     if (pattern_.empty()) {
         return true;
-}
+    }
     if (patternLeft_ < 0) {
         patternLeft_ = pattern_[0];
-}
+    }
     while (patternLeft_ == 0) {
         patternIndex_ = (patternIndex_ + 1) % pattern_.size();
         patternLeft_ = pattern_[patternIndex_];
@@ -75,16 +75,16 @@ void ThinLineRasterizer::append(int x, int y, bool xMajor, std::vector<PixelRun>
 void ThinLineRasterizer::skipPixels(long long count) {
     if (pattern_.empty() || count <= 0) {
         return;
-}
+    }
     long long period = 0;
     for (const int length : pattern_) {
         period += length;
-}
+    }
     // The first pixel sets the pattern going; after that it repeats every `period` pixels.
     nextPixelOn();
     for (long long i = period > 0 ? (count - 1) % period : 0; i > 0; --i) {
         nextPixelOn();
-}
+    }
 }
 
 void ThinLineRasterizer::addSegment(Point from, Point to, std::vector<PixelRun>& out) {
@@ -97,7 +97,7 @@ void ThinLineRasterizer::addSegment(Point from, Point to, std::vector<PixelRun>&
     const long long minor = xMajor ? dy : dx;
     if (steps == 0) {
         return;
-}
+    }
 
     // Bresenham with the error term starting at half the steps, so that the minor coordinate
     // changes half way. After i steps the minor coordinate has moved wraps(i) times, which
@@ -131,7 +131,7 @@ void ThinLineRasterizer::addSegment(Point from, Point to, std::vector<PixelRun>&
                 hi = mid;
             } else {
                 lo = mid + 1;
-}
+            }
         }
         return lo;
     };

@@ -30,10 +30,10 @@ std::uint32_t PictureObjectTable::lowestFree() const {
 
 std::optional<gdi::TPenMode> penModeFromRop2(std::uint32_t rop2) {
     using namespace gdi;
-    static constexpr TPenMode kModes[16] = {pmBlack,      pmNotMerge,    pmMaskNotPen, pmNotCopy,
-                                           pmMaskPenNot, pmNot,         pmXor,        pmNotMask,
-                                           pmMask,       pmNotXor,      pmNop,        pmMergeNotPen,
-                                           pmCopy,       pmMergePenNot, pmMerge,      pmWhite};
+    static constexpr TPenMode kModes[16] = {
+        pmBlack, pmNotMerge,    pmMaskNotPen, pmNotCopy, pmMaskPenNot, pmNot,
+        pmXor,   pmNotMask,     pmMask,       pmNotXor,  pmNop,        pmMergeNotPen,
+        pmCopy,  pmMergePenNot, pmMerge,      pmWhite};
     if (rop2 < 1 || rop2 > 16) {
         return std::nullopt;
     }

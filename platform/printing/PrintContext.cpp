@@ -44,13 +44,13 @@ public:
                                QString::number(mm.height(), 'f', 1).toStdString() + "mm");
         if (layout.orientation() == QPageLayout::Landscape) {
             add("orientation-requested", "4");
-}
+        }
         if (s.has(dmCopies) && s.copies > 1) {
             add("copies", std::to_string(s.copies));
-}
+        }
         if (s.has(dmCollate)) {
             add("Collate", s.collate == 1 ? "True" : "False");
-}
+        }
         if (s.has(dmDuplex)) {
             add("sides", s.duplex == dmDuplexVertical     ? "two-sided-long-edge"
                          : s.duplex == dmDuplexHorizontal ? "two-sided-short-edge"
@@ -60,7 +60,7 @@ public:
             for (const PrinterBin& bin : driver.bins) {
                 if (bin.code == s.defaultSource) {
                     add("media-source", bin.keyword);
-}
+                }
             }
         }
     }
@@ -107,7 +107,7 @@ struct PrintContext::Impl {
                                                             printer.logicalDpiY());
         if (measuring || page) {
             copyDrawingState(current(), *surface);
-}
+        }
         page.reset();
         measuring = std::move(surface);
     }
@@ -115,20 +115,20 @@ struct PrintContext::Impl {
     void apply(const DeviceSettings& s) {
         if (!painter.isActive()) {
             settings = s;
-}
+        }
         applyDeviceSettings(printer, driver, s, false);
         // Between pages QPrinter refuses a new layout; its engine takes it for the next page.
         if (painter.isActive()) {
             job->printEngine()->setProperty(QPrintEngine::PPK_QPageLayout,
                                             QVariant::fromValue(printer.pageLayout()));
-}
+        }
     }
 
     bool beginJob() {
         file = std::make_unique<QTemporaryFile>();
         if (!file->open()) {
             return false;
-}
+        }
         file->close();
         job = std::make_unique<QPrinter>(QPrinter::HighResolution);
         job->setOutputFormat(QPrinter::PdfFormat);
@@ -162,7 +162,7 @@ PrintContext::PrintContext(std::unique_ptr<Impl> impl)
 PrintContext::~PrintContext() {
     if (impl_->painter.isActive()) {
         impl_->finishJob(false);
-}
+    }
 }
 
 std::unique_ptr<PrintContext> PrintContext::create(const PrinterDriver& driver,
@@ -175,7 +175,7 @@ std::unique_ptr<PrintContext> PrintContext::create(const PrinterDriver& driver,
     if (impl->printer.printerName() != name ||
         impl->printer.outputFormat() != QPrinter::NativeFormat || !impl->printer.isValid()) {
         return nullptr;
-}
+    }
     impl->printer.setFullPage(false);
     impl->apply(settings);
     impl->makeMeasuringSurface();
@@ -223,7 +223,7 @@ void PrintContext::startDocument(const std::string& title) {
 void PrintContext::startPage() {
     if (!impl_->documentOpen || impl_->pageOpen || impl_->kind != Kind::Printing) {
         return;
-}
+    }
     impl_->pageOpen = true;
     if (impl_->painter.isActive()) {
         impl_->job->newPage();
@@ -231,7 +231,7 @@ void PrintContext::startPage() {
     }
     if (!impl_->beginJob()) {
         return;
-}
+    }
     auto surface = std::make_unique<gdi::VectorSurface>(impl_->painter);
     copyDrawingState(impl_->current(), *surface);
     impl_->page = std::move(surface);
@@ -244,7 +244,7 @@ void PrintContext::endPage() {
 void PrintContext::endDocument() {
     if (impl_->painter.isActive()) {
         impl_->finishJob(true);
-}
+    }
     impl_->documentOpen = false;
     impl_->pageOpen = false;
 }
@@ -252,7 +252,7 @@ void PrintContext::endDocument() {
 void PrintContext::abortDocument() {
     if (impl_->painter.isActive()) {
         impl_->finishJob(false);
-}
+    }
     impl_->documentOpen = false;
     impl_->pageOpen = false;
 }

@@ -29,7 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show || placed_) {
             return false;
-}
+        }
         placed_ = true;
         auto* dialog = static_cast<QWidget*>(watched);
         // The dialog only chooses the printer and its settings; printing comes later.
@@ -45,7 +45,7 @@ protected:
         }
         if (dialogHook()) {
             dialogHook()(dialog);
-}
+        }
         return false;
     }
 
@@ -71,7 +71,7 @@ std::optional<PrintSetupChoice> showPrintSetupDialog(const PrinterDriver& driver
     dialog.installEventFilter(&placer);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
-}
+    }
     PrintSetupChoice choice;
     choice.printer = printer.printerName().toStdString();
     const std::optional<PrinterDriver> chosen =

@@ -25,12 +25,12 @@ QPageSize millimetres(int width, int length) {
 QPageSize pageSizeOf(const PrinterDriver& driver, const DeviceSettings& s) {
     if (s.paperSize == dmPaperUser && s.paperWidth > 0 && s.paperLength > 0) {
         return millimetres(s.paperWidth, s.paperLength);
-}
+    }
     const auto paper = std::find_if(driver.papers.begin(), driver.papers.end(),
                                     [&](const PrinterPaper& p) { return p.code == s.paperSize; });
     if (paper != driver.papers.end() && paper->width > 0 && paper->length > 0) {
         return millimetres(paper->width, paper->length);
-}
+    }
     const QPageSize standard(QPageSize::id(s.paperSize));
     return standard.isValid() ? standard : QPageSize(QPageSize::Letter);
 }
@@ -68,13 +68,13 @@ void applyDeviceSettings(QPrinter& printer, const PrinterDriver& driver, const D
     QPageLayout layout = printer.pageLayout();
     if (s.has(dmPaperSize)) {
         layout.setPageSize(pageSizeOf(driver, s), layout.minimumMargins());
-}
+    }
     // The printable area is the whole area the printer can reach, as on the old platform.
     layout.setMargins(layout.minimumMargins());
     if (s.has(dmOrientation)) {
         layout.setOrientation(s.orientation == dmOrientLandscape ? QPageLayout::Landscape
                                                                  : QPageLayout::Portrait);
-}
+    }
     if (jobRunning) {
         // Between pages QPrinter refuses a new layout; its engine takes it for the next page.
         printer.printEngine()->setProperty(QPrintEngine::PPK_QPageLayout,
@@ -84,19 +84,19 @@ void applyDeviceSettings(QPrinter& printer, const PrinterDriver& driver, const D
     printer.setPageLayout(layout);
     if (s.has(dmCopies)) {
         printer.setCopyCount(std::max(1, s.copies));
-}
+    }
     if (s.has(dmCollate)) {
         printer.setCollateCopies(s.collate == 1);
-}
+    }
     if (s.has(dmDuplex)) {
         printer.setDuplex(toQt(s.duplex));
-}
+    }
     QStringList options;
     if (s.has(dmDefaultSource)) {
         for (const PrinterBin& bin : driver.bins) {
             if (bin.code == s.defaultSource) {
                 options << QStringLiteral("media-source") << QString::fromStdString(bin.keyword);
-}
+            }
         }
     }
     printer.printEngine()->setProperty(kCupsOptionsProperty, options);
@@ -126,12 +126,12 @@ DeviceSettings readDeviceSettings(const QPrinter& printer, const PrinterDriver& 
     s.collate = printer.collateCopies() ? 1 : 0;
     if (s.has(dmDuplex)) {
         s.duplex = fromQt(printer.duplex());
-}
+    }
     if (s.has(dmDefaultSource) && previous.has(dmDefaultSource) &&
         std::any_of(driver.bins.begin(), driver.bins.end(),
                     [&](const PrinterBin& bin) { return bin.code == previous.defaultSource; })) {
         s.defaultSource = previous.defaultSource;
-}
+    }
     return s;
 }
 

@@ -186,7 +186,7 @@ TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
         constexpr std::size_t kReadable = 1000;
         EXPECT_TRUE(shown == reference)
             << (reference.size() < kReadable ? "shown:\n" + shown + "\nexpected:\n" + reference
-                                            : "the printed page differs from the expected one");
+                                             : "the printed page differs from the expected one");
     }
 }
 

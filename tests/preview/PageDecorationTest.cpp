@@ -44,11 +44,11 @@ TEST(PageDecoration, WithoutDecorationsThePageIsAFramedWhiteRectangle) {
     DrawPageDecoration(s, letterAt100(0, rtNone));
     std::vector<std::string> expected;
     for (const auto& part :
-         {boxCalls(kBackground, kBackground, {0, 1056, 0, 1056}), boxCalls(0, 0, {816, 0, 816, 1056}),
-          boxCalls(kBackground, kBackground, {816, 0, 816, 0}), boxCalls(0, 0, {0, 1056, 816, 1056}),
-          boxCalls(0, 0xFFFFFF, {0, 0, 816, 1056})}) {
+         {boxCalls(kBackground, kBackground, {0, 1056, 0, 1056}),
+          boxCalls(0, 0, {816, 0, 816, 1056}), boxCalls(kBackground, kBackground, {816, 0, 816, 0}),
+          boxCalls(0, 0, {0, 1056, 816, 1056}), boxCalls(0, 0xFFFFFF, {0, 0, 816, 1056})}) {
         expected.insert(expected.end(), part.begin(), part.end());
-}
+    }
     EXPECT_THAT(s.calls(), ElementsAreArray(expected));
 }
 
@@ -126,7 +126,7 @@ std::vector<std::string> marksOf(const RecordingSurface& s) {
         if (calls[i].rfind("moveTo(", 0) == 0 && calls[i + 1].rfind("lineTo(", 0) == 0) {
             marks.push_back(calls[i].substr(7, calls[i].size() - 8) + "-" +
                             calls[i + 1].substr(7, calls[i + 1].size() - 8));
-}
+        }
     }
     return marks;
 }

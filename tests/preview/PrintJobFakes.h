@@ -60,7 +60,7 @@ public:
     preview::TRPDeviceItem OpenSelected() override {
         if (onOpen) {
             onOpen();
-}
+        }
         return selected;
     }
     bool PrinterSetup() override {
@@ -103,7 +103,7 @@ public:
         running = on;
         if (on) {
             aborted = false;
-}
+        }
     }
     bool Aborted() const override { return aborted; }
     void ResetDrawingState() override {}
@@ -111,7 +111,7 @@ public:
         played.push_back(skipped ? "(" + std::to_string(n) + ")" : std::to_string(n));
         if (onPlay) {
             onPlay(n);
-}
+        }
     }
     void ProcessMessages() override {}
     void ReleaseRun() override { ++releases; }

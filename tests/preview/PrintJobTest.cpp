@@ -55,7 +55,7 @@ TEST_F(PrintJob, PagesVisitedAndOutputByTheRange) {
         std::vector<std::string> sheets;
         for (const std::string& page : c.played) {
             sheets.push_back(page.front() == '(' ? "NoSheet" : "Sheet");
-}
+        }
         std::vector<std::string> events{"BeginDoc(Claim 4711,copies=1,collate=0)"};
         events.insert(events.end(), sheets.begin(), sheets.end());
         events.push_back("EndDoc");
@@ -134,7 +134,7 @@ TEST_F(PrintJob, FailingPageEndsTheJobAndReachesTheCaller) {
     component.onPlay = [](int n) {
         if (n == 2) {
             throw platform::EReadError("Stream read error");
-}
+        }
     };
     EXPECT_THROW(PrintAll(component, printer), platform::EReadError);
     EXPECT_EQ(printer.device.events.back(), "EndDoc");
@@ -146,7 +146,7 @@ TEST_F(PrintJob, AbortedRunSkipsTheRemainingPages) {
     component.onPlay = [this](int n) {
         if (n == 2) {
             component.aborted = true;
-}
+        }
     };
     PrintAll(component, printer);
     EXPECT_THAT(component.played, ElementsAre("1", "2", "(3)", "(4)", "(5)"));

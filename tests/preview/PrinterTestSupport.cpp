@@ -37,7 +37,7 @@ private:
 CupsServer* start(std::unique_ptr<CupsServer>& slot, bool withQueues) {
     if (!CupsServer::Installed()) {
         return nullptr;
-}
+    }
     if (!slot) {
         slot = std::make_unique<CupsServer>();
         if (!slot->Running()) {

@@ -366,7 +366,7 @@ TEST_F(PrinterDeviceTest, SetupDialogChoicesBecomeTheSelectedPrinterAndSettings)
         DialogDriver driver([](QDialog& dialog) {
             if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
                 copies->setValue(4);
-}
+            }
             dialog.accept();
         });
         EXPECT_TRUE(alpha.PrinterSetupDialog());
@@ -381,7 +381,7 @@ TEST_F(PrinterDeviceTest, SetupDialogChoicesBecomeTheSelectedPrinterAndSettings)
             printers->setCurrentIndex(printers->findText("Beta"));
             if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
                 copies->setValue(5);
-}
+            }
             dialog.accept();
         });
         EXPECT_TRUE(alpha.PrinterSetupDialog());

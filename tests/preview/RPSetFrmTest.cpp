@@ -95,7 +95,7 @@ TEST_F(SetupForm, ControlsCaptionsAndLayout) {
     };
     for (const auto& [l, at] : labels) {
         EXPECT_EQ(l->pos(), at) << l->text().toStdString();
-}
+    }
     EXPECT_EQ(form.PrinterLabel->text(), "(none)");
     EXPECT_EQ(form.PrinterLabel->width(), 250);
     EXPECT_EQ(form.CopiesLabel->text(), "&Copies");
@@ -114,7 +114,7 @@ TEST_F(SetupForm, StartState) {
     for (QWidget* w : {static_cast<QWidget*>(form.FromLabel), static_cast<QWidget*>(form.FromED),
                        static_cast<QWidget*>(form.ToLabel), static_cast<QWidget*>(form.ToED)}) {
         EXPECT_TRUE(w->isHidden());
-}
+    }
     EXPECT_NE(form.PageControl1->currentWidget(), form.RangePage);
 }
 
@@ -131,7 +131,7 @@ TEST_F(SetupForm, ShowFillsPrinterRangeAndRememberedCopies) {
                        static_cast<QWidget*>(form.CopiesLabel),
                        static_cast<QWidget*>(form.DuplexCK), static_cast<QWidget*>(form.SetupBB)}) {
         EXPECT_TRUE(w->isEnabled());
-}
+    }
 }
 
 TEST_F(SetupForm, PrinterWithoutPortIsNamedAlone) {
@@ -150,7 +150,7 @@ TEST_F(SetupForm, WithoutPrintersTheOptionsAreDisabled) {
                        static_cast<QWidget*>(form.CopiesLabel),
                        static_cast<QWidget*>(form.DuplexCK), static_cast<QWidget*>(form.SetupBB)}) {
         EXPECT_FALSE(w->isEnabled());
-}
+    }
 }
 
 TEST_F(SetupForm, PermissionsDisableTheirOptions) {

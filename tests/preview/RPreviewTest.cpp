@@ -35,7 +35,7 @@ std::vector<std::uint8_t> snapshotOf(int pages) {
     for (int k = 1; k <= pages; ++k) {
         if (k > 1) {
             writer.NewPage();
-}
+        }
         writer.SetBrushColor(0);
         writer.Rectangle(k, 1, k + 1, 2);
     }
@@ -62,7 +62,7 @@ protected:
             ++zoomChanges;
             if (redrawOnZoom) {
                 p.RefreshPage();
-}
+            }
         };
     }
 
@@ -274,8 +274,8 @@ TEST_F(FilePreview, MonochromeAndShadowsExcludeEachOther) {
     for (int y = 0; y < page.height(); y += 7) {
         for (int x = 0; x < page.width(); x += 7) {
             ASSERT_TRUE(pixel(x, y) == kBlack || pixel(x, y) == kWhite) << x << "," << y;
-}
-}
+        }
+    }
 }
 
 } // namespace

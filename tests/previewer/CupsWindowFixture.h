@@ -20,7 +20,7 @@ protected:
         if (!testing_support::CupsServer::Installed() ||
             testing_support::FindProgram("pdftoppm").empty()) {
             return;
-}
+        }
         server_ = std::make_unique<testing_support::CupsServer>();
         if (!server_->Running() || !addQueues(*server_)) {
             startError_ = server_->Error();
@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(startError_.empty()) << startError_;
         if (!server_) {
             GTEST_SKIP() << "CUPS (cupsd, gs, pdfinfo, pdftoppm, cups-pdf) is not installed";
-}
+        }
     }
 
     /// A marked snapshot of `pages` pages named `title` in the test's folder.

@@ -40,7 +40,7 @@ inline void writeMarkedSnapshot(const std::filesystem::path& path, const std::st
     for (int page = 1; page <= pages; ++page) {
         if (page > 1) {
             writer.NewPage();
-}
+        }
         const double top = kFirstMarkTop + (page - 1) * kMarkStep;
         writer.Rectangle(1.0, top, 7.5, top + kMarkHeight);
     }
@@ -61,7 +61,7 @@ inline std::vector<int> markedPages(const std::filesystem::path& pdf) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         files.push_back(entry.path());
-}
+    }
     // pdftoppm pads the page numbers to one width, so the names sort in page order.
     std::ranges::sort(files);
 
@@ -85,14 +85,14 @@ inline std::vector<int> markedPages(const std::filesystem::path& pdf) {
             int dark = 0;
             for (int x = 0; x < width; ++x) {
                 dark += pixels[static_cast<std::size_t>(y) * width + x] < 128 ? 1 : 0;
-}
+            }
             if (dark > width / 2) {
                 top = y;
-}
+            }
         }
-        marks.push_back(
-            top ? 1 + static_cast<int>(std::lround((double(*top) / kDpi - kFirstMarkTop) / kMarkStep))
-                : 0);
+        marks.push_back(top ? 1 + static_cast<int>(std::lround(
+                                      (double(*top) / kDpi - kFirstMarkTop) / kMarkStep))
+                            : 0);
     }
     return marks;
 }

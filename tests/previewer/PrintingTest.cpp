@@ -44,7 +44,7 @@ protected:
         CupsWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
-}
+        }
         ASSERT_TRUE(server_->WaitForJobs()) << server_->Log();
         jobsBefore_ = server_->Jobs().size();
         // The program's one printer outlives each window: every test starts on the default.
@@ -231,7 +231,7 @@ TEST_F(PrintingTest, OutputOptionsChoicesReachTheQueue) {
         EXPECT_THAT(markedPages(jobs[0].pdf), ElementsAreArray(c.sheets));
         for (const std::string& option : c.options) {
             EXPECT_THAT(jobs[0].options, ::testing::ContainsRegex("(^| )" + option + "( |$)"));
-}
+        }
         form->close();
     }
 }

@@ -87,8 +87,10 @@ TEST(PatternBrushTest, EachFillShowsThePatternTheBrushHoldsThen) {
              bitmapBlock(out, kBlue);
          },
          kBlue},
-        {"a new pattern straight away", [](SnapshotBytes& out) { patternRecord(out, kBlue); }, kBlue},
-        {"colour record alone", [](SnapshotBytes& out) { out.u8(opBrushColor).i32(kGreen); }, kGreen},
+        {"a new pattern straight away", [](SnapshotBytes& out) { patternRecord(out, kBlue); },
+         kBlue},
+        {"colour record alone", [](SnapshotBytes& out) { out.u8(opBrushColor).i32(kGreen); },
+         kGreen},
     };
     for (const BrushChange& c : cases) {
         SCOPED_TRACE(c.name);

@@ -87,7 +87,7 @@ int freePort() {
     if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
         getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
         port = ntohs(addr.sin_port);
-}
+    }
     close(s);
     return port;
 }
@@ -98,7 +98,7 @@ void makeServerBin(const fs::path& bin, const fs::path& out) {
     for (const fs::directory_entry& entry : fs::directory_iterator(kServerBin)) {
         if (entry.path().filename() != "backend") {
             fs::create_directory_symlink(entry.path(), bin / entry.path().filename());
-}
+        }
     }
     const fs::path backend = bin / "backend" / kBackendName;
     writeText(backend, backendScript(out));
@@ -122,7 +122,7 @@ std::string FindProgram(const std::string& name) {
         const fs::path candidate = fs::path(folder) / name;
         if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
             return candidate.string();
-}
+        }
     }
     return {};
 }
@@ -131,7 +131,7 @@ bool CupsServer::Installed() {
     for (const char* program : {"cupsd", "lpadmin", "lpstat", "gs", "pdfinfo"}) {
         if (FindProgram(program).empty()) {
             return false;
-}
+        }
     }
     return fs::exists(kDriverDescription);
 }
@@ -143,7 +143,7 @@ CupsServer::CupsServer() {
                               fs::perms::others_read | fs::perms::others_exec);
     for (const char* folder : {"conf", "spool", "tmp", "cache", "state", "log", "out"}) {
         fs::create_directories(root / folder);
-}
+    }
     // Filters write their temporary files here, under whatever user the scheduler gives them.
     fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
     makeServerBin(root / "bin", root / "out");
@@ -206,7 +206,7 @@ CupsServer::CupsServer() {
         if (r.exitCode == 0 && r.out.find("scheduler is running") != std::string::npos &&
             r.out.find("not running") == std::string::npos) {
             return;
-}
+        }
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
@@ -227,7 +227,7 @@ CupsServer::~CupsServer() {
 void CupsServer::stop() {
     if (pid_ <= 0) {
         return;
-}
+    }
     kill(pid_, SIGTERM);
     for (int attempt = 0; attempt < 100; ++attempt) {
         int status = 0;
@@ -266,10 +266,10 @@ bool CupsServer::AddQueue(const std::string& name, const CupsQueueOptions& optio
     std::string description = readText(kDriverDescription) + "\n*cupsManualCopies: True\n";
     if (options.duplex) {
         description += kDuplexOption;
-}
+    }
     if (options.bins) {
         description += kBinOption;
-}
+    }
     if (!options.makeAndModel.empty()) {
         // The scheduler takes a queue's make and model from the description's nickname.
         description = std::regex_replace(description, std::regex(R"(\*NickName:[^\n]*)"),
@@ -291,7 +291,7 @@ bool CupsServer::WaitForJobs(std::chrono::seconds timeout) const {
         const ProgramResult r = runProgram(lpstat, {"-h", address_, "-o"});
         if (r.exitCode == 0 && r.out.empty()) {
             return true;
-}
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -305,7 +305,7 @@ std::vector<CupsJob> CupsServer::Jobs() const {
         const std::string file = entry.path().filename().string();
         if (!std::regex_match(file, m, name)) {
             continue;
-}
+        }
         CupsJob job;
         job.id = std::stoi(m[1]);
         job.pdf = entry.path();
@@ -340,7 +340,7 @@ std::vector<PdfPageSize> PdfPageSizes(const fs::path& pdf) {
     for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), size);
          it != std::sregex_iterator(); ++it) {
         sizes.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
-}
+    }
     return sizes;
 }
 

@@ -102,8 +102,8 @@ std::optional<std::vector<int>> selectedPages(const RenderOptions& o) {
     }
     const int pageCount = replay.player.PageCount();
     replay.player.EndRun();
-    const snapshot::TPageSelection selection(snapshot::kDefaultFirstPage, snapshot::kDefaultLastPage,
-                                             *o.pages);
+    const snapshot::TPageSelection selection(snapshot::kDefaultFirstPage,
+                                             snapshot::kDefaultLastPage, *o.pages);
     std::vector<int> pages = selection.PrintOrder(pageCount);
     if (pages.empty()) {
         throw platform::EReportError("No page is selected.");

@@ -30,7 +30,7 @@ TEST_P(FontMatching, FindsTheMetricCompatibleFace) {
     const MatchCase& c = GetParam();
     if (c.needsWineFonts && !std::filesystem::exists("/usr/share/wine/fonts")) {
         GTEST_SKIP() << "the windows' own faces are not installed";
-}
+    }
     RasterSurface s(10, 10);
     EXPECT_EQ(s.createFont(face(c.requested, -16))->actualFamily(), c.found);
 }
@@ -95,7 +95,7 @@ TEST(Fonts, FixedPitchFacesReportIt) {
 TEST(Fonts, SymbolFacesHaveTheSymbolCharacterSet) {
     if (!std::filesystem::exists("/usr/share/wine/fonts/symbol.ttf")) {
         GTEST_SKIP() << "no symbol face installed";
-}
+    }
     RasterSurface s(10, 10);
     EXPECT_EQ(s.faceCharSets("Symbol"), std::vector<std::uint8_t>{2});
     EXPECT_EQ(s.faceCharSets("Arial"), std::vector<std::uint8_t>{0});

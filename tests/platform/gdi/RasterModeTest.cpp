@@ -54,12 +54,12 @@ TEST(PenModes, XorTwiceRestoresTheBackground) {
     s.setBrush({bsDiagCross, kPen, nullptr});
     for (int i = 0; i < 2; ++i) {
         s.ellipse({2, 2, 18, 18});
-}
+    }
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {
             ASSERT_EQ(pixelColor(s.image(), x, y), kBackground) << x << "," << y;
-}
-}
+        }
+    }
 }
 
 struct RopCase {
@@ -115,12 +115,12 @@ TEST(ImageRops, HalftoneStretchSmoothsAndColorOnColorDoesNot) {
         std::set<Color> seen;
         for (int x = 0; x < 16; ++x) {
             seen.insert(pixelColor(s.image(), x, 0));
-}
+        }
         if (mode == StretchMode::Halftone) {
             EXPECT_GT(seen.size(), 2u) << "halftone gives intermediate shades";
         } else {
             EXPECT_EQ(seen, (std::set<Color>{clBlack, clWhite}));
-}
+        }
     }
 }
 

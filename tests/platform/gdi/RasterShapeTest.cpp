@@ -59,7 +59,7 @@ TEST_P(OutlineExtent, RectangleAndEllipseReachTheSamePixels) {
             s.ellipse({4, 4, 16, 12});
         } else {
             s.rectangle({4, 4, 16, 12});
-}
+        }
         EXPECT_EQ(inkBounds(s.image(), clWhite), c.expected)
             << c.name << (isEllipse ? " ellipse" : " rectangle");
     }
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         for (char& ch : n) {
             if (!std::isalnum(static_cast<unsigned char>(ch)))
                 ch = '_';
-}
+        }
         return n;
     });
 

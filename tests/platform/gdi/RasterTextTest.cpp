@@ -159,9 +159,9 @@ TEST(RasterText, AdvancesPlaceEachCharacter) {
             for (int y = 0; y < 40; ++y) {
                 if (pixelColor(s.image(), x, y) != clWhite) {
                     return true;
-}
-}
-}
+                }
+            }
+        }
         return false;
     };
     EXPECT_TRUE(columnHasInk(10, 20));

@@ -36,7 +36,7 @@ std::string points(std::span<const Point> list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i) {
             out += ' ';
-}
+        }
         out += toString(list[i]);
     }
     return out + "]";
@@ -47,7 +47,7 @@ std::string ints(std::span<const int> list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i) {
             out += ',';
-}
+        }
         out += std::to_string(list[i]);
     }
     return out + "]";
@@ -62,8 +62,8 @@ std::size_t codePoints(std::string_view utf8) {
     for (unsigned char c : utf8) {
         if ((c & 0xC0) != 0x80) {
             ++n;
-}
-}
+        }
+    }
     return n;
 }
 
@@ -130,8 +130,8 @@ std::vector<std::string> RecordingSurface::callsStartingWith(std::string_view pr
     for (const std::string& c : calls_) {
         if (std::string_view(c).substr(0, prefix.size()) == prefix) {
             out.push_back(c);
-}
-}
+        }
+    }
     return out;
 }
 
@@ -211,7 +211,7 @@ void RecordingSurface::setClipRects(std::span<const Rect> rects, ClipCombine com
     std::string list;
     for (const Rect& r : rects) {
         list += "[" + toString(r) + "]";
-}
+    }
     record("setClipRects(" + list + "," + nameOf(kCombines, unsigned(combine)) + ")");
     // Kept exactly only for the plain cases; other combinations keep the bounding box of what
     // can be reached, which is all a test reads back.
@@ -231,13 +231,13 @@ void RecordingSurface::setClipRects(std::span<const Rect> rects, ClipCombine com
 Rect RecordingSurface::clipBox() const {
     if (!state_.clip) {
         return {0, 0, size_.cx, size_.cy};
-}
+    }
     Rect box{};
     bool first = true;
     for (const Rect& r : *state_.clip) {
         if (r.isEmpty()) {
             continue;
-}
+        }
         box = first ? r
                     : Rect{std::min(box.left, r.left), std::min(box.top, r.top),
                            std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
@@ -257,7 +257,7 @@ void RecordingSurface::restore(int level) {
     const int target = restoreTarget(int(saved_.size()), level);
     if (target == 0) {
         return;
-}
+    }
     state_ = saved_[std::size_t(target - 1)];
     saved_.resize(std::size_t(target - 1));
 }
@@ -275,7 +275,7 @@ void RecordingSurface::selectFont(FontPtr font) {
 LogFont RecordingSurface::currentLogFont() const {
     if (state_.font) {
         return state_.font->logFont();
-}
+    }
     LogFont lf;
     lf.faceName = "Arial";
     lf.height = -(10 * dpiY_ + 36) / 72;
@@ -294,7 +294,7 @@ Size RecordingSurface::textExtent(std::string_view utf8) const {
 std::vector<std::uint8_t> RecordingSurface::faceCharSets(std::string_view faceName) const {
     if (faceName.empty()) {
         return {};
-}
+    }
     return {std::uint8_t(faceName == "Symbol" || faceName == "Wingdings" ? 2 : 0)};
 }
 
@@ -338,7 +338,7 @@ void RecordingSurface::polyline(std::span<const Point> list) {
 void RecordingSurface::polylineTo(std::span<const Point> list) {
     if (!list.empty()) {
         state_.position = list.back();
-}
+    }
     record("polylineTo(" + points(list) + ")");
 }
 
@@ -357,7 +357,7 @@ void RecordingSurface::polyBezier(std::span<const Point> list) {
 void RecordingSurface::polyBezierTo(std::span<const Point> list) {
     if (!list.empty()) {
         state_.position = list.back();
-}
+    }
     record("polyBezierTo(" + points(list) + ")");
 }
 
@@ -420,20 +420,20 @@ void RecordingSurface::extTextOut(Point origin, std::string_view utf8,
     std::string line = "extTextOut(" + toString(origin) + ",\"" + std::string(utf8) + "\"";
     if (options.clipped) {
         line += ",clipped";
-}
+    }
     if (options.opaque) {
         line += ",opaque";
-}
+    }
     if (options.clipped || options.opaque) {
         line += ",[" + toString(options.rect) + "]";
-}
+    }
     if (!options.advances.empty()) {
         line += "," + ints(options.advances);
-}
+    }
     record(line + ")");
     if (state_.textAlign.updateCurrentPosition) {
         state_.position.x += widthOf(currentLogFont(), utf8);
-}
+    }
 }
 
 void RecordingSurface::stretchBlt(const Rect& dest, const Image32& img, const Rect& source,

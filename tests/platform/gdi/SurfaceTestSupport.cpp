@@ -39,7 +39,7 @@ std::string pixelText(const QImage& image, const QRect& area,
     for (int y = area.top(); y <= area.bottom(); ++y) {
         if (y != area.top()) {
             out += '\n';
-}
+        }
         for (int x = area.left(); x <= area.right(); ++x) {
             const auto it = legend.find(pixelColor(image, x, y));
             out += it == legend.end() ? '?' : it->second;
@@ -58,11 +58,11 @@ platform::gdi::Rect inkBounds(const QImage& image, platform::gdi::Color backgrou
                 right = std::max(right, x);
                 bottom = std::max(bottom, y);
             }
-}
-}
+        }
+    }
     if (right < 0) {
         return {};
-}
+    }
     return {left, top, right + 1, bottom + 1};
 }
 

@@ -16,10 +16,10 @@ std::string row(const std::vector<PixelRun>& runs, int y, int width) {
             for (int x = r.x; x < r.x + r.width; ++x) {
                 if (yy == y && x >= 0 && x < width) {
                     out[std::size_t(x)] = r.on ? '#' : 'o';
-}
-}
-}
-}
+                }
+            }
+        }
+    }
     return out;
 }
 
@@ -43,7 +43,7 @@ TEST(ThinLines, DiagonalStepsOnePixelEachWay) {
     EXPECT_EQ(runs.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(runs[std::size_t(i)], (PixelRun{i, i, 1, 1, true}));
-}
+    }
 }
 
 TEST(ThinLines, StylePatternCarriesOnAcrossSegments) {

@@ -27,10 +27,10 @@ public:
     void updateState(const QPaintEngineState& s) override {
         if (s.state() & DirtyBrush) {
             brush_ = s.brush();
-}
+        }
         if (s.state() & DirtyPen) {
             pen_ = s.pen();
-}
+        }
     }
     void drawPath(const QPainterPath&) override { add("path", brush_.color()); }
     void drawRects(const QRectF*, int) override { add("rects", brush_.color()); }
@@ -134,7 +134,7 @@ TEST_P(VectorModes, AreWorkedOutAgainstWhitePaper) {
                   std::vector<std::string>{std::string("polyline:") + c.drawn});
     } else {
         EXPECT_TRUE(device.engine.calls.empty());
-}
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Some, VectorModes,

@@ -42,7 +42,8 @@ std::vector<DibCase> dibCases() {
     const std::vector<std::uint32_t> palette{kR, kG, kB, kW, kK};
     const std::vector<std::uint32_t> picture{kR, kG, kB, kW, kK, kR};
     std::vector<DibCase> cases;
-    cases.push_back({"1 bit", {3, 2, 1, 0, {kK, kW}, {}, {{0xA0}, {0x60}}}, {kW, kK, kW, kK, kW, kW}});
+    cases.push_back(
+        {"1 bit", {3, 2, 1, 0, {kK, kW}, {}, {{0xA0}, {0x60}}}, {kW, kK, kW, kK, kW, kW}});
     cases.push_back({"4 bit", {3, 2, 4, 0, palette, {}, {{0x01, 0x20}, {0x34, 0x00}}}, picture});
     cases.push_back({"8 bit", {3, 2, 8, 0, palette, {}, {{0, 1, 2}, {3, 4, 0}}}, picture});
     cases.push_back(
@@ -67,7 +68,8 @@ std::vector<DibCase> dibCases() {
                       {},
                       {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 0, 0, 255}}},
                      picture});
-    cases.push_back({"32 bit", {3, 2, 32, 0, {}, {}, {le32({kR, kG, kB}), le32({kW, kK, kR})}}, picture});
+    cases.push_back(
+        {"32 bit", {3, 2, 32, 0, {}, {}, {le32({kR, kG, kB}), le32({kW, kK, kR})}}, picture});
     cases.push_back({"32 bit fields in RGB byte order",
                      {3,
                       2,

@@ -274,7 +274,8 @@ TEST(EmfRecorder, ScenesWithoutTextPlayBackPixelForPixel) {
         const auto direct = drawnDirectly(c.scene, 96);
         const auto replay = played(recorded(c.scene, 96), 96);
         EXPECT_EQ(differingPixels(direct->image(), replay->image()), 0);
-        EXPECT_GT(differingPixels(direct->image(), gdi::RasterSurface(kWidth, kHeight).image()), 500)
+        EXPECT_GT(differingPixels(direct->image(), gdi::RasterSurface(kWidth, kHeight).image()),
+                  500)
             << "the scene draws";
     }
 }

@@ -11,11 +11,11 @@ namespace {
 using namespace pictures_test;
 
 constexpr unsigned kCreateBrush = 0x02FC, kCreatePen = 0x02FA, kSelect = 0x012D, kDelete = 0x01F0,
-                   kRectangle = 0x041B, kEllipse = 0x0418, kPolygon = 0x0324, kSetWindowOrg = 0x020B,
-                   kSetWindowExt = 0x020C, kSaveDc = 0x001E, kRestoreDc = 0x0127,
-                   kIntersectClip = 0x0416, kCreateFont = 0x02FB, kTextOut = 0x0521,
-                   kSetTextColor = 0x0209, kSetBkMode = 0x0102, kStretchDib = 0x0F43,
-                   kCreatePalette = 0x00F7;
+                   kRectangle = 0x041B, kEllipse = 0x0418, kPolygon = 0x0324,
+                   kSetWindowOrg = 0x020B, kSetWindowExt = 0x020C, kSaveDc = 0x001E,
+                   kRestoreDc = 0x0127, kIntersectClip = 0x0416, kCreateFont = 0x02FB,
+                   kTextOut = 0x0521, kSetTextColor = 0x0209, kSetBkMode = 0x0102,
+                   kStretchDib = 0x0F43, kCreatePalette = 0x00F7;
 
 /// Brush and pen in object slots 0 and 1: red inside, no outline.
 void redFill(WmfBuilder& w) {
@@ -66,7 +66,7 @@ TEST(Wmf, PlaysEachRecordFamilyIntoTheDestination) {
          {{{20, 20}, kRed}, {{70, 20}, kWhite}}},
         {"created objects fill the lowest free slot",
          [](WmfBuilder& w) {
-             redFill(w);                               // slots 0 and 1
+             redFill(w);                                // slots 0 and 1
              w.record(kDelete, {0});                    // frees slot 0
              w.record(kCreatePalette, {0x300, 0});      // takes slot 0
              w.record(kCreateBrush, {0, 0, 0x00FF, 0}); // blue brush in slot 2

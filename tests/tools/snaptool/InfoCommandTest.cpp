@@ -158,7 +158,7 @@ TEST_F(SnaptoolInfo, BadFilesEndWithTheSystemsMessage) {
     SnapshotFileBuilder loop;
     loop.out.bytes = looping;
     loop.out.patchI32(good.pages[2] + 5, good.pages[1]); // page 3's next link leads back to page 2
-    loop.out.patchI16(kPageCountOffset, 5);               // so that the walk follows it
+    loop.out.patchI16(kPageCountOffset, 5);              // so that the walk follows it
 
     struct Case {
         const char* what;

@@ -27,7 +27,7 @@ protected:
         if (testing_support::FindProgram("pdfinfo").empty() ||
             testing_support::FindProgram("pdftotext").empty()) {
             GTEST_SKIP() << "poppler-utils is not installed";
-}
+        }
         // Page 1 letter, page 2 landscape letter, page 3 A5; a printer-only text on page 1.
         testing_support::MeasuringDevice device(96);
         platform::TMemoryStream out;
@@ -110,7 +110,7 @@ TEST_F(SnaptoolPdf, PagesFollowTheSelectionAndItsOrder) {
         for (std::size_t at = texts.find("Sheet number "); at != std::string::npos;
              at = texts.find("Sheet number ", at + 1)) {
             sheets.push_back(texts[at + 13] - '0');
-}
+        }
         EXPECT_EQ(sheets, c.sheets);
         EXPECT_EQ(testing_support::PdfPageCount(output()), static_cast<int>(c.sheets.size()));
     }
@@ -130,12 +130,12 @@ TEST_F(SnaptoolPdf, RefusesBadSelectionsAndEmptyOutput) {
 TEST_F(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
     if (testing_support::FindProgram("pdfimages").empty()) {
         GTEST_SKIP() << "pdfimages is not installed";
-}
+    }
     // A 24 × 16 bitmap of many colours, which a lossy encoding could not keep.
     std::vector<std::uint8_t> bmp = testing_support::bmpFileBytes(24, 16, 0);
     for (std::size_t i = 54; i < bmp.size(); ++i) {
         bmp[i] = static_cast<std::uint8_t>(i * 37 % 251);
-}
+    }
     const snapshot::TGraphicRef logo(snapshot::gkBitmap, bmp);
     testing_support::MeasuringDevice device(96);
     platform::TMemoryStream out;
@@ -165,7 +165,7 @@ TEST_F(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
         std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
         if (f.size() < 11 || f[2] != "image") {
             continue;
-}
+        }
         ++drawings;
         EXPECT_EQ(f[8], "image") << "stored as " << f[8] << ", not losslessly";
         objects.insert(f[10]);
