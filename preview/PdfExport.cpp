@@ -2,43 +2,30 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"
+#include "platform/files/WholeFile.h"
 #include "platform/gdi/VectorSurface.h"
 #include "preview/SurfaceTextWidth.h"
 
-#include <QFile>
+#include <QFileDevice>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace preview {
 
 namespace {
 
 [[noreturn]] void cannotCreate(const std::string& path) {
-    throw platform::EFOpenError("Cannot create file \"" + path + "\".");
-}
-
-// A pipe or a device (-o /dev/stdout) cannot be replaced by a finished file, so it is written
-// directly; anything else is written beside its name and renamed over it when complete.
-std::unique_ptr<QFileDevice> openTarget(const std::string& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return std::make_unique<QFile>(QString::fromStdString(path));
-    }
-    return std::make_unique<QSaveFile>(QString::fromStdString(path));
+    throw platform::EFOpenError(platform::cannotCreate(path));
 }
 
 } // namespace
 
 TPdfDevice::TPdfDevice(std::string path)
     : path_(std::move(path))
-    , file_(openTarget(path_))
+    , file_(platform::wholeFileDevice(path_))
     , writer_(std::make_unique<QPdfWriter>(file_.get()))
     , painter_(std::make_unique<QPainter>()) {
     writer_->setResolution(kPdfResolution);
@@ -50,9 +37,7 @@ TPdfDevice::~TPdfDevice() {
         painter_->end();
     }
     // An unfinished file is dropped: its temporary copy goes, the name keeps what it had.
-    if (auto* const saveFile = dynamic_cast<QSaveFile*>(file_.get())) {
-        saveFile->cancelWriting();
-    }
+    platform::discardWholeFile(*file_);
 }
 
 int TPdfDevice::XDPI() const {
@@ -102,11 +87,7 @@ bool TPdfDevice::finish() {
         return false;
     }
     surface_.reset();
-    auto* const saveFile = dynamic_cast<QSaveFile*>(file_.get());
-    const auto written = [&] {
-        return saveFile != nullptr ? saveFile->commit() : file_->flush();
-    };
-    if (!painter_->end() || !written()) {
+    if (!painter_->end() || !platform::commitWholeFile(*file_)) {
         cannotCreate(path_);
     }
     return true;

@@ -1,10 +1,10 @@
 #include "tools/snaptool/PageRender.h"
 
 #include "platform/core/Errors.h"
+#include "platform/files/WholeFile.h"
 #include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/PngWriter.h"
-#include "tools/snaptool/OutputFile.h"
 #include "tools/snaptool/Replay.h"
 
 #include <QIODevice>
@@ -44,7 +44,8 @@ bool renderPage(const RenderSettings& settings, int page, const std::string& out
         player.EndRun();
         replay.device.BindCanvas(nullptr);
     }
-    writeWholeFile(output, [&](QIODevice& file) { return platform::writePng(image, file); });
+    platform::writeWholeFile(output,
+                             [&](QIODevice& file) { return platform::writePng(image, file); });
     return true;
 }
 

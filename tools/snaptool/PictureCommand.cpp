@@ -4,12 +4,12 @@
 // kMaxNaturalSide pixels on the longer side.
 #include "platform/core/Errors.h"
 #include "platform/core/Stream.h"
+#include "platform/files/WholeFile.h"
 #include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/Graphic.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
-#include "tools/snaptool/OutputFile.h"
 #include "tools/snaptool/Replay.h"
 
 #include <QGuiApplication>
@@ -170,8 +170,8 @@ int runPictureCommand(const Arguments& args) {
         platform::gdi::checkBitmapSize(width, height);
         platform::gdi::RasterSurface surface(width, height, 96, 96, o.background);
         graphic->stretchDraw(surface, {0, 0, width, height});
-        writeWholeFile(o.output,
-                       [&](QIODevice& file) { return surface.image().save(&file, "PNG"); });
+        platform::writeWholeFile(
+            o.output, [&](QIODevice& file) { return surface.image().save(&file, "PNG"); });
         return 0;
     });
 }

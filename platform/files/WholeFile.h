@@ -1,4 +1,4 @@
-// Output files that are written whole or not at all: a verb that fails part way, or a disk that
+// Output files that are written whole or not at all: a run that fails part way, or a disk that
 // fills up, never leaves a truncated file under the name the user asked for.
 #pragma once
 
@@ -9,7 +9,7 @@
 class QIODevice;
 class QFileDevice;
 
-namespace snaptool {
+namespace platform {
 
 /// A temporary file in the folder of `path` that replaces `path` at once when committed. Left
 /// uncommitted it is removed, and whatever `path` held before stays as it was. A `path` that
@@ -38,4 +38,15 @@ void writeWholeFile(const std::string& path, const std::function<bool(QIODevice&
 /// The message for an output file that cannot be made.
 std::string cannotCreate(const std::string& path);
 
-} // namespace snaptool
+/// The device WholeFile writes through, not yet open: a temporary file beside `path` that
+/// commitWholeFile renames over it, or, for a `path` that is no regular file, `path` itself.
+/// For writers that must be given their device before they open it.
+std::unique_ptr<QFileDevice> wholeFileDevice(const std::string& path);
+
+/// Puts what was written through a wholeFileDevice under its name; false when that fails.
+bool commitWholeFile(QFileDevice& file);
+
+/// Drops what was written through a wholeFileDevice: `path` keeps what it had.
+void discardWholeFile(QFileDevice& file);
+
+} // namespace platform
