@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <png.h>
@@ -60,14 +61,26 @@ private:
     std::vector<std::uint32_t> colours_;
 };
 
-/// The palette of an image of 32-bit pixels, or nullopt beyond 256 colours. Runs of one colour
-/// (most of a page) are looked up once.
+/// Whether row `y` holds the same pixels as the row above it, as the margins and the space
+/// between lines of text do.
+bool repeatsRowAbove(const QImage& image, int y, std::size_t rowBytes) {
+    return y > 0 && std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), rowBytes) == 0;
+}
+
+/// The palette of an image of 32-bit pixels, or nullopt beyond 256 colours. Each run of one
+/// colour is looked up once, and a row like the one above it not at all. The image's sizes are read
+/// once: they are calls into the toolkit, which the compiler cannot hoist out of the pixel loop.
 std::optional<Palette> paletteOf(const QImage& image, std::uint32_t alphaMask) {
     Palette palette;
-    for (int y = 0; y < image.height(); ++y) {
+    const auto width = static_cast<std::size_t>(image.width());
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        if (repeatsRowAbove(image, y, width * 4)) {
+            continue;
+        }
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
         std::uint32_t last = ~(row[0] | alphaMask);
-        for (int x = 0; x < image.width(); ++x) {
+        for (std::size_t x = 0; x < width; ++x) {
             const std::uint32_t pixel = row[x] | alphaMask;
             if (pixel != last) {
                 if (!palette.indexOf(pixel)) {
@@ -81,9 +94,11 @@ std::optional<Palette> paletteOf(const QImage& image, std::uint32_t alphaMask) {
 }
 
 bool hasTransparentPixels(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if ((row[x] >> 24) != 0xFF) {
                 return true;
             }
@@ -171,6 +186,12 @@ void writeImage(const Job& job) {
     }
     png_write_info(png, info);
     for (png_uint_32 y = 0; y < height && !job.state->failed; ++y) {
+        // libpng copies the row it is given, so a row like the one above it is written again
+        // from the same converted bytes.
+        if (repeatsRowAbove(image, static_cast<int>(y), std::size_t{width} * 4)) {
+            png_write_row(png, job.row);
+            continue;
+        }
         const auto* pixels =
             reinterpret_cast<const std::uint32_t*>(image.constScanLine(static_cast<int>(y)));
         std::uint8_t* out = job.row;

@@ -57,6 +57,17 @@ const ImageCase cases[] = {
      [](int x, int y) { return qRgba(x * 6, y * 6, 7, (x * 40 + y) % 256); }, false, true},
     {"an opaque image with an alpha channel writes no alpha", QImage::Format_ARGB32, 20, 20,
      [](int x, int) { return qRgba(x, x, x, 255); }, true, false},
+    // Rows that repeat in bands and differ from the next band only at their right end.
+    {"bands of repeated rows, as margins and line spacing make them", QImage::Format_RGB32, 50, 30,
+     [](int x, int y) {
+         return x >= 45 && y / 4 % 2 == 1 ? qRgb(0, 0, 0)
+                : x % 5 == 0              ? qRgb(128, 128, 128)
+                                          : qRgb(255, 255, 255);
+     },
+     true, false},
+    {"bands of repeated rows in full colour", QImage::Format_RGB32, 300, 30,
+     [](int x, int y) { return x >= 290 ? qRgb(0, y / 4 * 30, 0) : qRgb(x % 256, x / 256, 9); },
+     false, false},
     {"other pixel formats are converted", QImage::Format_RGB888, 30, 30,
      [](int x, int y) { return qRgb(x * 8, 0, y * 8); }, false, false},
 };
