@@ -5,6 +5,7 @@
 #include "platform/widgets/EventHandler.h"
 #include "platform/widgets/QtMessageBoxService.h"
 #include "tests/platform/tray/QtApp.h"
+#include "tests/support/TempDir.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -142,6 +143,28 @@ TEST_F(WidgetServicesTest, RegistersTheWindowsFacesWhenTheyAreThere) {
     EXPECT_TRUE(families.contains("Tahoma")) << families.join(", ").toStdString();
     EXPECT_TRUE(families.contains("MS Sans Serif")) << families.join(", ").toStdString();
     EXPECT_TRUE(QFontDatabase::families().contains("Tahoma"));
+}
+
+// A folder holds what it holds: files named like faces that are not, or that end where their
+// table directory says more follows, are passed over, and the faces beside them still count.
+TEST_F(WidgetServicesTest, PassesOverFilesThatAreNoFaces) {
+    const std::filesystem::path regular = "/usr/share/fonts/truetype/liberation2/"
+                                          "LiberationSans-Regular.ttf";
+    if (!std::filesystem::exists(regular)) {
+        GTEST_SKIP() << "no " << regular;
+    }
+    const testing_support::TempDir folder;
+    std::filesystem::copy_file(regular, folder / "LiberationSans-Regular.ttf");
+    folder.write("notes.ttf", std::string("not a face at all"));
+    // A header announcing 65,535 tables, then nothing.
+    folder.write("many-tables.ttf", std::vector<unsigned char>{0, 1, 0, 0, 0xFF, 0xFF, 0, 0});
+    // One table, an OS/2 table placed far past the end of the file.
+    folder.write("os2-past-the-end.ttf",
+                 std::vector<unsigned char>{0,    1,    0,    0,    0,   1,   0, 0,   0, 0,
+                                            0,    0,    'O',  'S',  '/', '2', 0, 0,   0, 0,
+                                            0xFF, 0xFF, 0xFF, 0xF0, 0,   0,   0, 0x60});
+    EXPECT_EQ(platform::registerWindowsFonts(QString::fromStdString(folder.path().string())),
+              QStringList{"Liberation Sans"});
 }
 
 } // namespace
