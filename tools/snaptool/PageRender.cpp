@@ -31,11 +31,11 @@ bool renderPage(const RenderSettings& settings, int page, const std::string& out
     if (image.isNull()) {
         throw platform::EOutOfMemory(); // Qt's answer when it cannot have the memory
     }
-    image.fill(Qt::white);
     {
         // The surface's painter ends with it, before the page is encoded: an image still being
         // painted on would be copied by the encoder.
         platform::gdi::RasterSurface bitmap(image, settings.dpi, settings.dpi);
+        // The paper and its frame cover every pixel, so the image is not filled first.
         bitmap.setPen({platform::gdi::psSolid, platform::gdi::pmCopy, 1, platform::gdi::clBlack});
         bitmap.setBrush({platform::gdi::bsSolid, platform::gdi::clWhite, nullptr});
         bitmap.rectangle({0, 0, static_cast<int>(width), static_cast<int>(height)});
