@@ -59,8 +59,7 @@ std::string TRPFontManager::KeyOf(const TRPTextFont& font) {
         const std::lock_guard guard(lock_);
         auto known = defaultPitchFixed_.find(base);
         if (known == defaultPitchFixed_.end()) {
-            const bool found =
-                platform::gdi::measureAnsiAdvances(tableRequest(font, false)).fixedPitch;
+            const bool found = platform::gdi::findsFixedPitchFace(tableRequest(font, false));
             known = defaultPitchFixed_.emplace(base, found).first;
         }
         fixed = known->second;

@@ -22,4 +22,8 @@ AnsiAdvances measureAnsiAdvances(const LogFont& logFont) {
     return result;
 }
 
+bool findsFixedPitchFace(const LogFont& logFont) {
+    return QtFont(logFont).metrics().fixedPitch;
+}
+
 } // namespace platform::gdi

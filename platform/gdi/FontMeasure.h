@@ -18,4 +18,8 @@ struct AnsiAdvances {
 /// Needs a QGuiApplication.
 AnsiAdvances measureAnsiAdvances(const LogFont& logFont);
 
+/// Whether the face the request finds is fixed-pitch: measureAnsiAdvances(logFont).fixedPitch
+/// without the 256 measurements. Needs a QGuiApplication.
+bool findsFixedPitchFace(const LogFont& logFont);
+
 } // namespace platform::gdi
