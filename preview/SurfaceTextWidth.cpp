@@ -4,8 +4,8 @@
 #include "platform/gdi/Surface.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -51,7 +51,6 @@ public:
         std::string key = fontKey(surface, font);
         const std::size_t fontPart = key.size();
         key.append(text);
-        const std::lock_guard guard(lock_);
         if (const auto known = widths_.find(key); known != widths_.end()) {
             return known->second;
         }
@@ -78,18 +77,31 @@ public:
     }
 
 private:
-    std::mutex lock_;
     std::unordered_map<std::string, platform::gdi::FontPtr> fonts_;
     std::unordered_map<std::string, int> widths_;
 };
+
+// Static initialisation runs on the thread that runs main().
+const std::thread::id kProgramThread = std::this_thread::get_id();
+
+/// The calling thread's memory: a font is never used by two threads at once, and workers
+/// measuring at the same time do not wait for each other.
+WidthMemory& memoryOfThisThread() {
+    if (std::this_thread::get_id() == kProgramThread) {
+        // Never destroyed: the fonts it holds must not outlive the toolkit at exit.
+        static WidthMemory& memory = *new WidthMemory;
+        return memory;
+    }
+    // A worker's fonts go with the worker, while the toolkit is still there.
+    thread_local WidthMemory memory;
+    return memory;
+}
 
 } // namespace
 
 int SurfaceTextWidth(platform::gdi::Surface& surface, std::string_view text,
                      const TRPTextFont& font) {
-    // Never destroyed: the fonts it holds must not outlive the toolkit at exit.
-    static WidthMemory& memory = *new WidthMemory;
-    return memory.width(surface, text, font);
+    return memoryOfThisThread().width(surface, text, font);
 }
 
 } // namespace preview
