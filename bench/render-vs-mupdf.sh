@@ -6,9 +6,9 @@
 #   peak memory   of both at 300 dpi on the dense page;
 #   many pages    200 pages as PNG in one process (`render --pages` where snaptool has it, else
 #                 one process a page) against `mutool draw ... 1-200`;
-#   PDF           `snaptool pdf` of 2,000 text pages, the dense page and a page of every record
-#                 against `mutool convert` of the same pages, and the PDF's size against the
-#                 snapshot's.
+#   PDF           `snaptool pdf` of 2,000 text pages (in parts on every core, and in one part),
+#                 the dense page and a page of every record against `mutool convert` of the
+#                 same pages, and the PDF's size against the snapshot's.
 #
 #   bench/render-vs-mupdf.sh [BUILD_DIR]      (default build/release; needs mupdf-tools, hyperfine)
 #
@@ -25,9 +25,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
+"$build/bench/make_bench_snapshot" blank "$work/probe.VFP"
+single=() # what asks snaptool for one part, where it writes PDFs in parts
+if "$snaptool" pdf "$work/probe.VFP" -j 1 -o "$work/probe.pdf" 2>/dev/null; then
+    single=(-j 1)
+fi
 for kind in dense blank text-pages every-record; do
     "$build/bench/make_bench_snapshot" "$kind" "$work/$kind.VFP"
-    "$snaptool" pdf "$work/$kind.VFP" -o "$work/$kind.pdf"
+    "$snaptool" pdf "$work/$kind.VFP" "${single[@]}" -o "$work/$kind.pdf"
 done
 
 compare() { # NAME OURS THEIRS
@@ -68,6 +73,13 @@ for kind in text-pages dense every-record; do
         "$snaptool pdf $work/$kind.VFP -o $work/ours.pdf" \
         "mutool convert -o $work/mupdf.pdf $work/$kind.pdf"
 done
+if [ ${#single[@]} -gt 0 ]; then
+    # MuPDF converts on one core: the long document in one part as well.
+    hyperfine -N --warmup 1 --runs 3 --style basic --export-markdown "$work/row.md" \
+        -n "snaptool pdf text-pages, one part" \
+        "$snaptool pdf $work/text-pages.VFP -j 1 -o $work/ours.pdf" >/dev/null
+    tail -n 1 "$work/row.md"
+fi
 
 echo
 echo "| peak memory, dense page at 300 dpi | KiB |"
@@ -81,8 +93,9 @@ echo "| size, 2,000 text pages | bytes | × snapshot |"
 echo "|:---|---:|---:|"
 snapshot=$(stat -c %s "$work/text-pages.VFP")
 mutool convert -o "$work/mupdf.pdf" "$work/text-pages.pdf"
-for entry in "snapshot:$work/text-pages.VFP" "snaptool pdf:$work/text-pages.pdf" \
-    "mutool convert:$work/mupdf.pdf"; do
+"$snaptool" pdf "$work/text-pages.VFP" -o "$work/text-pages-parts.pdf"
+for entry in "snapshot:$work/text-pages.VFP" "snaptool pdf, one part:$work/text-pages.pdf" \
+    "snaptool pdf, in parts:$work/text-pages-parts.pdf" "mutool convert:$work/mupdf.pdf"; do
     size=$(stat -c %s "${entry#*:}")
     echo "| ${entry%%:*} | $size | $(awk -v a="$size" -v b="$snapshot" 'BEGIN{printf "%.2f", a/b}') |"
 done

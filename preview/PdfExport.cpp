@@ -26,7 +26,16 @@ namespace {
 TPdfDevice::TPdfDevice(std::string path)
     : path_(std::move(path))
     , file_(platform::wholeFileDevice(path_))
-    , writer_(std::make_unique<QPdfWriter>(file_.get()))
+    , sink_(file_.get())
+    , writer_(std::make_unique<QPdfWriter>(sink_))
+    , painter_(std::make_unique<QPainter>()) {
+    writer_->setResolution(kPdfResolution);
+}
+
+TPdfDevice::TPdfDevice(std::string path, QIODevice& sink)
+    : path_(std::move(path))
+    , sink_(&sink)
+    , writer_(std::make_unique<QPdfWriter>(sink_))
     , painter_(std::make_unique<QPainter>()) {
     writer_->setResolution(kPdfResolution);
 }
@@ -37,7 +46,9 @@ TPdfDevice::~TPdfDevice() {
         painter_->end();
     }
     // An unfinished file is dropped: its temporary copy goes, the name keeps what it had.
-    platform::discardWholeFile(*file_);
+    if (file_) {
+        platform::discardWholeFile(*file_);
+    }
 }
 
 int TPdfDevice::XDPI() const {
@@ -73,7 +84,7 @@ void TPdfDevice::startPage(double width, double height) {
                              QMarginsF());
     writer_->setPageLayout(layout);
     if (!painter_->isActive()) {
-        if (!file_->open(QIODevice::WriteOnly) || !painter_->begin(writer_.get())) {
+        if ((file_ && !file_->open(QIODevice::WriteOnly)) || !painter_->begin(writer_.get())) {
             cannotCreate(path_);
         }
         surface_ = std::make_unique<platform::gdi::VectorSurface>(*painter_);
@@ -87,17 +98,21 @@ bool TPdfDevice::finish() {
         return false;
     }
     surface_.reset();
-    if (!painter_->end() || !platform::commitWholeFile(*file_)) {
+    if (!painter_->end() || (file_ && !platform::commitWholeFile(*file_))) {
         cannotCreate(path_);
     }
     return true;
 }
 
-TPdfResult WritePdf(TPdfPlayback& player, const std::string& path,
-                    const snapshot::TPageSelection& selection, const std::string& creator,
-                    const TPdfProgress& progress) {
-    TPdfDevice device(path);
-    device.setCreator(creator);
+int CountPdfPages(const snapshot::TPageSelection& selection, int pageCount) {
+    const std::vector<int> visits = selection.VisitOrder(0, 0, pageCount);
+    return static_cast<int>(
+        std::ranges::count_if(visits, [&](int n) { return selection.IsPageSelected(n); }));
+}
+
+TPdfResult WritePdfPart(TPdfPlayback& player, TPdfDevice& device,
+                        const snapshot::TPageSelection& selection, TPdfPart part,
+                        const TPdfProgress& progress) {
     player.SetDevice(&device);
     struct Detach {
         TPdfPlayback& player;
@@ -128,37 +143,58 @@ TPdfResult WritePdf(TPdfPlayback& player, const std::string& path,
     } endRun{player};
     device.setTitle(platform::ansiToUtf8(player.SnapshotHeader().Title));
     const std::vector<int> visits = selection.VisitOrder(0, 0, player.PageCount());
-    int total = 0;
-    if (progress) {
-        total = static_cast<int>(
-            std::ranges::count_if(visits, [&](int n) { return selection.IsPageSelected(n); }));
-    }
-    int done = 0;
+    const int selected = CountPdfPages(selection, player.PageCount());
+    const int first = std::clamp(part.first, 0, selected);
+    const int last = std::clamp(part.last, first, selected);
+    const int total = last - first;
+    int ordinal = 0; // of the selected pages met so far
     for (const int n : visits) {
+        if (ordinal >= last && last < selected) {
+            break; // a later part's pages
+        }
         const auto page = static_cast<std::uint16_t>(n);
-        const bool selected = selection.IsPageSelected(n);
-        if (selected) {
-            if (progress && !progress(done, total)) {
+        const bool output = selection.IsPageSelected(n) && ordinal++ >= first;
+        if (output) {
+            if (progress && !progress(ordinal - 1 - first, total)) {
                 return TPdfResult::prCancelled;
             }
             // The page record gives the page's size.
             player.GotoPage(page);
             device.startPage(player.SnapshotHeader().pageWidth, player.SnapshotHeader().pageHeight);
-            ++done;
         }
-        player.skipPage(!selected);
+        player.skipPage(!output);
         player.PlayPage(page);
     }
     player.skipPage(false);
     endRun.ended = true;
     player.EndRun();
+    return TPdfResult::prWritten;
+}
+
+TPdfResult WritePdf(TPdfPlayback& player, const std::string& path,
+                    const snapshot::TPageSelection& selection, const std::string& creator,
+                    const TPdfProgress& progress) {
+    TPdfDevice device(path);
+    device.setCreator(creator);
+    int total = 0;
+    TPdfProgress counting;
+    if (progress) {
+        counting = [&](int done, int all) {
+            total = all;
+            return progress(done, all);
+        };
+    }
+    const TPdfResult result = WritePdfPart(player, device, selection, {}, counting);
+    if (result != TPdfResult::prWritten) {
+        return result;
+    }
     if (!device.finish()) {
         throw platform::EReportError("No page is selected.");
     }
     if (progress) {
-        progress(done, total);
+        progress(total, total);
     }
-    return TPdfResult::prWritten;
+    return result;
 }
 
 } // namespace preview

@@ -9,12 +9,14 @@
 #include "snapshot/RPFPrint.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
 class QPainter;
 class QPdfWriter;
 class QFileDevice;
+class QIODevice;
 
 namespace preview {
 
@@ -29,6 +31,9 @@ inline constexpr int kPdfResolution = 1200;
 class TPdfDevice final : public TRPBaseDevice {
 public:
     explicit TPdfDevice(std::string path);
+    /// Writes to `sink`, open for writing, instead of a file of its own: one part of a document
+    /// written in parts. `path` is still the output file the texts name.
+    TPdfDevice(std::string path, QIODevice& sink);
     ~TPdfDevice() override;
     TPdfDevice(const TPdfDevice&) = delete;
     TPdfDevice& operator=(const TPdfDevice&) = delete;
@@ -49,13 +54,14 @@ public:
 
     /// Starts a page of width × height inches.
     void startPage(double width, double height);
-    /// Writes the file; false when no page was started.
+    /// Writes the file (or the whole part to the sink); false when no page was started.
     bool finish();
 
 private:
     std::string path_;
     std::string creator_;
-    std::unique_ptr<QFileDevice> file_;
+    std::unique_ptr<QFileDevice> file_; // none when writing to a sink
+    QIODevice* sink_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<platform::gdi::Surface> surface_;
@@ -82,5 +88,24 @@ using TPdfProgress = std::function<bool(int done, int total)>;
 TPdfResult WritePdf(TPdfPlayback& player, const std::string& path,
                     const snapshot::TPageSelection& selection, const std::string& creator,
                     const TPdfProgress& progress = {});
+
+/// Which of the pages a selection puts into the PDF one run writes, counted in output order
+/// from 0: [first, last). A document in parts is these runs' outputs joined in order.
+struct TPdfPart {
+    int first = 0;
+    int last = std::numeric_limits<int>::max();
+};
+
+/// The pages of a document of `pageCount` pages that `selection` puts into the PDF.
+int CountPdfPages(const snapshot::TPageSelection& selection, int pageCount);
+
+/// Plays the pages of `part` onto `device` (not finished here) as WritePdf() does, with the
+/// same failures but for an empty selection, which starts no page; `progress` is told before
+/// each page of the part. The pages before the part are replayed drawing nothing, so that the
+/// part begins in the state the whole run would have reached; a part that ends before the
+/// selection's last page ends the run there.
+TPdfResult WritePdfPart(TPdfPlayback& player, TPdfDevice& device,
+                        const snapshot::TPageSelection& selection, TPdfPart part,
+                        const TPdfProgress& progress = {});
 
 } // namespace preview

@@ -1,31 +1,35 @@
-// snaptool pdf FILE|--builtin -o OUT.pdf [--pages SELECTION]
+// snaptool pdf FILE|--builtin -o OUT.pdf [--pages SELECTION] [-j N]
 // Plays the snapshot as the printer gets it (records meant for printers included, zoom 100, no
 // unprintable edges) onto a PDF at 1200 dpi: one PDF page per selected page, each of the page's
 // own size, shapes as vectors and texts as real text; the snapshot's title is the document's.
-#include "platform/core/Errors.h"
-#include "preview/PdfExport.h"
-#include "previewer/DefaultPrintout.h"
+// Long documents are written in parts on several workers at once, joined at the end.
 #include "snapshot/PageSelection.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
+#include "tools/snaptool/PdfParts.h"
 #include "tools/snaptool/Replay.h"
-#include "tools/snaptool/SnapshotSource.h"
 
 #include <QGuiApplication>
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace snaptool {
 
 namespace {
 
-constexpr const char* kPdfUsage = "snaptool pdf FILE|--builtin -o OUT.pdf [--pages SELECTION]";
+constexpr const char* kPdfUsage =
+    "snaptool pdf FILE|--builtin -o OUT.pdf [--pages SELECTION] [-j N]";
+
+// As for render: more workers would only multiply the engines held at once.
+constexpr int kMaxWorkers = 256;
 
 struct PdfOptions {
     std::string source;
     std::string output;
     std::string pages;
+    std::optional<int> workers;
 };
 
 std::variant<PdfOptions, int> parse(const Arguments& args) {
@@ -37,6 +41,11 @@ std::variant<PdfOptions, int> parse(const Arguments& args) {
             o.output = args[++i];
         } else if (a == "--pages" && hasValue) {
             o.pages = args[++i];
+        } else if (a == "-j" && hasValue) {
+            o.workers = parseNumber(args[++i], 1, kMaxWorkers);
+            if (!o.workers) {
+                return usageError("invalid value for -j: " + args[i], kPdfUsage);
+            }
         } else if (o.source.empty() && (a == "--builtin" || !a.starts_with("-"))) {
             o.source = a;
         } else {
@@ -59,18 +68,11 @@ int runPdfCommand(const Arguments& args) {
     const PdfOptions& o = std::get<PdfOptions>(parsed);
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
-        preview::TPdfPlayback player;
-        const auto builtin = attachSource(player, o.source);
-        if (o.source == "--builtin" && !builtin) {
-            throw platform::EReportError(std::string(previewer::kMsgResourceMissing));
-        }
-        const snapshot::TPageSelection selection(snapshot::kDefaultFirstPage,
-                                                 snapshot::kDefaultLastPage, o.pages);
-        if (preview::WritePdf(player, o.output, selection, "snaptool") !=
-            preview::TPdfResult::prWritten) {
-            return kExitFailure;
-        }
-        return 0;
+        const PdfJob job{o.source, o.output,
+                         snapshot::TPageSelection(snapshot::kDefaultFirstPage,
+                                                  snapshot::kDefaultLastPage, o.pages),
+                         "snaptool"};
+        return writePdf(job, o.workers);
     });
 }
 

@@ -1,4 +1,6 @@
-// snaptool pdf: pages as a printer gets them, checked with poppler's pdfinfo and pdftotext.
+// snaptool pdf: pages as a printer gets them, checked with poppler's pdfinfo and pdftotext;
+// every case both in one part and written in parts on several workers (joined at the end),
+// which must come out the same.
 #include "platform/core/Stream.h"
 #include "snapshot/RPFiler.h"
 #include "tests/snapshot/MeasuringDevice.h"
@@ -21,7 +23,8 @@ namespace {
 using testing_support::ProgramResult;
 using testing_support::runProgram;
 
-class SnaptoolPdf : public ::testing::Test {
+/// The workers a case runs with: one, or one part for every page of these small documents.
+class SnaptoolPdf : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (testing_support::FindProgram("pdfinfo").empty() ||
@@ -59,7 +62,8 @@ protected:
     }
 
     ProgramResult pdf(const std::vector<std::string>& extra) {
-        std::vector<std::string> args{"pdf", file_.string(), "-o", output().string()};
+        std::vector<std::string> args{"pdf", file_.string(), "-o", output().string(),
+                                      "-j",  GetParam()};
         args.insert(args.end(), extra.begin(), extra.end());
         return runProgram(SNAPTOOL_PATH, args);
     }
@@ -72,7 +76,7 @@ protected:
     std::filesystem::path file_;
 };
 
-TEST_F(SnaptoolPdf, EveryPageInItsOwnSizeWithSearchableTextAndTheTitle) {
+TEST_P(SnaptoolPdf, EveryPageInItsOwnSizeWithSearchableTextAndTheTitle) {
     const ProgramResult result = pdf({});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto sizes = testing_support::PdfPageSizes(output());
@@ -91,7 +95,7 @@ TEST_F(SnaptoolPdf, EveryPageInItsOwnSizeWithSearchableTextAndTheTitle) {
     EXPECT_THAT(info.out, ::testing::ContainsRegex("Title: +Claim 4711 summary"));
 }
 
-TEST_F(SnaptoolPdf, PagesFollowTheSelectionAndItsOrder) {
+TEST_P(SnaptoolPdf, PagesFollowTheSelectionAndItsOrder) {
     const struct {
         std::string selection;
         std::vector<int> sheets;
@@ -116,18 +120,32 @@ TEST_F(SnaptoolPdf, PagesFollowTheSelectionAndItsOrder) {
     }
 }
 
-TEST_F(SnaptoolPdf, RefusesBadSelectionsAndEmptyOutput) {
+TEST_P(SnaptoolPdf, RefusesBadSelectionsAndEmptyOutput) {
     EXPECT_EQ(pdf({"--pages", "1,x"}).firstErrorLine(), "'X' is not a valid integer value");
     const ProgramResult none = pdf({"--pages", "7"});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.firstErrorLine(), "No page is selected.");
     EXPECT_FALSE(std::filesystem::exists(output()));
     EXPECT_EQ(runProgram(SNAPTOOL_PATH, {"pdf", file_.string()}).exitCode, 2);
+    for (const char* workers : {"0", "257", "many"}) {
+        EXPECT_EQ(pdf({"-j", workers}).exitCode, 2) << workers;
+    }
+}
+
+// A file that breaks off in its last page fails in every part, with the message a run of one
+// part gives, and leaves no file.
+TEST_P(SnaptoolPdf, AFileCutShortFailsAndLeavesNoFile) {
+    const auto whole = testing_support::readFile(file_);
+    file_ = dir_.write("cut.vfp", std::vector<unsigned char>(whole.begin(), whole.end() - 40));
+    const ProgramResult result = pdf({});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.firstErrorLine(), "Stream read error");
+    EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
 // A picture in a report comes from a lossless source and is often drawn again (the logo of every
 // page, stored once in the snapshot): the PDF keeps its pixels exactly and holds it once.
-TEST_F(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
+TEST_P(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
     if (testing_support::FindProgram("pdfimages").empty()) {
         GTEST_SKIP() << "pdfimages is not installed";
     }
@@ -188,5 +206,10 @@ TEST_F(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, SnaptoolPdf, testing::Values("1", "3"),
+                         [](const testing::TestParamInfo<const char*>& workers) {
+                             return std::string(workers.param) == "1" ? "OnePart" : "ThreeParts";
+                         });
 
 } // namespace
