@@ -1,99 +1,90 @@
 #include "platform/pdf/PdfJoin.h"
 
 #include "platform/core/Errors.h"
+#include "platform/pdf/PdfJoinModule.h"
 
-// qpdf's headers use its JSON class before they define it; clang wants it complete first.
-#include <qpdf/Buffer.hh>
-#include <qpdf/JSON.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
-#include <exception>
-#include <map>
-#include <memory>
-#include <new>
+#include <algorithm>
+#include <dlfcn.h>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kInvalidDocument = "Invalid PDF document";
+using JoinFunction = decltype(&valmor_join_pdf_documents);
 
-std::unique_ptr<QPDF> read(std::string_view part, int index) {
-    auto document = std::make_unique<QPDF>();
-    document->setSuppressWarnings(true);
-    const std::string name = "part " + std::to_string(index + 1);
-    document->processMemoryFile(name.c_str(), part.data(), part.size());
-    return document;
+std::filesystem::path executableFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program.parent_path();
 }
 
-/// Makes every page that draws a picture some part drew already use that part's picture: a
-/// picture on the pages of several parts (a letterhead's logo) is then written once. Pictures
-/// are the same when their dictionaries and their encoded data are.
-void keepEachPictureOnce(QPDFPageDocumentHelper& pages) {
-    std::map<std::string, QPDFObjectHandle> byContent;
-    std::map<QPDFObjGen, QPDFObjectHandle> kept; // each picture met, and the one it became
-    for (QPDFPageObjectHelper& page : pages.getAllPages()) {
-        page.forEachImage(false, [&](QPDFObjectHandle& image, QPDFObjectHandle& pictures,
-                                     const std::string& name) {
-            auto known = kept.find(image.getObjGen());
-            if (known == kept.end()) {
-                const std::shared_ptr<Buffer> data = image.getRawStreamData();
-                std::string content = image.getDict().unparse();
-                content += '\0';
-                content.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-                const QPDFObjectHandle first = byContent.try_emplace(content, image).first->second;
-                known = kept.emplace(image.getObjGen(), first).first;
-            }
-            if (known->second.getObjGen() != image.getObjGen()) {
-                pictures.replaceKey(name, known->second);
-            }
-        });
+/// Where the module may be: beside the installed program, and in the build tree for a program
+/// that runs from there (never for an installed one: that folder is no part of it).
+std::vector<std::filesystem::path> moduleCandidates() {
+    const std::filesystem::path folder = executableFolder();
+    if (folder.empty()) {
+        return {};
     }
+    std::vector<std::filesystem::path> candidates{folder / VALMOR_PDF_JOIN_FROM_PROGRAM};
+    const std::filesystem::path buildTree = VALMOR_BUILD_TREE;
+    const auto [end, unused] =
+        std::mismatch(buildTree.begin(), buildTree.end(), folder.begin(), folder.end());
+    if (end == buildTree.end()) {
+        candidates.emplace_back(VALMOR_PDF_JOIN_BUILT);
+    }
+    return candidates;
+}
+
+JoinFunction loadJoin() {
+    static const JoinFunction join = []() -> JoinFunction {
+        for (const std::filesystem::path& candidate : moduleCandidates()) {
+            void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module == nullptr) {
+                continue;
+            }
+            if (void* symbol = dlsym(module, kValmorPdfJoinSymbol)) {
+                return reinterpret_cast<JoinFunction>(symbol); // loaded for the program's life
+            }
+            dlclose(module);
+        }
+        return nullptr;
+    }();
+    return join;
 }
 
 } // namespace
 
+bool canJoinPdfDocuments() {
+    return loadJoin() != nullptr;
+}
+
 std::string joinPdfDocuments(const std::vector<std::string_view>& parts) {
-    if (parts.empty()) {
-        throw EReportError(kInvalidDocument);
+    const JoinFunction join = loadJoin();
+    if (join == nullptr) {
+        throw EReportError("PDF documents cannot be joined here");
     }
-    try {
-        // The parts stay open until the whole is written: copied pages read their streams
-        // from them then.
-        std::vector<std::unique_ptr<QPDF>> documents;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            documents.push_back(read(parts[i], static_cast<int>(i)));
-        }
-        QPDF whole;
-        whole.emptyPDF();
-        whole.setSuppressWarnings(true);
-        QPDFPageDocumentHelper pages(whole);
-        for (const std::unique_ptr<QPDF>& document : documents) {
-            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*document).getAllPages()) {
-                pages.addPage(page, false);
-            }
-        }
-        keepEachPictureOnce(pages);
-        QPDFObjectHandle info = documents.front()->getTrailer().getKey("/Info");
-        if (info.isDictionary()) {
-            whole.getTrailer().replaceKey(
-                "/Info", info.isIndirect() ? whole.copyForeignObject(info)
-                                           : whole.makeIndirectObject(info.shallowCopy()));
-        }
-        QPDFWriter writer(whole);
-        writer.setOutputMemory();
-        writer.setMinimumPDFVersion(documents.front()->getPDFVersion());
-        // The same parts give the same file.
-        writer.setDeterministicID(true);
-        writer.write();
-        const std::shared_ptr<Buffer> bytes = writer.getBufferSharedPointer();
-        return {reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize()};
-    } catch (const std::bad_alloc&) {
+    std::vector<const char*> data;
+    std::vector<std::size_t> sizes;
+    data.reserve(parts.size());
+    sizes.reserve(parts.size());
+    for (const std::string_view part : parts) {
+        data.push_back(part.data());
+        sizes.push_back(part.size());
+    }
+    std::string whole;
+    const auto append = [](void* context, const char* bytes, std::size_t size) {
+        static_cast<std::string*>(context)->append(bytes, size);
+    };
+    switch (join(data.data(), sizes.data(), parts.size(), append, &whole)) {
+    case kValmorPdfJoined:
+        return whole;
+    case kValmorPdfOutOfMemory:
         throw EOutOfMemory();
-    } catch (const std::exception&) {
-        throw EReportError(kInvalidDocument);
+    default:
+        throw EReportError("Invalid PDF document");
     }
 }
 

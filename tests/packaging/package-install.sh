@@ -29,6 +29,14 @@ answer=$("$root/usr/bin/snaptool" --version) || fail "snaptool --version failed"
 "$root/usr/bin/snaptool" info --builtin | grep -q '"title": *"Vellumcrafter Report"' ||
     fail "the unpacked snaptool cannot read the built-in printout"
 
+# A long PDF is written in parts and joined by a module of its own, which the unpacked snaptool
+# must find beside itself: a joined file carries the /ID the joining gives it, while one run of
+# the PDF engine writes none.
+two_pages=${VALMOR_TEST_SOURCE_DIR:?}/tests/fixtures/snapshots/page-300-inches.vfp
+"$root/usr/bin/snaptool" pdf "$two_pages" -j 2 -o "$work/joined.pdf" ||
+    fail "the unpacked snaptool cannot write a PDF in parts"
+grep -aq '/ID' "$work/joined.pdf" || fail "the unpacked snaptool did not join its parts"
+
 for file in \
     usr/bin/Snapview usr/bin/CheckAdjustrack usr/bin/checkadjustrack-session usr/bin/atcheck \
     usr/share/applications/snapview.desktop usr/share/applications/checkadjustrack.desktop \
@@ -40,13 +48,15 @@ for file in \
     usr/share/doc/valmor/copyright usr/share/doc/valmor/changelog.gz; do
     [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
+set -- "$root"/usr/lib/*/valmor/libvalmor_pdf_join.so
+[ -f "$1" ] || fail "the package lacks the PDF joining module"
 [ -x "$root/usr/bin/checkadjustrack-session" ] || fail "checkadjustrack-session is not executable"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/xdg/autostart/checkadjustrack.desktop ||
     fail "the autostart entry is not a conffile"
 
 # What the programs link, as dpkg-shlibdeps found it.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libzip4 libcurl4 libcups2; do
+for library in libqt6widgets6 libzip4 libcurl4 libcups2 libqpdf; do
     echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
 

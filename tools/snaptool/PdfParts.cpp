@@ -91,7 +91,8 @@ int writePdf(const PdfJob& job, std::optional<int> workers) {
     if (!pages) {
         return kExitFailure;
     }
-    const int count = pdfPartsFor(*pages, workers);
+    // Without the joining module (a copy of the program without it) one run writes it all.
+    const int count = platform::canJoinPdfDocuments() ? pdfPartsFor(*pages, workers) : 1;
     if (count == 1) {
         preview::TPdfPlayback player;
         std::unique_ptr<platform::TMemoryStream> builtin;

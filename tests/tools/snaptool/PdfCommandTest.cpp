@@ -143,6 +143,17 @@ TEST_P(SnaptoolPdf, AFileCutShortFailsAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
+// A copy of snaptool away from its joining module still writes the document, in one run.
+TEST_P(SnaptoolPdf, ACopyWithoutTheJoiningModuleWritesItInOneRun) {
+    const auto copy = dir_ / "snaptool";
+    std::filesystem::copy_file(SNAPTOOL_PATH, copy);
+    const ProgramResult result = runProgram(
+        copy.string(), {"pdf", file_.string(), "-o", output().string(), "-j", GetParam()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing_support::PdfPageCount(output()), 3);
+    EXPECT_NE(text().find("Sheet number 3"), std::string::npos);
+}
+
 // A picture in a report comes from a lossless source and is often drawn again (the logo of every
 // page, stored once in the snapshot): the PDF keeps its pixels exactly and holds it once.
 TEST_P(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
