@@ -153,7 +153,11 @@ TPdfResult WritePdfPart(TPdfPlayback& player, TPdfDevice& device,
             break; // a later part's pages
         }
         const auto page = static_cast<std::uint16_t>(n);
-        const bool output = selection.IsPageSelected(n) && ordinal++ >= first;
+        bool output = false;
+        if (selection.IsPageSelected(n)) {
+            output = ordinal >= first;
+            ++ordinal;
+        }
         if (output) {
             if (progress && !progress(ordinal - 1 - first, total)) {
                 return TPdfResult::prCancelled;
