@@ -92,7 +92,9 @@ int writePdf(const PdfJob& job, std::optional<int> workers) {
         return kExitFailure;
     }
     // Without the joining module (a copy of the program without it) one run writes it all.
-    const int count = platform::canJoinPdfDocuments() ? pdfPartsFor(*pages, workers) : 1;
+    // The module is looked for only when there are parts to join: loading it costs memory.
+    const int parts = pdfPartsFor(*pages, workers);
+    const int count = parts > 1 && platform::canJoinPdfDocuments() ? parts : 1;
     if (count == 1) {
         preview::TPdfPlayback player;
         std::unique_ptr<platform::TMemoryStream> builtin;
