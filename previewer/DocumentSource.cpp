@@ -27,4 +27,11 @@ TDocumentSource::attach(snapshot::TFilePrinter& player) const {
     return nullptr;
 }
 
+std::unique_ptr<platform::TStream> TDocumentSource::openStream() const {
+    if (bytes_) {
+        return std::make_unique<platform::TMemoryStream>(*bytes_);
+    }
+    return std::make_unique<platform::TFileStream>(fileName_);
+}
+
 } // namespace previewer

@@ -25,6 +25,9 @@ public:
     /// Points `player` (no run active) at the document. For the built-in printout the returned
     /// stream holds it and must outlive the player's runs.
     std::unique_ptr<platform::TMemoryStream> attach(snapshot::TFilePrinter& player) const;
+    /// A stream of the document of its own, for a reader on another thread: the file opened
+    /// (failing with EFOpenError) or the bytes copied.
+    std::unique_ptr<platform::TStream> openStream() const;
 
 private:
     std::string fileName_;

@@ -3,6 +3,7 @@
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/EventHandler.h"
 #include "preview/PdfExport.h"
+#include "preview/PdfParts.h"
 #include "previewer/FindBar.h"
 #include "previewer/Mtprev.h"
 #include "previewer/ThumbnailPanel.h"
@@ -21,6 +22,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <thread>
 
 namespace previewer {
 
@@ -261,6 +264,21 @@ bool TViewerFeatures::SavePdf(const QString& path) {
     };
     // Every page, in order: the range is wider than any document.
     const snapshot::TPageSelection all(1, 65535, "");
+    const int parts =
+        preview::PdfPartsFor(pages, static_cast<int>(std::thread::hardware_concurrency()));
+    if (parts > 1) {
+        // A long document is written in parts on several workers; this thread keeps the
+        // progress dialog going meanwhile.
+        const auto open = [&source](preview::TPdfPlayback& worker) {
+            std::unique_ptr<platform::TStream> own = source.openStream();
+            worker.SetStreamMode(snapshot::smUser);
+            worker.AttachStream(own.get());
+            return own;
+        };
+        return preview::WritePdfInParts(open, path.toStdString(), all,
+                                        preview::CountPdfPages(all, pages), parts, "Snapview",
+                                        progress) == preview::TPdfResult::prWritten;
+    }
     const preview::TPdfResult result =
         preview::WritePdf(player, path.toStdString(), all, "Snapview", progress);
     return result == preview::TPdfResult::prWritten;

@@ -91,6 +91,26 @@ TEST_F(SavePdfTest, ACancelledSaveLeavesNoFile) {
     EXPECT_EQ(old.readAll(), "old");
 }
 
+// A long document is written in parts on several workers (where the machine has more than one
+// processor): the same pages in the same order.
+TEST_F(SavePdfTest, ALongDocumentSavesEveryPageInOrder) {
+    std::vector<PageTexts> pages;
+    for (int page = 1; page <= 300; ++page) {
+        pages.push_back({"Sheet " + std::to_string(page)});
+    }
+    start({textFile("long.VFP", pages)});
+    const QString pdf = QString::fromStdString((folder / "long.pdf").string());
+    ASSERT_TRUE(features().SavePdf(pdf));
+    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Pages: +300"));
+    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Title: +Claim texts"));
+    std::string expected;
+    for (int page = 1; page <= 300; ++page) {
+        expected += "Sheet " + std::to_string(page) + "\n\n\f";
+    }
+    EXPECT_EQ(pdfText(pdf), expected);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(ViewerFeaturesTest, CopyPagePutsThePageAsShownOnTheClipboard) {
     start({textFile("claim.VFP", {{"Claim summary"}})});
     form->FilePreview1.SetZoomFactor(50);

@@ -1,5 +1,4 @@
-// One PDF written in parts at once: each part a run of the engine of its own on a worker
-// thread, the parts joined in order into the output file.
+// snaptool pdf's choice between one run and a document written in parts (preview/PdfParts).
 #pragma once
 
 #include "snapshot/PageSelection.h"
@@ -16,18 +15,10 @@ struct PdfJob {
     std::string creator;
 };
 
-/// Pages below which a part is not worth its cost: every part lays out and embeds its fonts
-/// again, and the parts are joined at the end.
-inline constexpr int kPagesPerPdfPart = 100;
-
-/// The parts to make of `pages` pages: as many as `workers` asks for (up to one a page), or
-/// without a number one per kPagesPerPdfPart pages, up to one per processor.
-int pdfPartsFor(int pages, std::optional<int> workers);
-
-/// Writes the job's pages as one PDF made in pdfPartsFor() parts (one: as WritePdf() does),
-/// with the same pages, texts and page sizes whatever the count. The file is written only when
-/// every part succeeded. Returns the exit status; failures other than the input's own (already
-/// shown) are thrown. Needs a QGuiApplication.
+/// Writes the job's pages as one PDF: in `workers` parts when a number is given (up to one a
+/// page), else in as many as the document is worth on this machine's processors; in one run
+/// when that comes to one part. Returns the exit status; failures other than the input's own
+/// (already shown) are thrown. Needs a QGuiApplication.
 int writePdf(const PdfJob& job, std::optional<int> workers);
 
 } // namespace snaptool
