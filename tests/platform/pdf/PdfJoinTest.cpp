@@ -1,9 +1,9 @@
 // Joining PDF documents: every page of every part in order and in its own size, texts kept,
 // the first part's information, one copy of a picture the parts share; and a clear failure for
 // what is no PDF. Checked with poppler's tools.
-#include "platform/core/Errors.h"
 #include "platform/pdf/PdfJoin.h"
 
+#include "platform/core/Errors.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RunProgram.h"
@@ -52,10 +52,9 @@ std::string documentOf(const std::vector<PageSpec>& pages, const QString& title)
     QPainter painter;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const PageSpec& page = pages[i];
-        writer.setPageLayout(QPageLayout(
-            QPageSize(QSizeF(page.widthInches, page.heightInches), QPageSize::Inch, {},
-                      QPageSize::ExactMatch),
-            QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(page.widthInches, page.heightInches),
+                                                   QPageSize::Inch, {}, QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF()));
         if (i == 0) {
             painter.begin(&writer);
         } else {
@@ -88,8 +87,8 @@ protected:
 };
 
 TEST_F(PdfJoin, KeepsEveryPageInOrderWithTheFirstPartsInformationAndOnePicture) {
-    const std::string first = documentOf({{"Sheet one", 8.5, 11}, {"Sheet two", 11, 8.5}},
-                                         QStringLiteral("Claim 4711"));
+    const std::string first =
+        documentOf({{"Sheet one", 8.5, 11}, {"Sheet two", 11, 8.5}}, QStringLiteral("Claim 4711"));
     const std::string second = documentOf({{"Sheet three", 5.8, 8.3}}, QStringLiteral("Other"));
     const std::string third = documentOf({{"Sheet four", 8.5, 14}}, QStringLiteral("Third"));
     const auto path = written(platform::joinPdfDocuments({first, second, third}));
@@ -101,9 +100,8 @@ TEST_F(PdfJoin, KeepsEveryPageInOrderWithTheFirstPartsInformationAndOnePicture) 
         EXPECT_NEAR(sizes[i].width, expected[i][0], 1) << "page " << i + 1;
         EXPECT_NEAR(sizes[i].height, expected[i][1], 1) << "page " << i + 1;
     }
-    const std::string text = runProgram(testing_support::FindProgram("pdftotext"),
-                                        {path.string(), "-"})
-                                 .out;
+    const std::string text =
+        runProgram(testing_support::FindProgram("pdftotext"), {path.string(), "-"}).out;
     const auto one = text.find("Sheet one");
     const auto two = text.find("Sheet two");
     const auto three = text.find("Sheet three");
