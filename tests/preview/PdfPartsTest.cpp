@@ -3,8 +3,7 @@
 #include "preview/PdfParts.h"
 
 #include "platform/core/Stream.h"
-#include "snapshot/RPFiler.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/TextSnapshot.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/TempDir.h"
 
@@ -22,24 +21,16 @@ protected:
         if (!preview::CanWritePdfInParts()) {
             GTEST_SKIP() << "the PDF joining module is not built";
         }
-        testing_support::MeasuringDevice device(96);
-        snapshot::TReportFiler filer;
-        filer.SetDevice(&device);
-        filer.SetStream(&snapshot_);
-        filer.BeginDoc();
+        std::vector<testing_support::PageTexts> pages;
         for (int page = 1; page <= kPages; ++page) {
-            filer.SetLineY(1);
-            filer.TextFromLeft("Sheet " + std::to_string(page), 1);
-            if (page < kPages) {
-                filer.NewPage();
-            }
+            pages.push_back({"Sheet " + std::to_string(page)});
         }
-        filer.EndDoc();
+        snapshot_ = testing_support::textSnapshot(pages);
     }
 
     preview::TPdfResult write(const preview::TPdfProgress& progress) {
         const auto open = [this](preview::TPdfPlayback& player) {
-            auto stream = std::make_unique<platform::TMemoryStream>(snapshot_.bytes());
+            auto stream = std::make_unique<platform::TMemoryStream>(snapshot_);
             player.SetStreamMode(snapshot::smUser);
             player.AttachStream(stream.get());
             return std::unique_ptr<platform::TStream>(std::move(stream));
@@ -50,7 +41,7 @@ protected:
     std::filesystem::path output() const { return dir_ / "parts.pdf"; }
 
     static constexpr int kPages = 30;
-    platform::TMemoryStream snapshot_;
+    std::vector<unsigned char> snapshot_;
     testing_support::TempDir dir_;
 };
 

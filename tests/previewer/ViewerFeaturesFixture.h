@@ -1,14 +1,11 @@
-// Snapview's window with documents of texts: pages written by the snapshot writer, each a
-// list of texts one inch below each other.
+// Snapview's window with documents of texts (tests/snapshot/TextSnapshot.h).
 #pragma once
 
-#include "platform/core/Stream.h"
 #include "previewer/FindBar.h"
 #include "previewer/ThumbnailPanel.h"
 #include "previewer/ViewerFeatures.h"
-#include "snapshot/RPFiler.h"
 #include "tests/previewer/MainWindowFixture.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/TextSnapshot.h"
 
 #include <QImage>
 #include <QRect>
@@ -18,32 +15,8 @@
 
 namespace previewer_tests {
 
-/// A page's texts, each at x = 1.5 in and the next inch down, starting 1.5 in from the top.
-using PageTexts = std::vector<std::string>;
-
-inline std::vector<unsigned char> textSnapshot(const std::vector<PageTexts>& pages) {
-    testing_support::MeasuringDevice device(96);
-    platform::TMemoryStream out;
-    snapshot::TReportFiler filer;
-    filer.SetDevice(&device);
-    filer.SetStream(&out);
-    filer.SetTitle("Claim texts");
-    filer.SetPageSize(8.5, 11);
-    filer.BeginDoc();
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0) {
-            filer.NewPage();
-        }
-        double y = 1.5;
-        for (const std::string& text : pages[p]) {
-            filer.SetLineY(y);
-            filer.TextFromLeft(text, 1.5);
-            y += 1;
-        }
-    }
-    filer.EndDoc();
-    return {out.bytes().begin(), out.bytes().end()};
-}
+using testing_support::PageTexts;
+using testing_support::textSnapshot;
 
 /// The box of the dark pixels of `image` inside its one-pixel frame.
 inline QRect inkBox(const QImage& image) {

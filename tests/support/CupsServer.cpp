@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <iterator>
 #include <netinet/in.h>
 #include <regex>
 #include <signal.h>
@@ -342,6 +343,20 @@ std::vector<PdfPageSize> PdfPageSizes(const fs::path& pdf) {
         sizes.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
     }
     return sizes;
+}
+
+std::vector<PdfImageDrawing> PdfImageDrawings(const fs::path& pdf) {
+    std::istringstream rows(runProgram(FindProgram("pdfimages"), {"-list", pdf.string()}).out);
+    std::vector<PdfImageDrawing> drawings;
+    for (std::string row; std::getline(rows, row);) {
+        std::istringstream fields(row);
+        const std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        // page num type width height color comp bpc enc interp object ID ...
+        if (f.size() >= 11 && f[2] == "image") {
+            drawings.push_back({f[8], f[10]});
+        }
+    }
+    return drawings;
 }
 
 } // namespace testing_support

@@ -94,6 +94,14 @@ struct PdfPageSize {
 };
 std::vector<PdfPageSize> PdfPageSizes(const std::filesystem::path& pdf);
 
+/// One drawing of a picture in a PDF, as pdfimages -list shows it: how its pixels are
+/// stored ("image" for lossless, "jpeg", ...) and the number of the object it draws.
+struct PdfImageDrawing {
+    std::string encoding;
+    std::string object;
+};
+std::vector<PdfImageDrawing> PdfImageDrawings(const std::filesystem::path& pdf);
+
 /// A program found on PATH, /usr/sbin or /sbin; empty when missing.
 std::string FindProgram(const std::string& name);
 

@@ -6,6 +6,7 @@
 #include "previewer/DefaultPrintout.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/PageWorkers.h"
+#include "tools/snaptool/Replay.h"
 #include "tools/snaptool/SnapshotSource.h"
 
 #include <algorithm>
@@ -20,20 +21,6 @@ void attach(preview::TPdfPlayback& player, const std::string& source,
     if (source == "--builtin" && !builtin) {
         throw platform::EReportError(std::string(previewer::kMsgResourceMissing));
     }
-}
-
-/// The number of pages the job puts into the PDF; nullopt when the input cannot be opened
-/// (its message is shown).
-std::optional<int> countPages(const PdfJob& job) {
-    preview::TPdfPlayback player;
-    std::unique_ptr<platform::TMemoryStream> builtin;
-    attach(player, job.source, builtin);
-    if (!player.BeginRun()) {
-        return std::nullopt;
-    }
-    const int pageCount = player.PageCount();
-    player.EndRun();
-    return preview::CountPdfPages(job.selection, pageCount);
 }
 
 /// A worker's own stream of the job's snapshot.
@@ -55,17 +42,18 @@ std::unique_ptr<platform::TStream> openFor(const PdfJob& job, preview::TPdfPlayb
 } // namespace
 
 int writePdf(const PdfJob& job, std::optional<int> workers) {
-    const std::optional<int> pages = countPages(job);
-    if (!pages) {
+    const std::optional<int> pageCount = snapshotPageCount(job.source);
+    if (!pageCount) {
         return kExitFailure;
     }
+    const int pages = preview::CountPdfPages(job.selection, *pageCount);
     int parts = 1;
     if (workers) {
-        parts = *workers > 1 && *pages > 1 && preview::CanWritePdfInParts()
-                    ? std::min(*workers, *pages)
+        parts = *workers > 1 && pages > 1 && preview::CanWritePdfInParts()
+                    ? std::min(*workers, pages)
                     : 1;
     } else {
-        parts = preview::PdfPartsFor(*pages, defaultWorkerCount());
+        parts = preview::PdfPartsFor(pages, defaultWorkerCount());
     }
     if (parts == 1) {
         preview::TPdfPlayback player;
@@ -79,7 +67,7 @@ int writePdf(const PdfJob& job, std::optional<int> workers) {
     const auto open = [&job](preview::TPdfPlayback& player) {
         return openFor(job, player);
     };
-    return preview::WritePdfInParts(open, job.output, job.selection, *pages, parts, job.creator) ==
+    return preview::WritePdfInParts(open, job.output, job.selection, pages, parts, job.creator) ==
                    preview::TPdfResult::prWritten
                ? 0
                : kExitFailure;

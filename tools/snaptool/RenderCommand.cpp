@@ -96,15 +96,13 @@ std::variant<RenderOptions, int> parse(const Arguments& args) {
 /// The selected pages in output order; empty when the input cannot be opened (its message is
 /// on stderr). Fails for a bad selection item, and when the selection holds no page.
 std::optional<std::vector<int>> selectedPages(const RenderOptions& o) {
-    PreviewReplay replay(o.settings.source);
-    if (!replay.player.BeginRun()) {
+    const std::optional<int> pageCount = snapshotPageCount(o.settings.source);
+    if (!pageCount) {
         return std::nullopt;
     }
-    const int pageCount = replay.player.PageCount();
-    replay.player.EndRun();
     const snapshot::TPageSelection selection(snapshot::kDefaultFirstPage,
                                              snapshot::kDefaultLastPage, *o.pages);
-    std::vector<int> pages = selection.PrintOrder(pageCount);
+    std::vector<int> pages = selection.PrintOrder(*pageCount);
     if (pages.empty()) {
         throw platform::EReportError("No page is selected.");
     }

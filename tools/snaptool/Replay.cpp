@@ -58,4 +58,14 @@ bool PreviewReplay::begin(int dpi, int zoom) {
     return true;
 }
 
+std::optional<int> snapshotPageCount(const std::string& source) {
+    PreviewReplay replay(source);
+    if (!replay.player.BeginRun()) {
+        return std::nullopt;
+    }
+    const int pages = replay.player.PageCount();
+    replay.player.EndRun();
+    return pages;
+}
+
 } // namespace snaptool

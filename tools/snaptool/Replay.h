@@ -38,4 +38,8 @@ private:
     std::unique_ptr<platform::TMemoryStream> builtin_;
 };
 
+/// The pages of the snapshot `source` (a file name or "--builtin"); nullopt when it cannot be
+/// opened (the message is already on stderr).
+std::optional<int> snapshotPageCount(const std::string& source);
+
 } // namespace snaptool

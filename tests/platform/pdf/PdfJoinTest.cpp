@@ -19,13 +19,12 @@
 
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace {
 
 using testing_support::runProgram;
 
-struct PageSpec {
+struct TestPage {
     const char* text;
     double widthInches;
     double heightInches;
@@ -41,8 +40,8 @@ QImage logo() {
     return image;
 }
 
-/// A PDF of one page for each spec, each showing its text and the logo.
-std::string documentOf(const std::vector<PageSpec>& pages, const QString& title) {
+/// A PDF with a page of each size and text in `pages`, every page showing the logo too.
+std::string documentOf(const std::vector<TestPage>& pages, const QString& title) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -51,7 +50,7 @@ std::string documentOf(const std::vector<PageSpec>& pages, const QString& title)
     writer.setCreator("join test");
     QPainter painter;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        const PageSpec& page = pages[i];
+        const TestPage& page = pages[i];
         writer.setPageLayout(QPageLayout(QPageSize(QSizeF(page.widthInches, page.heightInches),
                                                    QPageSize::Inch, {}, QPageSize::ExactMatch),
                                          QPageLayout::Portrait, QMarginsF()));
@@ -114,20 +113,11 @@ TEST_F(PdfJoin, KeepsEveryPageInOrderWithTheFirstPartsInformationAndOnePicture) 
     EXPECT_NE(info.find("Claim 4711"), std::string::npos) << info;
     EXPECT_NE(info.find("join test"), std::string::npos) << info;
 
-    // pdfimages lists each drawing of a picture with the number of the object it draws.
-    std::istringstream list(
-        runProgram(testing_support::FindProgram("pdfimages"), {"-list", path.string()}).out);
-    std::string line;
-    std::getline(list, line);
-    std::getline(list, line);
     std::set<std::string> objects;
     int drawings = 0;
-    while (std::getline(list, line)) {
-        std::istringstream fields(line);
-        std::string field;
-        for (int column = 0; column < 11 && fields >> field; ++column) {
-        }
-        objects.insert(field);
+    for (const testing_support::PdfImageDrawing& drawing :
+         testing_support::PdfImageDrawings(path)) {
+        objects.insert(drawing.object);
         ++drawings;
     }
     EXPECT_EQ(drawings, 4);

@@ -14,9 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -184,23 +182,17 @@ TEST_P(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
         dir_.write("logo.vfp", std::vector<unsigned char>(out.bytes().begin(), out.bytes().end()));
     ASSERT_EQ(pdf({}).exitCode, 0);
 
-    const std::string list =
-        runProgram(testing_support::FindProgram("pdfimages"), {"-list", output().string()}).out;
     std::set<std::string> objects;
     int drawings = 0;
-    std::istringstream rows(list);
-    for (std::string row; std::getline(rows, row);) {
-        std::istringstream fields(row);
-        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
-        if (f.size() < 11 || f[2] != "image") {
-            continue;
-        }
+    for (const testing_support::PdfImageDrawing& drawing :
+         testing_support::PdfImageDrawings(output())) {
         ++drawings;
-        EXPECT_EQ(f[8], "image") << "stored as " << f[8] << ", not losslessly";
-        objects.insert(f[10]);
+        EXPECT_EQ(drawing.encoding, "image")
+            << "stored as " << drawing.encoding << ", not losslessly";
+        objects.insert(drawing.object);
     }
     EXPECT_EQ(drawings, 3);
-    EXPECT_EQ(objects.size(), 1u) << list;
+    EXPECT_EQ(objects.size(), 1u);
 
     const auto prefix = dir_ / "extracted";
     runProgram(testing_support::FindProgram("pdfimages"),
