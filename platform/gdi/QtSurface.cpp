@@ -1,6 +1,7 @@
 #include "platform/gdi/QtSurface.h"
 
 #include "platform/core/Errors.h"
+#include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/Hatch.h"
 #include "platform/gdi/SharedImages.h"
 
@@ -758,7 +759,17 @@ void QtSurface::selectClipPath(ClipCombine combine) {
     }
     QPainterPath area = path_;
     area.setFillRule(state_.fillMode == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    const QRegion region(world().map(area).toFillPolygon().toPolygon(), area.fillRule());
+    QPainterPath onDevice = world().map(area);
+    // Qt's polygon regions give up past about 100,000 scanlines, and leak as they do. A clip
+    // shows nothing beyond the surface, so a path longer than any surface's side is first cut
+    // to the surface (with a pixel to spare on every side).
+    const QRectF reach = onDevice.boundingRect();
+    if (reach.height() > kMaxBitmapSide || reach.width() > kMaxBitmapSide) {
+        QPainterPath surface;
+        surface.addRect(QRectF(deviceRect()).adjusted(-1, -1, 1, 1));
+        onDevice = onDevice.intersected(surface);
+    }
+    const QRegion region(onDevice.toFillPolygon().toPolygon(), onDevice.fillRule());
     path_ = QPainterPath();
     std::vector<Rect> rects;
     for (const QRect& r : region) {

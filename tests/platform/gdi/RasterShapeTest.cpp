@@ -309,6 +309,25 @@ TEST(RasterShapes, ClipRectanglesLimitDrawing) {
     EXPECT_EQ(s.clipBox(), (Rect{2, 2, 8, 8}));
 }
 
+// A picture's clip path may reach far beyond the surface: what lies on it still clips, though
+// Qt's own polygon regions give up on paths of more than about 100,000 rows.
+TEST(RasterShapes, AClipPathFarTallerThanTheSurfaceClipsWhatShows) {
+    RasterSurface s(40, 40);
+    s.beginPath();
+    s.moveTo({5, -150000});
+    s.lineTo({15, -150000});
+    s.lineTo({15, 150000});
+    s.lineTo({6, 150000});
+    s.closeFigure();
+    s.endPath();
+    s.selectClipPath(ClipCombine::Copy);
+    s.setBrush({bsSolid, clBlack, nullptr});
+    s.fillRect({0, 0, 40, 40});
+    EXPECT_EQ(pixelColor(s.image(), 10, 20), clBlack);
+    EXPECT_EQ(pixelColor(s.image(), 2, 20), clWhite);
+    EXPECT_EQ(pixelColor(s.image(), 20, 20), clWhite);
+}
+
 TEST(RasterShapes, AClipSetAfterClippingWasSwitchedOffStillClips) {
     const Rect two[] = {{1, 1, 3, 3}, {6, 6, 9, 9}};
     struct Case {
