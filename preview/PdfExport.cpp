@@ -149,8 +149,8 @@ TPdfResult WritePdfPart(TPdfPlayback& player, TPdfDevice& device,
     const int total = last - first;
     int ordinal = 0; // of the selected pages met so far
     for (const int n : visits) {
-        if (ordinal >= last && last < selected) {
-            break; // a later part's pages
+        if (ordinal >= last) {
+            break; // no page after the part's last one is output, nor read
         }
         const auto page = static_cast<std::uint16_t>(n);
         bool output = false;

@@ -141,6 +141,16 @@ TEST_P(SnaptoolPdf, AFileCutShortFailsAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
+// Pages after the selection are not read: the pages before a damaged one still convert.
+TEST_P(SnaptoolPdf, PagesBeforeADamagedOneStillConvert) {
+    const auto whole = testing_support::readFile(file_);
+    file_ = dir_.write("cut.vfp", std::vector<unsigned char>(whole.begin(), whole.end() - 40));
+    const ProgramResult result = pdf({"--pages", "1-2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing_support::PdfPageCount(output()), 2);
+    EXPECT_NE(text().find("Sheet number 2"), std::string::npos);
+}
+
 // A copy of snaptool away from its joining module still writes the document, in one run.
 TEST_P(SnaptoolPdf, ACopyWithoutTheJoiningModuleWritesItInOneRun) {
     const auto copy = dir_ / "snaptool";
