@@ -7,8 +7,8 @@
 #   many pages    200 pages as PNG in one process (`render --pages` where snaptool has it, else
 #                 one process a page) against `mutool draw ... 1-200`;
 #   PDF           `snaptool pdf` of 2,000 text pages (in parts on every core, and in one part),
-#                 the dense page and a page of every record against `mutool convert` of the
-#                 same pages, and the PDF's size against the snapshot's.
+#                 of ten of those pages, of the dense page and of a page of every record against
+#                 `mutool convert` of the same pages, and the PDF's size against the snapshot's.
 #
 #   bench/render-vs-mupdf.sh [BUILD_DIR]      (default build/release; needs mupdf-tools, hyperfine)
 #
@@ -73,6 +73,9 @@ for kind in text-pages dense every-record; do
         "$snaptool pdf $work/$kind.VFP -o $work/ours.pdf" \
         "mutool convert -o $work/mupdf.pdf $work/$kind.pdf"
 done
+compare "pdf pages 1-10 of text-pages" \
+    "$snaptool pdf $work/text-pages.VFP --pages 1-10 -o $work/ours.pdf" \
+    "mutool convert -o $work/mupdf.pdf $work/text-pages.pdf 1-10"
 if [ ${#single[@]} -gt 0 ]; then
     # MuPDF converts on one core: the long document in one part as well.
     hyperfine -N --warmup 1 --runs 3 --style basic --export-markdown "$work/row.md" \
