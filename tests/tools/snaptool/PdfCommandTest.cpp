@@ -65,6 +65,11 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return runProgram(SNAPTOOL_PATH, args);
     }
+    /// Makes the snapshot break off in its last page.
+    void cutTheLastPageShort() {
+        const auto whole = testing_support::readFile(file_);
+        file_ = dir_.write("cut.vfp", std::vector<unsigned char>(whole.begin(), whole.end() - 40));
+    }
     std::filesystem::path output() const { return dir_ / "out.pdf"; }
     std::string text() const {
         return runProgram(testing_support::FindProgram("pdftotext"), {output().string(), "-"}).out;
@@ -133,8 +138,7 @@ TEST_P(SnaptoolPdf, RefusesBadSelectionsAndEmptyOutput) {
 // A file that breaks off in its last page fails in every part, with the message a run of one
 // part gives, and leaves no file.
 TEST_P(SnaptoolPdf, AFileCutShortFailsAndLeavesNoFile) {
-    const auto whole = testing_support::readFile(file_);
-    file_ = dir_.write("cut.vfp", std::vector<unsigned char>(whole.begin(), whole.end() - 40));
+    cutTheLastPageShort();
     const ProgramResult result = pdf({});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.firstErrorLine(), "Stream read error");
@@ -143,8 +147,7 @@ TEST_P(SnaptoolPdf, AFileCutShortFailsAndLeavesNoFile) {
 
 // Pages after the selection are not read: the pages before a damaged one still convert.
 TEST_P(SnaptoolPdf, PagesBeforeADamagedOneStillConvert) {
-    const auto whole = testing_support::readFile(file_);
-    file_ = dir_.write("cut.vfp", std::vector<unsigned char>(whole.begin(), whole.end() - 40));
+    cutTheLastPageShort();
     const ProgramResult result = pdf({"--pages", "1-2"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(testing_support::PdfPageCount(output()), 2);
