@@ -6,6 +6,7 @@
 #include "claimcheck/TerminationSignals.h"
 #include "claimcheck/Unit1.h"
 #include "platform/core/MessageBox.h"
+#include "platform/gdi/FontConfiguration.h"
 #include "platform/widgets/EventHandler.h"
 #include "platform/widgets/QtMessageBoxService.h"
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    platform::gdi::loadFontConfiguration();
     QApplication app(argc, argv);
     claimcheck::PrepareApplication();
     platform::QtMessageBoxService boxes;

@@ -4,6 +4,7 @@
 //   Snapview FILE             shows a snapshot (.VFP) or expands and shows a package (.VPZ)
 //   Snapview FILE -P          prints every page of FILE once on the default printer and ends
 #include "platform/core/MessageBox.h"
+#include "platform/gdi/FontConfiguration.h"
 #include "platform/gdi/QtFont.h"
 #include "platform/widgets/QtMessageBoxService.h"
 #include "previewer/Mtprev.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    platform::gdi::loadFontConfiguration();
     QApplication app(argc, argv);
     platform::setApplicationTitle("ValMor File Previewer");
     QApplication::setApplicationName(QStringLiteral("Snapview"));

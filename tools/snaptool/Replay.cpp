@@ -1,6 +1,7 @@
 #include "tools/snaptool/Replay.h"
 
 #include "platform/core/Errors.h"
+#include "platform/gdi/FontConfiguration.h"
 #include "previewer/DefaultPrintout.h"
 #include "tools/snaptool/SnapshotSource.h"
 
@@ -25,6 +26,7 @@ std::unique_ptr<QGuiApplication> guiApplicationIfNone() {
             std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         }
     });
+    platform::gdi::loadFontConfiguration();
     static int argc = 1;
     static char name[] = "snaptool";
     static char* argv[] = {name, nullptr};
