@@ -167,6 +167,9 @@ void writeImage(const Job& job) {
     if (job.palette != nullptr) {
         png_set_compression_level(png, kPaletteLevel);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        // Every index comes from the palette itself; libpng's check of each one, a byte at a
+        // time, cost as much as the compression of a sparse page.
+        png_set_check_for_invalid_index(png, 0);
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
         png_set_PLTE(png, info, job.colours, job.colourCount);
