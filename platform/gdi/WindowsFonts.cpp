@@ -3,19 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QPainterPath>
-#include <QPolygonF>
-#include <QRawFont>
 
 #include <cmath>
+#include <ft2build.h>
 #include <vector>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 namespace platform {
 
 namespace {
 
-// The outlines are compared as areas, which any size gives in proportion.
-constexpr qreal kSamplePixelSize = 64;
 // A true bold face lays about half as much ink again as its regular face; one drawn with the
 // regular strokes lays about the same.
 constexpr double kBoldInkFactor = 1.2;
@@ -66,38 +64,105 @@ struct Face {
     QStringList families;
 };
 
-// The area the stems and bowls of a few letters cover in `font`. A TrueType glyph's outer
-// contours run one way and its counters the other, so the signed areas of its contours add up
-// to its ink.
-double inkOf(const QRawFont& font) {
-    double ink = 0;
-    for (const quint32 glyph : font.glyphIndexesForString(QStringLiteral("HIlnoe"))) {
-        for (const QPolygonF& contour : font.pathForGlyph(glyph).toSubpathPolygons()) {
-            double twiceArea = 0;
-            for (qsizetype i = 0; i < contour.size(); ++i) {
-                const QPointF& p = contour[i];
-                const QPointF& q = contour[(i + 1) % contour.size()];
-                twiceArea += p.x() * q.y() - q.x() * p.y();
-            }
-            ink += twiceArea / 2;
+/// Twice the signed area a glyph's contours enclose, summed as FreeType walks them. Curves are
+/// integrated exactly: a TrueType glyph's outer contours run one way and its counters the other,
+/// so the sum over the contours is its ink.
+struct OutlineArea {
+    FT_Vector from{};
+    double twice = 0;
+};
+
+double cross(const FT_Vector& p, const FT_Vector& q) {
+    return double(p.x) * double(q.y) - double(q.x) * double(p.y);
+}
+
+int moveTo(const FT_Vector* to, void* user) {
+    static_cast<OutlineArea*>(user)->from = *to;
+    return 0;
+}
+
+int lineTo(const FT_Vector* to, void* user) {
+    auto* area = static_cast<OutlineArea*>(user);
+    area->twice += cross(area->from, *to);
+    area->from = *to;
+    return 0;
+}
+
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+    auto* area = static_cast<OutlineArea*>(user);
+    const FT_Vector& p0 = area->from;
+    area->twice += (2 * cross(p0, *control) + 2 * cross(*control, *to) + cross(p0, *to)) / 3;
+    area->from = *to;
+    return 0;
+}
+
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* area = static_cast<OutlineArea*>(user);
+    const FT_Vector& p0 = area->from;
+    area->twice += (6 * cross(p0, *c1) + 3 * cross(p0, *c2) + cross(p0, *to) + 3 * cross(*c1, *c2) +
+                    3 * cross(*c1, *to) + 6 * cross(*c2, *to)) /
+                   10;
+    area->from = *to;
+    return 0;
+}
+
+/// A face read by FreeType alone: the outlines of a few letters are all the comparison needs,
+/// where the toolkit would read the whole file and make a font engine of it.
+class OutlineFace {
+public:
+    OutlineFace(FT_Library library, const QString& file) {
+        if (FT_New_Face(library, QFile::encodeName(file).constData(), 0, &face_) != 0) {
+            face_ = nullptr;
         }
     }
-    return std::abs(ink);
-}
+    ~OutlineFace() {
+        if (face_ != nullptr) {
+            FT_Done_Face(face_);
+        }
+    }
+    OutlineFace(const OutlineFace&) = delete;
+    OutlineFace& operator=(const OutlineFace&) = delete;
+
+    bool isValid() const { return face_ != nullptr && face_->units_per_EM > 0; }
+    QString familyName() const { return QString::fromUtf8(face_->family_name); }
+
+    /// The area the stems and bowls of a few letters cover, in ems squared, so that faces of
+    /// different design grids compare.
+    double ink() const {
+        const FT_Outline_Funcs walk{moveTo, lineTo, conicTo, cubicTo, 0, 0};
+        OutlineArea area;
+        for (const char letter : {'H', 'I', 'l', 'n', 'o', 'e'}) {
+            const FT_UInt glyph = FT_Get_Char_Index(face_, FT_ULong(letter));
+            if (glyph == 0 ||
+                FT_Load_Glyph(face_, glyph,
+                              FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+                continue;
+            }
+            FT_Outline_Decompose(&face_->glyph->outline, &walk, &area);
+        }
+        const double em = face_->units_per_EM;
+        return std::abs(area.twice / 2) / (em * em);
+    }
+
+private:
+    FT_Face face_ = nullptr;
+};
 
 // Some packaged bold faces (fonts-wine's Tahoma Bold among them) carry strokes no heavier than
 // their regular face's. Registered, such a face wins every match for bold text in its family,
 // which then reads as regular; left out, Qt emboldens the regular face instead.
-bool drawsNoHeavierThanItsRegular(const Face& bold, const std::vector<Face>& faces) {
-    const QRawFont boldFont(bold.file, kSamplePixelSize, QFont::PreferNoHinting);
-    if (!boldFont.isValid()) {
+bool drawsNoHeavierThanItsRegular(FT_Library library, const Face& bold,
+                                  const std::vector<Face>& faces) {
+    const OutlineFace boldFace(library, bold.file);
+    if (!boldFace.isValid()) {
         return false;
     }
     for (const Face& regular : faces) {
         if (regular.id >= 0 && !regular.kind.bold && regular.kind.italic == bold.kind.italic &&
-            regular.families.contains(boldFont.familyName())) {
-            const QRawFont regularFont(regular.file, kSamplePixelSize, QFont::PreferNoHinting);
-            return regularFont.isValid() && inkOf(boldFont) < kBoldInkFactor * inkOf(regularFont);
+            regular.families.contains(boldFace.familyName())) {
+            const OutlineFace regularFace(library, regular.file);
+            return regularFace.isValid() && boldFace.ink() < kBoldInkFactor * regularFace.ink();
         }
     }
     return false;
@@ -134,10 +199,15 @@ QStringList registerWindowsFonts(const QString& folder) {
             addToDatabase(face);
         }
     }
+    FT_Library library = nullptr;
+    const bool outlines = FT_Init_FreeType(&library) == 0;
     for (Face& face : faces) {
-        if (face.kind.bold && !drawsNoHeavierThanItsRegular(face, faces)) {
+        if (face.kind.bold && !(outlines && drawsNoHeavierThanItsRegular(library, face, faces))) {
             addToDatabase(face);
         }
+    }
+    if (outlines) {
+        FT_Done_FreeType(library);
     }
 
     QStringList families;

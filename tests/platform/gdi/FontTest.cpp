@@ -1,11 +1,16 @@
 // Font matching and the height rules of font requests.
 #include "platform/gdi/QtFont.h"
 #include "platform/gdi/RasterSurface.h"
+#include "platform/gdi/WindowsFonts.h"
 #include "tests/platform/gdi/SurfaceTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -146,5 +151,53 @@ TEST(FontWeights, BoldTahomaIsDrawnHeavierThanRegular) {
     const int bold = inkOf("Tahoma", 700, "HIlnoe Claims");
     EXPECT_GT(bold, regular * 6 / 5) << "regular " << regular << ", bold " << bold;
 }
+
+struct BoldPairCase {
+    const char* name;
+    std::vector<std::string> files;
+    int registered;
+};
+
+class BoldFaceRegistration : public ::testing::TestWithParam<BoldPairCase> {};
+
+// The font database numbers the faces it is given in turn, so the numbers given to a probe face
+// before and after a folder's registration count the faces the folder added.
+TEST_P(BoldFaceRegistration, LeavesOutOnlyABoldFaceWithRegularStrokes) {
+    const BoldPairCase& c = GetParam();
+    testing_support::TempDir folder;
+    for (const std::string& file : c.files) {
+        if (!std::filesystem::exists(file)) {
+            GTEST_SKIP() << file << " is not installed";
+        }
+        std::filesystem::copy_file(file, folder / std::filesystem::path(file).filename());
+    }
+    const QString probe = QString::fromStdString(c.files.front());
+    const int before = QFontDatabase::addApplicationFont(probe);
+    ASSERT_GE(before, 0);
+    platform::registerWindowsFonts(QString::fromStdString(folder.path().string()));
+    const int after = QFontDatabase::addApplicationFont(probe);
+    EXPECT_EQ(after - before - 1, c.registered);
+}
+
+constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation2/";
+constexpr const char* kWine = "/usr/share/wine/fonts/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, BoldFaceRegistration,
+    ::testing::Values(
+        BoldPairCase{"HeavierBold",
+                     {std::string(kLiberation) + "LiberationSans-Regular.ttf",
+                      std::string(kLiberation) + "LiberationSans-Bold.ttf"},
+                     2},
+        BoldPairCase{"HeavierBoldItalic",
+                     {std::string(kLiberation) + "LiberationSerif-Italic.ttf",
+                      std::string(kLiberation) + "LiberationSerif-BoldItalic.ttf"},
+                     2},
+        BoldPairCase{
+            "BoldWithoutItsRegular", {std::string(kLiberation) + "LiberationSans-Bold.ttf"}, 1},
+        BoldPairCase{"BoldWithRegularStrokes",
+                     {std::string(kWine) + "tahoma.ttf", std::string(kWine) + "tahomabd.ttf"},
+                     1}),
+    [](const ::testing::TestParamInfo<BoldPairCase>& tested) { return tested.param.name; });
 
 } // namespace
