@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
 #include "platform/gdi/BitmapLimits.h"
+#include "platform/gdi/PageImage.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/widgets/BusyCursor.h"
 #include "preview/PageDecoration.h"
@@ -230,7 +231,7 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
             throw platform::EOutOfMemory();
         }
     };
-    QImage bitmap(width, height, QImage::Format_RGB32);
+    QImage bitmap = platform::gdi::newPageImage(width, height);
     had(bitmap);
     bitmap.fill(Qt::white);
     const bool scaled = scale != 1.0;

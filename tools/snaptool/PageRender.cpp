@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/files/WholeFile.h"
 #include "platform/gdi/BitmapLimits.h"
+#include "platform/gdi/PageImage.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/PngWriter.h"
 #include "tools/snaptool/Replay.h"
@@ -27,7 +28,7 @@ bool renderPage(const RenderSettings& settings, int page, const std::string& out
     const double height =
         std::nearbyint(settings.dpi * player.SnapshotHeader().pageHeight * settings.zoom / 100);
     platform::gdi::checkBitmapSize(width, height);
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    QImage image = platform::gdi::newPageImage(static_cast<int>(width), static_cast<int>(height));
     if (image.isNull()) {
         throw platform::EOutOfMemory(); // Qt's answer when it cannot have the memory
     }
