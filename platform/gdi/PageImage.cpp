@@ -24,8 +24,8 @@ struct Mapping {
 };
 
 std::byte* alignedToHugePage(std::byte* address) {
-    const auto bits = reinterpret_cast<std::uintptr_t>(address);
-    return reinterpret_cast<std::byte*>((bits + kHugePage - 1) & ~(kHugePage - 1));
+    const auto past = reinterpret_cast<std::uintptr_t>(address) % kHugePage;
+    return past == 0 ? address : address + (kHugePage - past);
 }
 
 /// `length` bytes starting on a huge page, advised to be backed by huge pages; null when
