@@ -1,9 +1,13 @@
 #include "platform/gdi/PageImage.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -11,14 +15,66 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-/// The pixels' own mapping, unmapped when the last image sharing it goes.
+/// Mappings of page images that are gone, kept for the next page of the same size: a run of
+/// pages, or a preview turning them, then has its memory faulted in once. Bounded, so that a
+/// run of large pages keeps no more than a few of them.
+class SpareMappings {
+public:
+    /// The kept mapping of exactly `length` bytes given back last (its memory is the likeliest
+    /// to be in the caches still), or null.
+    std::byte* take(std::size_t length) {
+        const std::scoped_lock lock(mutex_);
+        const auto found = std::find_if(kept_.rbegin(), kept_.rend(),
+                                        [&](const Kept& kept) { return kept.length == length; });
+        if (found == kept_.rend()) {
+            return nullptr;
+        }
+        std::byte* start = found->start;
+        keptBytes_ -= length;
+        kept_.erase(std::next(found).base());
+        return start;
+    }
+
+    /// Keeps the mapping for a later page, or unmaps it when enough are kept.
+    void give(std::byte* start, std::size_t length) {
+        {
+            const std::scoped_lock lock(mutex_);
+            if (keptBytes_ + length <= kMostKeptBytes) {
+                kept_.push_back({start, length});
+                keptBytes_ += length;
+                return;
+            }
+        }
+        munmap(start, length);
+    }
+
+private:
+    static constexpr std::size_t kMostKeptBytes = std::size_t{64} << 20;
+
+    struct Kept {
+        std::byte* start;
+        std::size_t length;
+    };
+    std::mutex mutex_;
+    std::vector<Kept> kept_;
+    std::size_t keptBytes_ = 0;
+};
+
+SpareMappings& spares() {
+    // Never destroyed: an image that outlives the program's static objects still gives its
+    // memory back here.
+    static auto* const mappings = new SpareMappings;
+    return *mappings;
+}
+
+/// The pixels' own mapping, given back when the last image sharing it goes.
 struct Mapping {
     std::byte* start;
     std::size_t length;
 
     static void release(void* info) {
         const auto* mapping = static_cast<Mapping*>(info);
-        munmap(mapping->start, mapping->length);
+        spares().give(mapping->start, mapping->length);
         delete mapping;
     }
 };
@@ -67,7 +123,10 @@ QImage newPageImage(int width, int height, QImage::Format format) {
     // memory than its pixels.
     const auto smallPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t length = (bytes + smallPage - 1) / smallPage * smallPage;
-    std::byte* const pixels = mapOnHugePages(length);
+    std::byte* pixels = spares().take(length);
+    if (pixels == nullptr) {
+        pixels = mapOnHugePages(length);
+    }
     if (pixels == nullptr) {
         return QImage(width, height, format);
     }

@@ -48,4 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{40, 30, QImage::Format_RGB32},      // well below one
                       SizeCase{816, 1056, QImage::Format_RGB16})); // not 32-bit pixels
 
+// A run of pages paints each on the memory of the page before, already faulted in.
+TEST(PageImage, TakesTheMemoryOfAPageOfTheSameSizeThatIsGone) {
+    QImage first = newPageImage(816, 1056);
+    first.fill(Qt::red);
+    const uchar* memory = first.constBits();
+    first = QImage();
+    QImage second = newPageImage(816, 1056);
+    EXPECT_EQ(second.constBits(), memory);
+    second.fill(Qt::white);
+    EXPECT_EQ(second.pixel(815, 1055), qRgb(255, 255, 255));
+    EXPECT_NE(newPageImage(816, 1056).constBits(), memory); // not while the second holds it
+}
+
 } // namespace
