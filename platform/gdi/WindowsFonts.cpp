@@ -5,10 +5,9 @@
 #include <QFontDatabase>
 
 #include <cmath>
-#include <ft2build.h>
+#include <freetype/freetype.h>
+#include <freetype/ftoutln.h>
 #include <vector>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
 
 namespace platform {
 
