@@ -70,3 +70,26 @@ function(valmor_add_present_subdirectories)
         endif()
     endforeach()
 endfunction()
+
+# valmor_private_module(MODULE USER PREFIX)
+# A module the programs load by name when one feature needs it (platform/core/PrivateModule.h):
+# installs the MODULE target in the programs' private folder and tells the library USER where
+# it is, as PREFIX_FROM_PROGRAM (from the installed programs' folder), PREFIX_BUILT (in this
+# build tree) and VALMOR_BUILD_TREE. The folder is the multiarch one where there is one: its
+# libraries' folder, unlike lib/valmor, is no concern of the dynamic linker's cache.
+function(valmor_private_module module user prefix)
+    include(GNUInstallDirs)
+    if(CMAKE_LIBRARY_ARCHITECTURE)
+        set(folder lib/${CMAKE_LIBRARY_ARCHITECTURE}/valmor)
+    else()
+        set(folder ${CMAKE_INSTALL_LIBDIR}/valmor)
+    endif()
+    install(TARGETS ${module} LIBRARY DESTINATION ${folder})
+    file(RELATIVE_PATH from_program
+         ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${folder})
+    target_compile_definitions(${user} PRIVATE
+        ${prefix}_FROM_PROGRAM="${from_program}/$<TARGET_FILE_NAME:${module}>"
+        ${prefix}_BUILT="$<TARGET_FILE:${module}>"
+        VALMOR_BUILD_TREE="${PROJECT_BINARY_DIR}")
+    add_dependencies(${user} ${module})
+endfunction()

@@ -1,12 +1,9 @@
 #include "platform/pdf/PdfJoin.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/PrivateModule.h"
 #include "platform/pdf/PdfJoinModule.h"
 
-#include <algorithm>
-#include <dlfcn.h>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -15,43 +12,10 @@ namespace {
 
 using JoinFunction = decltype(&valmor_join_pdf_documents);
 
-std::filesystem::path executableFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
-}
-
-/// Where the module may be: beside the installed program, and in the build tree for a program
-/// that runs from there (never for an installed one: that folder is no part of it).
-std::vector<std::filesystem::path> moduleCandidates() {
-    const std::filesystem::path folder = executableFolder();
-    if (folder.empty()) {
-        return {};
-    }
-    std::vector<std::filesystem::path> candidates{folder / VALMOR_PDF_JOIN_FROM_PROGRAM};
-    const std::filesystem::path buildTree = VALMOR_BUILD_TREE;
-    const auto [end, unused] =
-        std::mismatch(buildTree.begin(), buildTree.end(), folder.begin(), folder.end());
-    if (end == buildTree.end()) {
-        candidates.emplace_back(VALMOR_PDF_JOIN_BUILT);
-    }
-    return candidates;
-}
-
 JoinFunction loadJoin() {
-    static const JoinFunction join = []() -> JoinFunction {
-        for (const std::filesystem::path& candidate : moduleCandidates()) {
-            void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (module == nullptr) {
-                continue;
-            }
-            if (void* symbol = dlsym(module, kValmorPdfJoinSymbol)) {
-                return reinterpret_cast<JoinFunction>(symbol); // loaded for the program's life
-            }
-            dlclose(module);
-        }
-        return nullptr;
-    }();
+    static const auto join = reinterpret_cast<JoinFunction>(loadPrivateModuleSymbol(
+        {VALMOR_PDF_JOIN_FROM_PROGRAM, VALMOR_PDF_JOIN_BUILT, VALMOR_BUILD_TREE},
+        kValmorPdfJoinSymbol));
     return join;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
-#include <zip.h>
+#include "platform/core/PrivateModule.h"
+#include "platform/zip/ZipModule.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,8 +16,21 @@ namespace platform {
 
 namespace {
 
+/// libzip's functions, from the module that links it; null when the module is missing.
+const ValmorZipFunctions* zipLibrary() {
+    using Table = decltype(&valmor_zip_functions);
+    static const ValmorZipFunctions* const functions = [] {
+        const auto table = reinterpret_cast<Table>(loadPrivateModuleSymbol(
+            {VALMOR_ZIP_MODULE_FROM_PROGRAM, VALMOR_ZIP_MODULE_BUILT, VALMOR_BUILD_TREE},
+            kValmorZipSymbol));
+        return table != nullptr ? table() : nullptr;
+    }();
+    return functions;
+}
+
 struct ZipFileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    const ValmorZipFunctions* zip;
+    void operator()(zip_file_t* file) const { zip->close(file); }
 };
 
 [[noreturn]] void throwWriteError(const std::filesystem::path& target) {
@@ -87,23 +101,28 @@ private:
 
 } // namespace
 
-TZipArchive::TZipArchive(const std::filesystem::path& path) {
+TZipArchive::TZipArchive(const std::filesystem::path& path)
+    : zip_(zipLibrary()) {
+    if (zip_ == nullptr) {
+        throw EZipError("Cannot open archive \"" + path.string() +
+                        "\": the module that reads ZIP archives is missing");
+    }
     int error = 0;
-    archive_ = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    archive_ = zip_->open(path.c_str(), ZIP_RDONLY, &error);
     if (archive_ == nullptr) {
         zip_error_t detail;
-        zip_error_init_with_code(&detail, error);
+        zip_->errorInit(&detail, error);
         const std::string message =
-            "Cannot open archive \"" + path.string() + "\": " + zip_error_strerror(&detail);
-        zip_error_fini(&detail);
+            "Cannot open archive \"" + path.string() + "\": " + zip_->errorText(&detail);
+        zip_->errorFini(&detail);
         throw EZipError(message);
     }
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    const zip_int64_t count = zip_->entryCount(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive_, index, ZIP_FL_ENC_GUESS, &stat) != 0 ||
+        zip_->statInit(&stat);
+        if (zip_->statIndex(archive_, index, ZIP_FL_ENC_GUESS, &stat) != 0 ||
             (stat.valid & ZIP_STAT_NAME) == 0) {
             continue;
         }
@@ -119,7 +138,7 @@ TZipArchive::TZipArchive(const std::filesystem::path& path) {
 }
 
 TZipArchive::~TZipArchive() {
-    zip_discard(archive_);
+    zip_->discard(archive_);
 }
 
 TExtractedEntry::TExtractedEntry(std::filesystem::path written, std::filesystem::path target,
@@ -156,9 +175,10 @@ TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
     if (entry.encrypted) {
         throw EZipEntryEncrypted("The entry \"" + entry.name + "\" is encrypted");
     }
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_, entry.index, 0));
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_->openIndex(archive_, entry.index, 0),
+                                                    ZipFileCloser{zip_});
     if (!file) {
-        const int code = zip_error_code_zip(zip_get_error(archive_));
+        const int code = zip_->errorCode(zip_->error(archive_));
         if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP) {
             throw EZipEntryEncrypted("The entry \"" + entry.name + "\" is encrypted");
         }
@@ -168,7 +188,7 @@ TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
     std::uint64_t written = 0;
     char buffer[64 * 1024];
     for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        const zip_int64_t n = zip_->read(file.get(), buffer, sizeof buffer);
         if (n < 0) {
             throw EZipEntryDamaged("The entry \"" + entry.name + "\" is damaged");
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct zip;
+struct ValmorZipFunctions;
 
 namespace platform {
 
@@ -99,6 +100,7 @@ public:
                                   std::uint64_t maxBytes) const;
 
 private:
+    const ValmorZipFunctions* zip_;
     zip* archive_ = nullptr;
     std::vector<TZipEntry> entries_;
 };

@@ -37,6 +37,17 @@ two_pages=${VALMOR_TEST_SOURCE_DIR:?}/tests/fixtures/snapshots/page-300-inches.v
     fail "the unpacked snaptool cannot write a PDF in parts"
 grep -aq '/ID' "$work/joined.pdf" || fail "the unpacked snaptool did not join its parts"
 
+# Packages are read by a module of their own as well: the unpacked snaptool must find it to
+# expand one.
+mkdir "$work/package"
+cp "$two_pages" "$work/package/claim.VFP"
+(cd "$work/package" && zip -q claim.VPZ claim.VFP && rm claim.VFP) ||
+    fail "zip cannot make a package"
+"$root/usr/bin/snaptool" expand "$work/package/claim.VPZ" >/dev/null ||
+    fail "the unpacked snaptool cannot expand a package"
+cmp -s "$two_pages" "$work/package/claim.VFP" ||
+    fail "the expanded snapshot differs from the packed one"
+
 for file in \
     usr/bin/Snapview usr/bin/CheckAdjustrack usr/bin/checkadjustrack-session usr/bin/atcheck \
     usr/share/applications/snapview.desktop usr/share/applications/checkadjustrack.desktop \
@@ -50,6 +61,8 @@ for file in \
 done
 set -- "$root"/usr/lib/*/valmor/libvalmor_pdf_join.so
 [ -f "$1" ] || fail "the package lacks the PDF joining module"
+set -- "$root"/usr/lib/*/valmor/libvalmor_zip.so
+[ -f "$1" ] || fail "the package lacks the package reading module"
 [ -x "$root/usr/bin/checkadjustrack-session" ] || fail "checkadjustrack-session is not executable"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/xdg/autostart/checkadjustrack.desktop ||
     fail "the autostart entry is not a conffile"
