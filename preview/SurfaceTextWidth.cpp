@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -32,53 +34,91 @@ platform::gdi::LogFont requestFor(const TRPTextFont& font) {
     return request;
 }
 
-/// Everything a width depends on but the text, as one key.
-std::string fontKey(const platform::gdi::Surface& surface, const TRPTextFont& font) {
-    std::string key = typeid(surface).name();
-    key += '\0';
-    key += font.Name;
-    key += '\0';
-    key += std::to_string(font.CharSet) + ',' + std::to_string(font.Pitch) + ',' +
-           std::to_string(std::max(1, font.Height)) + (font.Bold ? "B" : "") +
-           (font.Italic ? "I" : "") + (font.Underline ? "U" : "") + (font.StrikeOut ? "S" : "");
-    key += '\0';
-    return key;
-}
+/// Everything a width depends on but the text.
+struct FontIdentity {
+    std::type_index surface;
+    TRPTextFont font; // its height at least one pixel, as measured
+    friend bool operator==(const FontIdentity&, const FontIdentity&) = default;
+};
+
+struct FontIdentityHash {
+    std::size_t operator()(const FontIdentity& id) const {
+        const TRPTextFont& f = id.font;
+        const std::size_t flags = std::size_t{f.CharSet} | std::size_t{f.Pitch} << 8 |
+                                  std::size_t{f.Bold} << 16 | std::size_t{f.Italic} << 17 |
+                                  std::size_t{f.Underline} << 18 | std::size_t{f.StrikeOut} << 19;
+        std::size_t hash = std::hash<std::string>{}(f.Name);
+        for (const std::size_t part : {id.surface.hash_code(), std::size_t(f.Height), flags}) {
+            hash = hash * 31 + part;
+        }
+        return hash;
+    }
+};
+
+/// Texts looked up by view, without making a string of each.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
 
 class WidthMemory {
 public:
     int width(platform::gdi::Surface& surface, std::string_view text, const TRPTextFont& font) {
-        std::string key = fontKey(surface, font);
-        const std::size_t fontPart = key.size();
-        key.append(text);
-        if (const auto known = widths_.find(key); known != widths_.end()) {
+        FontIdentity id{typeid(surface), font};
+        id.font.Height = std::max(1, font.Height);
+        Measured& measured = measuredFor(surface, id);
+        if (const auto known = measured.widths.find(text); known != measured.widths.end()) {
             return known->second;
         }
-        auto made = fonts_.find(key.substr(0, fontPart));
-        if (made == fonts_.end()) {
-            if (fonts_.size() >= kMaxFonts) {
-                fonts_.clear();
-            }
-            made =
-                fonts_.emplace(key.substr(0, fontPart), surface.createFont(requestFor(font))).first;
-        }
-        if (!made->second) {
+        if (!measured.font) {
             return 0;
         }
         const platform::gdi::FontPtr previous = surface.font();
-        surface.selectFont(made->second);
+        surface.selectFont(measured.font);
         const int width = surface.textExtent(platform::ansiToUtf8(text)).cx;
         surface.selectFont(previous);
-        if (widths_.size() >= kMaxWidths) {
-            widths_.clear();
+        if (widthCount_ >= kMaxWidths) {
+            for (auto& [unused, each] : fonts_) {
+                each.widths.clear();
+            }
+            widthCount_ = 0;
         }
-        widths_.emplace(std::move(key), width);
+        measured.widths.emplace(text, width);
+        ++widthCount_;
         return width;
     }
 
 private:
-    std::unordered_map<std::string, platform::gdi::FontPtr> fonts_;
-    std::unordered_map<std::string, int> widths_;
+    struct Measured {
+        platform::gdi::FontPtr font;
+        std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
+    };
+
+    /// The font's memory, made on first use. Texts come in runs of one font, so the last one
+    /// asked for is checked first.
+    Measured& measuredFor(platform::gdi::Surface& surface, const FontIdentity& id) {
+        if (last_ != nullptr && lastId_ == id) {
+            return *last_;
+        }
+        auto found = fonts_.find(id);
+        if (found == fonts_.end()) {
+            if (fonts_.size() >= kMaxFonts) {
+                fonts_.clear();
+                widthCount_ = 0;
+            }
+            found = fonts_.emplace(id, Measured{surface.createFont(requestFor(id.font)), {}}).first;
+        }
+        lastId_ = id;
+        last_ = &found->second; // the map's nodes stay where they are as it grows
+        return *last_;
+    }
+
+    std::unordered_map<FontIdentity, Measured, FontIdentityHash> fonts_;
+    std::size_t widthCount_ = 0;
+    FontIdentity lastId_{typeid(void), {}};
+    Measured* last_ = nullptr;
 };
 
 // Static initialisation runs on the thread that runs main().
