@@ -96,29 +96,21 @@ private:
         std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
     };
 
-    /// The font's memory, made on first use. Texts come in runs of one font, so the last one
-    /// asked for is checked first.
+    /// The font's memory, made on first use.
     Measured& measuredFor(platform::gdi::Surface& surface, const FontIdentity& id) {
-        if (last_ != nullptr && lastId_ == id) {
-            return *last_;
+        if (const auto found = fonts_.find(id); found != fonts_.end()) {
+            return found->second;
         }
-        auto found = fonts_.find(id);
-        if (found == fonts_.end()) {
-            if (fonts_.size() >= kMaxFonts) {
-                fonts_.clear();
-                widthCount_ = 0;
-            }
-            found = fonts_.emplace(id, Measured{surface.createFont(requestFor(id.font)), {}}).first;
+        if (fonts_.size() >= kMaxFonts) {
+            fonts_.clear();
+            widthCount_ = 0;
         }
-        lastId_ = id;
-        last_ = &found->second; // the map's nodes stay where they are as it grows
-        return *last_;
+        return fonts_.emplace(id, Measured{surface.createFont(requestFor(id.font)), {}})
+            .first->second;
     }
 
     std::unordered_map<FontIdentity, Measured, FontIdentityHash> fonts_;
     std::size_t widthCount_ = 0;
-    FontIdentity lastId_{typeid(void), {}};
-    Measured* last_ = nullptr;
 };
 
 // Static initialisation runs on the thread that runs main().
