@@ -893,8 +893,21 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         path_.addPath(place.map(glyphs));
     } else {
         QPainter& p = *painter_;
-        p.save();
-        p.setWorldTransform(world());
+        QTransform place;
+        place.translate(at.x, at.y);
+        place.rotate(-f.angleDegrees());
+        const QTransform mapping = place * world();
+        // Upright text on the device's own grid is placed by its origin and the painter's
+        // mapping stays as it is: a vector device would otherwise write its whole graphics
+        // state out before and after every text. The painter keeps the text's font and pen;
+        // everything else that draws sets its own.
+        const bool byOrigin = !options.clipped && mapping.type() <= QTransform::TxTranslate &&
+                              worldIsIdentity() && p.worldTransform().isIdentity();
+        const QPointF shift = byOrigin ? QPointF(at.x, at.y) : QPointF();
+        if (!byOrigin) {
+            p.save();
+            p.setWorldTransform(world());
+        }
         const QRect box(options.rect.normalized().left, options.rect.normalized().top,
                         options.rect.normalized().width(), options.rect.normalized().height());
         if (options.clipped) {
@@ -903,12 +916,11 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         if (options.opaque && !box.isEmpty()) {
             p.fillRect(box, toQColor(state_.bkColor));
         }
-        QTransform place;
-        place.translate(at.x, at.y);
-        place.rotate(-f.angleDegrees());
-        p.setWorldTransform(place * world());
+        if (!byOrigin) {
+            p.setWorldTransform(mapping);
+        }
         if (state_.bkMode == BkMode::Opaque && width > 0) {
-            p.fillRect(QRectF(dx, baseline - tm.ascent, width, tm.height),
+            p.fillRect(QRectF(dx, baseline - tm.ascent, width, tm.height).translated(shift),
                        toQColor(state_.bkColor));
         }
         p.setFont(f.qfont());
@@ -916,7 +928,6 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         // Qt renders glyphs into a cache and fails on glyphs of tens of thousands of pixels, or
         // squeezed to under a pixel one way, both of which a picture's mapping can ask for;
         // such text is filled as outlines instead.
-        const QTransform& mapping = p.worldTransform();
         // The mapping's largest and smallest stretch (its singular values) bound the glyph.
         const double a = mapping.m11(), b = mapping.m12(), c = mapping.m21(), d = mapping.m22();
         const double squares = a * a + b * b + c * c + d * d;
@@ -936,6 +947,7 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         const double largest = widen * em * std::max(1.0, stretchMost);
         const bool asOutlines = !keepsProportions || largest > 4096 || stretchLeast * em < 2;
         const auto draw = [&](QPointF textOrigin, const QString& piece) {
+            textOrigin += shift;
             if (!asOutlines) {
                 p.drawText(textOrigin, piece);
                 return;
@@ -956,7 +968,9 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
                 x += advances[i];
             }
         }
-        p.restore();
+        if (!byOrigin) {
+            p.restore();
+        }
     }
     if (align.updateCurrentPosition) {
         if (align.horizontal == HorizontalAlign::Left) {
