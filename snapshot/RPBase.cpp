@@ -348,7 +348,41 @@ preview::TRPTextFont TBaseReport::TextFont() const {
 
 // --- Text line -------------------------------------------------------------------------------
 
+double TBaseReport::CurrentX() const {
+    SettleTextAdvance();
+    return currentX_;
+}
+
+void TBaseReport::SetCurrentX(double x) {
+    pendingAdvance_.reset();
+    currentX_ = x;
+}
+
+void TBaseReport::AdvancePastText(std::string_view text, double share) {
+    SettleTextAdvance();
+    pendingAdvance_ = PendingAdvance{.text = std::string(text),
+                                     .font = TextFont(),
+                                     .device = device_,
+                                     .scaleX = scaleX_,
+                                     .xdpiTimes100 = xdpi_ * 100,
+                                     .unitsFactor = unitsFactor_,
+                                     .share = share,
+                                     .zoomedScale = scaleX_ * zoom_ / 10000};
+}
+
+void TBaseReport::SettleTextAdvance() const {
+    if (!pendingAdvance_) {
+        return;
+    }
+    const PendingAdvance& owed = *pendingAdvance_;
+    const int pixels = std::max(0, owed.device->TextWidth(owed.text, owed.font));
+    const double width = pixels * owed.scaleX / owed.xdpiTimes100 * owed.unitsFactor;
+    currentX_ += width * owed.share / owed.zoomedScale;
+    pendingAdvance_.reset();
+}
+
 void TBaseReport::GotoXY(double x, double y) {
+    pendingAdvance_.reset();
     currentX_ = x;
     lineY_ = y;
 }

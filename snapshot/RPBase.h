@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -221,9 +222,9 @@ public:
     preview::TRPTextFont TextFont() const;
 
     /// Text line position in report units.
-    double CurrentX() const { return currentX_; }
+    double CurrentX() const;
     double LineY() const { return lineY_; }
-    void SetCurrentX(double x) { currentX_ = x; }
+    void SetCurrentX(double x);
     void SetLineY(double y) { lineY_ = y; }
     void GotoXY(double x, double y);
     /// Inches: extent above and below the text line, and the line spacing.
@@ -357,6 +358,14 @@ protected:
     void setPrinting(bool on) { printing_ = on; }
     void setPageSkipped(bool on) { pageSkipped_ = on; }
     const std::map<std::string, std::string, std::less<>>& variables() const { return variables_; }
+    /// Moves CurrentX past `share` of the width of `text` (no font codes) in the current
+    /// upright font, as drawing it at 100 % horizontal scale of the zoom would. The text is
+    /// measured when the position is next read: most texts are placed by position, and
+    /// measuring one costs as much as drawing it.
+    void AdvancePastText(std::string_view text, double share);
+    /// Measures an advance still owed to CurrentX while the device can measure it as it
+    /// could when the text was drawn (before its page or its measuring surface goes).
+    void SettleTextAdvance() const;
     /// Current position of MoveTo/LineTo in report units.
     TPagePoint penPosition() const { return penPosition_; }
     void setPenPosition(TPagePoint position) { penPosition_ = position; }
@@ -387,7 +396,20 @@ private:
     TBrushState brush_;
     TFontRecord font_;
     bool fontChanged_ = true;
-    double currentX_ = 0;
+    /// What a drawn text still adds to currentX_, with everything its width depends on.
+    struct PendingAdvance {
+        std::string text;
+        preview::TRPTextFont font;
+        const preview::TRPBaseDevice* device = nullptr;
+        // The factors of TextWidth() and of the move, kept apart to round as they do.
+        double scaleX = 100;
+        double xdpiTimes100 = 30000;
+        double unitsFactor = 1;
+        double share = 1;
+        double zoomedScale = 1;
+    };
+    mutable std::optional<PendingAdvance> pendingAdvance_;
+    mutable double currentX_ = 0;
     double lineY_ = 0;
     double lineAscent_ = 0;
     double lineDescent_ = 0;

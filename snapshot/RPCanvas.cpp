@@ -305,9 +305,14 @@ void TCanvasReport::drawPlain(gdi::Surface& surface, std::string_view text, doub
     }
 
     SetCurrentX(x);
-    if (align != Align::Right) {
-        const double width = TextWidth(text);
-        advanceBy(align == Align::Left ? width : width / 2);
+    if (align == Align::Right) {
+        return;
+    }
+    const double share = align == Align::Left ? 1.0 : 0.5;
+    if (Font().Rotation == 0 && !HasFontCodes(text)) {
+        AdvancePastText(text, share);
+    } else {
+        advanceBy(TextWidth(text) * share);
     }
 }
 

@@ -133,6 +133,8 @@ void TFilePrinter::PlayPage(std::uint16_t n) {
     for (std::uint8_t code = in.readU8(); code != opPageEnd; code = in.readU8()) {
         playRecord(code);
     }
+    // The page's measuring surface may not outlive it.
+    SettleTextAdvance();
     if (pendingOrientation_ != poDefault) {
         SetOrientation(pendingOrientation_);
         Device().SetOrientation(pendingOrientation_);

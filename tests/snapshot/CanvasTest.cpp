@@ -304,6 +304,25 @@ TEST_F(CanvasTest, AdvancesTheCurrentXByTheAlignment) {
                             "setTextAlign(Right,Baseline)", "extTextOut(500,101,\"Total\")"));
 }
 
+TEST_F(CanvasTest, AdvancesByTheFontTheTextWasDrawnInWhateverComesBeforeTheXIsRead) {
+    start();
+    canvas.SetLineY(1);
+    // 5 bytes of 7 pixels; in bold they would be 8 pixels each.
+    canvas.TextFromLeft("Total", 1);
+    canvas.SetFontBold(true);
+    EXPECT_DOUBLE_EQ(canvas.CurrentX(), 1.35);
+    canvas.TextCentered("Total", 3);
+    canvas.SetFontBold(false);
+    EXPECT_DOUBLE_EQ(canvas.CurrentX(), 3.2);
+    // A position set after the text replaces its advance.
+    canvas.TextFromLeft("Total", 1);
+    canvas.SetCurrentX(4);
+    EXPECT_DOUBLE_EQ(canvas.CurrentX(), 4);
+    canvas.TextFromLeft("Total", 1);
+    canvas.GotoXY(6, 2);
+    EXPECT_DOUBLE_EQ(canvas.CurrentX(), 6);
+}
+
 TEST_F(CanvasTest, DrawsTextsAsUtf8InTheFontColourAndRestoresTheSurface) {
     start();
     canvas.SetFontColor(0x0000FF);
