@@ -923,7 +923,10 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
             p.fillRect(QRectF(dx, baseline - tm.ascent, width, tm.height).translated(shift),
                        toQColor(state_.bkColor));
         }
-        p.setFont(f.qfont());
+        // Setting a font makes the painter look its engine up again, even for the same font.
+        if (!byOrigin || !(p.font() == f.qfont())) {
+            p.setFont(f.qfont());
+        }
         p.setPen(toQColor(state_.textColor));
         // Qt renders glyphs into a cache and fails on glyphs of tens of thousands of pixels, or
         // squeezed to under a pixel one way, both of which a picture's mapping can ask for;
