@@ -358,10 +358,9 @@ protected:
     void setPrinting(bool on) { printing_ = on; }
     void setPageSkipped(bool on) { pageSkipped_ = on; }
     const std::map<std::string, std::string, std::less<>>& variables() const { return variables_; }
-    /// Moves CurrentX past `share` of the width of `text` (no font codes) in the current
-    /// upright font, as drawing it at 100 % horizontal scale of the zoom would. The text is
-    /// measured when the position is next read: most texts are placed by position, and
-    /// measuring one costs as much as drawing it.
+    /// Moves CurrentX past `share` of the width TextWidth() gives `text` (a run without font
+    /// codes) in the current upright font. The text is measured when the position is next
+    /// read: most texts are placed by position, and measuring one costs as much as drawing it.
     void AdvancePastText(std::string_view text, double share);
     /// Measures an advance still owed to CurrentX while the device can measure it as it
     /// could when the text was drawn (before its page or its measuring surface goes).
