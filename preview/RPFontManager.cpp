@@ -2,7 +2,9 @@
 
 #include "platform/gdi/FontMeasure.h"
 
+#include <bitset>
 #include <cmath>
+#include <vector>
 
 namespace preview {
 
@@ -34,12 +36,42 @@ std::string keyWithoutPitch(const TRPTextFont& font) {
 
 } // namespace
 
+TRPTrueTypeFontHandler::TRPTrueTypeFontHandler(platform::gdi::LogFont request)
+    : request_(std::move(request)) {
+    for (std::atomic<int>& advance : advances_) {
+        advance.store(kUnmeasured, std::memory_order_relaxed);
+    }
+}
+
 long long TRPTrueTypeFontHandler::TableWidth(std::string_view text) const {
     long long sum = 0;
     for (const char c : text) {
-        sum += advances_[static_cast<unsigned char>(c)];
+        std::atomic<int>& advance = advances_[static_cast<unsigned char>(c)];
+        int pixels = advance.load(std::memory_order_acquire);
+        if (pixels == kUnmeasured) {
+            measureCodesOf(text);
+            pixels = advance.load(std::memory_order_acquire);
+        }
+        sum += pixels;
     }
     return sum;
+}
+
+void TRPTrueTypeFontHandler::measureCodesOf(std::string_view text) const {
+    const std::lock_guard guard(measuring_);
+    std::bitset<256> wanted;
+    std::vector<unsigned char> codes;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (!wanted[code] && advances_[code].load(std::memory_order_relaxed) == kUnmeasured) {
+            wanted[code] = true;
+            codes.push_back(code);
+        }
+    }
+    const std::vector<int> measured = platform::gdi::measureAnsiAdvances(request_, codes);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        advances_[codes[i]].store(measured[i], std::memory_order_release);
+    }
 }
 
 TRPFontManager& TRPFontManager::Instance() {
@@ -73,14 +105,14 @@ const TRPFontHandler& TRPFontManager::handlerFor(const TRPTextFont& font) {
     auto found = handlers_.find(key);
     if (found == handlers_.end()) {
         const bool fixed = key.ends_with("|F");
-        const platform::gdi::AnsiAdvances measured =
-            platform::gdi::measureAnsiAdvances(tableRequest(font, fixed));
+        platform::gdi::LogFont request = tableRequest(font, fixed);
         std::unique_ptr<TRPFontHandler> handler;
         if (fixed) {
+            const unsigned char letterA = 'A';
             handler = std::make_unique<TRPNonProportionalFontHandler>(
-                measured.advances[static_cast<unsigned char>('A')]);
+                platform::gdi::measureAnsiAdvances(request, {&letterA, 1}).front());
         } else {
-            handler = std::make_unique<TRPTrueTypeFontHandler>(measured.advances);
+            handler = std::make_unique<TRPTrueTypeFontHandler>(std::move(request));
         }
         found = handlers_.emplace(key, std::move(handler)).first;
     }

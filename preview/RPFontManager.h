@@ -1,18 +1,21 @@
 // TRPFontManager: text widths on the screen from per-font width tables instead of device
 // measurements.
 //
-// Each distinct font (name, character set, bold, italic, pitch) is measured once, at a
-// character height of 600 pixels, and kept until the program ends; a text's width at any
-// height is then a sum over its bytes scaled from 600 pixels. Underline, strike-out,
-// superscript, subscript and rotation do not change widths and are not part of the key.
+// Each distinct font (name, character set, bold, italic, pitch) is measured at a character
+// height of 600 pixels, each code once when a text first uses it, and kept until the program
+// ends; a text's width at any height is then a sum over its bytes scaled from 600 pixels.
+// Underline, strike-out, superscript, subscript and rotation do not change widths and are not part
+// of the key.
 //
 // One manager serves the whole program; its lookup is guarded by a lock so that measuring
 // from more than one thread is safe.
 #pragma once
 
+#include "platform/gdi/GdiTypes.h"
 #include "preview/RPDevice.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,15 +35,22 @@ public:
     virtual long long TableWidth(std::string_view text) const = 0;
 };
 
-/// A variable-pitch font: the advance of each of the 256 character codes.
+/// A variable-pitch font: the advance of each of the 256 character codes, each measured when
+/// a text first needs it. Texts may be measured from several threads at once.
 class TRPTrueTypeFontHandler final : public TRPFontHandler {
 public:
-    explicit TRPTrueTypeFontHandler(const std::array<int, 256>& advances)
-        : advances_(advances) {}
+    /// `request` is the font at FontTableHeight pixels.
+    explicit TRPTrueTypeFontHandler(platform::gdi::LogFont request);
     long long TableWidth(std::string_view text) const override;
 
 private:
-    std::array<int, 256> advances_;
+    static constexpr int kUnmeasured = -1;
+    /// Measures the codes of `text` not measured yet.
+    void measureCodesOf(std::string_view text) const;
+
+    platform::gdi::LogFont request_;
+    mutable std::array<std::atomic<int>, 256> advances_;
+    mutable std::mutex measuring_;
 };
 
 /// A fixed-pitch font: every character is as wide as the letter A.

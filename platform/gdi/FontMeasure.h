@@ -5,6 +5,8 @@
 #include "platform/gdi/GdiTypes.h"
 
 #include <array>
+#include <span>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -17,6 +19,11 @@ struct AnsiAdvances {
 
 /// Needs a QGuiApplication.
 AnsiAdvances measureAnsiAdvances(const LogFont& logFont);
+
+/// The advances of just `codes`, in order, as measureAnsiAdvances() gives them: a code the
+/// face lacks sends the toolkit through its fallback faces, which costs more than measuring
+/// the codes a text uses. Needs a QGuiApplication.
+std::vector<int> measureAnsiAdvances(const LogFont& logFont, std::span<const unsigned char> codes);
 
 /// Whether the face the request finds is fixed-pitch: measureAnsiAdvances(logFont).fixedPitch
 /// without the 256 measurements. Needs a QGuiApplication.
