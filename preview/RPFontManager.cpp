@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace preview {

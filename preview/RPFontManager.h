@@ -4,8 +4,8 @@
 // Each distinct font (name, character set, bold, italic, pitch) is measured at a character
 // height of 600 pixels, each code once when a text first uses it, and kept until the program
 // ends; a text's width at any height is then a sum over its bytes scaled from 600 pixels.
-// Underline, strike-out, superscript, subscript and rotation do not change widths and are not part
-// of the key.
+// Underline, strike-out, superscript, subscript and rotation do not change widths and are
+// not part of the key.
 //
 // One manager serves the whole program; its lookup is guarded by a lock so that measuring
 // from more than one thread is safe.
