@@ -307,7 +307,7 @@ TEST_F(CanvasTest, AdvancesTheCurrentXByTheAlignment) {
 TEST_F(CanvasTest, AdvancesByTheFontTheTextWasDrawnInWhateverComesBeforeTheXIsRead) {
     start();
     canvas.SetLineY(1);
-    // 5 bytes of 7 pixels; in bold they would be 8 pixels each.
+    // "Total" is 5 bytes of 7 pixels, of 8 in bold; each text is measured in its own font.
     canvas.TextFromLeft("Total", 1);
     canvas.SetFontBold(true);
     EXPECT_DOUBLE_EQ(canvas.CurrentX(), 1.35);
