@@ -30,6 +30,12 @@ bool parseNumber(const std::string& text, Number& out) {
     return error == std::errc() && stop == end;
 }
 
+/// A width of `pixels` on a device of `xdpi` in report units, at horizontal scale `scaleX` (in
+/// percent): what TextWidth() gives, and what an advance owed since a text was drawn adds up to.
+double widthInReportUnits(int pixels, double scaleX, double xdpi, double unitsFactor) {
+    return pixels * scaleX / (xdpi * 100) * unitsFactor;
+}
+
 } // namespace
 
 std::uint64_t TGraphicRef::nextSerial() {
@@ -364,10 +370,10 @@ void TBaseReport::AdvancePastText(std::string_view text, double share) {
                                      .font = TextFont(),
                                      .device = device_,
                                      .scaleX = scaleX_,
-                                     .xdpiTimes100 = xdpi_ * 100,
+                                     .xdpi = xdpi_,
                                      .unitsFactor = unitsFactor_,
                                      .share = share,
-                                     .zoomedScale = scaleX_ * zoom_ / 10000};
+                                     .zoomedScaleX = zoomedScaleX()};
 }
 
 void TBaseReport::SettleTextAdvance() const {
@@ -376,8 +382,8 @@ void TBaseReport::SettleTextAdvance() const {
     }
     const PendingAdvance& owed = *pendingAdvance_;
     const int pixels = std::max(0, owed.device->TextWidth(owed.text, owed.font));
-    const double width = pixels * owed.scaleX / owed.xdpiTimes100 * owed.unitsFactor;
-    currentX_ += width * owed.share / owed.zoomedScale;
+    const double width = widthInReportUnits(pixels, owed.scaleX, owed.xdpi, owed.unitsFactor);
+    currentX_ += width * owed.share / owed.zoomedScaleX;
     pendingAdvance_.reset();
 }
 
@@ -642,7 +648,7 @@ int TBaseReport::TextWidthPixels(std::string_view text) {
 }
 
 double TBaseReport::TextWidth(std::string_view text) {
-    return TextWidthPixels(text) * scaleX_ / (xdpi_ * 100) * unitsFactor_;
+    return widthInReportUnits(TextWidthPixels(text), scaleX_, xdpi_, unitsFactor_);
 }
 
 // --- Variables -------------------------------------------------------------------------------

@@ -365,6 +365,8 @@ protected:
     /// Measures an advance still owed to CurrentX while the device can measure it as it
     /// could when the text was drawn (before its page or its measuring surface goes).
     void SettleTextAdvance() const;
+    /// What a width on the device, in report units, is divided by to move CurrentX.
+    double zoomedScaleX() const { return scaleX_ * zoom_ / 10000; }
     /// Current position of MoveTo/LineTo in report units.
     TPagePoint penPosition() const { return penPosition_; }
     void setPenPosition(TPagePoint position) { penPosition_ = position; }
@@ -400,12 +402,12 @@ private:
         std::string text;
         preview::TRPTextFont font;
         const preview::TRPBaseDevice* device = nullptr;
-        // The factors of TextWidth() and of the move, kept apart to round as they do.
+        // The factors of TextWidth() and of the move as they were when the text was drawn.
         double scaleX = 100;
-        double xdpiTimes100 = 30000;
+        double xdpi = 300;
         double unitsFactor = 1;
         double share = 1;
-        double zoomedScale = 1;
+        double zoomedScaleX = 1;
     };
     mutable std::optional<PendingAdvance> pendingAdvance_;
     mutable double currentX_ = 0;

@@ -246,7 +246,7 @@ bool TCanvasReport::RealiseFont(gdi::Surface& surface) {
 // --- Text ------------------------------------------------------------------------------------
 
 void TCanvasReport::advanceBy(double amount) {
-    const double inches = amount / (ScaleX() * Zoom() / 10000);
+    const double inches = amount / zoomedScaleX();
     if (Font().Rotation == 0) {
         SetCurrentX(CurrentX() + inches);
         return;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,10 +36,10 @@ int expectedWidth(std::string_view text, const TRPTextFont& f) {
     request.weight = f.Bold ? 700 : 400;
     request.italic = f.Italic;
     request.faceName = f.Name;
-    const platform::gdi::AnsiAdvances table = platform::gdi::measureAnsiAdvances(request);
+    const std::vector<unsigned char> codes(text.begin(), text.end());
     long long sum = 0;
-    for (const char c : text) {
-        sum += table.advances[static_cast<unsigned char>(c)];
+    for (const int advance : platform::gdi::measureAnsiAdvances(request, codes)) {
+        sum += advance;
     }
     return static_cast<int>(std::nearbyint(double(sum) * f.Height / 600));
 }
