@@ -8,7 +8,11 @@
 #                 one process a page) against `mutool draw ... 1-200`;
 #   PDF           `snaptool pdf` of 2,000 text pages (in parts on every core, and in one part),
 #                 of ten of those pages, of the dense page and of a page of every record against
-#                 `mutool convert` of the same pages, and the PDF's size against the snapshot's.
+#                 `mutool convert` of the same pages, and the PDF's size against the snapshot's;
+#   toolkit floor the least a program on our toolkit does for a page (start, one font, one text
+#                 on a page image or a PDF page, or 3,000 texts on a PDF page) against MuPDF's
+#                 whole runs on the near-blank, every-record and dense pages: what no snaptool run
+#                 on those pages can go below.
 #
 #   bench/render-vs-mupdf.sh [BUILD_DIR]      (default build/release; needs mupdf-tools, hyperfine)
 #
@@ -35,11 +39,12 @@ for kind in dense blank text-pages every-record; do
     "$snaptool" pdf "$work/$kind.VFP" "${single[@]}" -o "$work/$kind.pdf"
 done
 
-compare() { # NAME OURS THEIRS
+pair() { # OUR_NAME OURS THEIR_NAME THEIRS
     hyperfine -N --warmup 2 --runs "$runs" --style basic --export-markdown "$work/row.md" \
-        -n "snaptool $1" "$2" -n "mutool $1" "$3" >/dev/null
+        -n "$1" "$2" -n "$3" "$4" >/dev/null
     tail -n 2 "$work/row.md"
 }
+compare() { pair "snaptool $1" "$2" "mutool $1" "$3"; } # NAME OURS THEIRS
 
 echo "| command | mean [ms] | min [ms] | max [ms] | relative |"
 echo "|:---|---:|---:|---:|---:|"
@@ -83,6 +88,14 @@ if [ ${#single[@]} -gt 0 ]; then
         "$snaptool pdf $work/text-pages.VFP -j 1 -o $work/ours.pdf" >/dev/null
     tail -n 1 "$work/row.md"
 fi
+
+floor=$build/bench/toolkit_floor
+pair "toolkit floor, one text on a page image" "$floor image" \
+    "mutool render near-blank 96 dpi" "mutool draw -q -r 96 -o $work/mupdf.png $work/blank.pdf 1"
+pair "toolkit floor, one text on a PDF page" "$floor pdf $work/floor.pdf" \
+    "mutool pdf every-record" "mutool convert -o $work/mupdf.pdf $work/every-record.pdf"
+pair "toolkit floor, 3,000 texts on a PDF page" "$floor pdf $work/floor.pdf 3000" \
+    "mutool pdf dense" "mutool convert -o $work/mupdf.pdf $work/dense.pdf"
 
 echo
 echo "| peak memory, dense page at 300 dpi | KiB |"
