@@ -6,8 +6,9 @@
 //
 //   toolkit_floor image                  (one text; the image is dropped, not encoded)
 //   toolkit_floor pdf OUT.pdf [TEXTS]    (TEXTS texts, default 1, in rows on one page)
+#include "bench/support/GuiApplication.h"
+
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,41 +24,41 @@ int usage() {
     return 2;
 }
 
-/// Draws `count` distinct short texts, ten to a row, as a report's columns of figures are.
-void drawTexts(QPainter& painter, int count) {
+/// Draws `count` distinct short texts, ten to a row, as a report's columns of figures are;
+/// 0 when the device took them all.
+int drawTexts(QPaintDevice& device, int count) {
+    QPainter painter(&device);
     painter.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     for (int i = 0; i < count; ++i) {
         painter.drawText(100 + (i % 10) * 900, 100 + (i / 10) * 40, QString::number(i * 7919));
     }
+    return painter.end() ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc >= 2 ? argv[1] : "";
+    const bool image = mode == "image" && argc == 2;
+    const bool pdf = mode == "pdf" && (argc == 3 || argc == 4);
+    if (!image && !pdf) {
+        return usage();
+    }
     int texts = 1;
-    if (mode == "pdf" && argc == 4) {
+    if (argc == 4) {
         const std::string_view count = argv[3];
         const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), texts);
         if (error != std::errc() || end != count.data() + count.size() || texts < 1) {
             return usage();
         }
-    } else if (!(mode == "image" && argc == 2) && !(mode == "pdf" && argc == 3)) {
-        return usage();
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    if (mode == "pdf") {
+    bench::needGuiApplication();
+    if (pdf) {
         QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
-        QPainter painter(&writer);
-        drawTexts(painter, texts);
-        return painter.end() ? 0 : 1;
+        return drawTexts(writer, texts);
     }
     // A letter page at 96 dpi, the near-blank page's size.
-    QImage image(816, 1056, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    drawTexts(painter, texts);
-    return painter.end() ? 0 : 1;
+    QImage page(816, 1056, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    return drawTexts(page, texts);
 }
