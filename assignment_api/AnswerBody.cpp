@@ -31,8 +31,8 @@ bool AnswerBody::append(std::string_view piece) {
 
 void AnswerBody::growFor(std::size_t needed) {
     const std::size_t current = text_.capacity();
-    // Doubling a buffer beyond a quarter of the bound would copy more than half of it, or
-    // leave one that must be copied again later: the bound is taken at once instead.
+    // A buffer of more than half the bound would copy more than half of it when it grows
+    // again: past half, the bound is taken at once.
     std::size_t capacity = bound_;
     if (current <= bound_ / 4) {
         capacity = std::max({needed, 2 * current, kFirstCapacity});

@@ -7,18 +7,18 @@
 
 namespace assignment {
 
-/// Growing a buffer copies it into a larger one, and both are held while the copy runs. A
-/// string left to double as it fills would hold up to twice its bound when an endless answer
-/// reaches it; this body doubles only while the copy and the buffer it leaves fit in the bound
-/// together, and past that takes the bound itself, so that an answer never costs more memory
-/// than its bound, refused or not.
+/// Growing a buffer copies its text into a larger one, and the text lives twice while the copy
+/// runs. A string left to double as it fills holds up to twice its bound by the time an endless
+/// answer reaches the bound. This body doubles up to half the bound and then takes the bound
+/// itself, so that no growth copies more than half the bound: the text of an answer, refused
+/// or not, never takes more memory than the bound.
 class AnswerBody {
 public:
     explicit AnswerBody(std::size_t bound)
         : bound_(bound) {}
 
     /// Makes room at once for an answer that announced its size (within the bound), so that
-    /// it is read without a copy.
+    /// it is read without a copy. Once a piece has arrived, it changes nothing.
     void expect(std::size_t announced);
 
     /// Adds `piece`; false, the body left as it was, when that would take it past the bound.

@@ -112,7 +112,7 @@ struct Exchange {
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t bytes = size * count;
-    if (exchange.body.size() == 0 && exchange.contentLength) {
+    if (exchange.contentLength) {
         exchange.body.expect(*exchange.contentLength);
     }
     if (!exchange.body.append(std::string_view(data, bytes))) {

@@ -177,7 +177,7 @@ TEST_F(AtcheckTest, TheAnswerSizeBoundIsAnOption) {
 }
 
 TEST_F(AtcheckTest, AnswersHelpAndRefusesUnusableArguments) {
-    // Help prints the usage on stdout and succeeds, whatever else the line holds; unusable
+    // Help prints the usage on stdout and succeeds, whatever follows it; unusable
     // arguments exit with the usage status; a URL the client cannot use is a failure.
     const auto refused = run({"--verbose"});
     const std::string usage = refused.err.substr(refused.err.find('\n') + 1);

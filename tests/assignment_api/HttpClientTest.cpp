@@ -562,9 +562,9 @@ const std::string kChunkedHead =
     "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
 
 TEST_F(HttpClientTest, AnAnswerThatAnnouncesNoSizeIsHeldInNoMoreThanItsBound) {
-    // A buffer left to double as it fills ends up to twice the size of what it holds; held to
-    // the bound, an answer the bound refuses (an endless one, say) costs no more than the
-    // bound either.
+    // Left to double as it fills, the buffer of an answer that announces no size ends up to
+    // twice as large as the answer; held within the bound, an answer that the bound refuses
+    // (an endless one) costs no more than the bound either.
     struct Case {
         std::size_t bound;
         std::size_t piece;

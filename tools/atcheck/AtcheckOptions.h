@@ -34,7 +34,7 @@ struct UsageError {
 };
 
 /// Reads the arguments (without the program name). A request for help ends the reading, so
-/// that it is answered whatever else the line holds. Throws UsageError.
+/// that it is answered whatever follows it. Throws UsageError.
 Options parseArguments(const std::vector<std::string>& arguments);
 
 /// When the command line left the URL or the user empty, takes them from the check utility's
