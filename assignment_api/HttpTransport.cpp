@@ -1,6 +1,7 @@
 #include "assignment_api/HttpTransport.h"
 
 #include "BuildConstants.h"
+#include "assignment_api/AnswerBody.h"
 #include "platform/core/Errors.h"
 
 #include <curl/curl.h>
@@ -97,9 +98,11 @@ std::string standardReason(long status) {
 /// What the answer brought. Only the final answer counts: a challenge (401, 407) or an interim
 /// answer (100) has its own status line and headers, which must not leak into the final one's.
 struct Exchange {
-    std::size_t limit = 0;
+    explicit Exchange(std::size_t limit)
+        : body(limit) {}
+
+    AnswerBody body;
     bool tooLarge = false;
-    std::string body;
     std::string reason;
     std::optional<std::string> contentType;
     /// The size the answer announces; its body is read into one buffer of that size.
@@ -109,14 +112,13 @@ struct Exchange {
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t bytes = size * count;
-    if (bytes > exchange.limit - exchange.body.size()) {
+    if (exchange.contentLength) {
+        exchange.body.expect(*exchange.contentLength);
+    }
+    if (!exchange.body.append(std::string_view(data, bytes))) {
         exchange.tooLarge = true;
         return 0;
     }
-    if (exchange.body.empty() && exchange.contentLength) {
-        exchange.body.reserve(*exchange.contentLength);
-    }
-    exchange.body.append(data, bytes);
     return bytes;
 }
 
@@ -149,7 +151,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         const auto [end, failed] =
             std::from_chars(length->data(), length->data() + length->size(), announced);
         if (failed == std::errc::result_out_of_range ||
-            (failed == std::errc() && announced > exchange.limit)) {
+            (failed == std::errc() && announced > exchange.body.bound())) {
             // Refused before a byte of it is read: returning less than the line aborts.
             exchange.tooLarge = true;
             return 0;
@@ -226,8 +228,7 @@ std::string postSoapMessage(const HttpPost& request, const HttpSettings& setting
     }
     const std::string userAgent = "Adjustrack Check Utility/" + std::string(valmor::build::Version);
 
-    Exchange exchange;
-    exchange.limit = settings.maxAnswerBytes;
+    Exchange exchange(settings.maxAnswerBytes);
     char errorText[CURL_ERROR_SIZE] = {};
     CaFile caFile{&settings.extraCaFile};
 
@@ -311,7 +312,7 @@ std::string postSoapMessage(const HttpPost& request, const HttpSettings& setting
                                       *exchange.contentType + " - SOAP expects \"text/xml\"");
         }
     }
-    return std::move(exchange.body);
+    return exchange.body.take();
 }
 
 } // namespace assignment

@@ -21,7 +21,7 @@ struct HttpSettings {
     std::chrono::milliseconds totalTimeout{std::chrono::seconds(120)};
     /// Answers beyond this size end the call instead of filling memory: a bound against a
     /// hostile or broken server, far above any real answer. The transfer stops as soon as the
-    /// answer announces or reaches a larger size.
+    /// answer announces or reaches a larger size, and the answer's buffer never grows past it.
     std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
 };
 

@@ -176,40 +176,61 @@ TEST_F(AtcheckTest, TheAnswerSizeBoundIsAnOption) {
     }
 }
 
-TEST_F(AtcheckTest, RefusesToRunWithoutUrlOrUser) {
-    // Unusable arguments exit with the usage status; a URL the client cannot use is a failure.
+TEST_F(AtcheckTest, AnswersHelpAndRefusesUnusableArguments) {
+    // Help prints the usage on stdout and succeeds, whatever follows it; unusable
+    // arguments exit with the usage status; a URL the client cannot use is a failure.
+    const auto refused = run({"--verbose"});
+    const std::string usage = refused.err.substr(refused.err.find('\n') + 1);
+    ASSERT_THAT(usage, testing::StartsWith("usage: atcheck "));
+    using testing::HasSubstr;
+    using testing::IsEmpty;
     struct Case {
         Arguments arguments;
         int exitCode;
-        const char* message;
+        std::string out;
+        testing::Matcher<std::string> err;
     };
     const Case rows[] = {
-        {{"--url", "https://127.0.0.1:1/soap"}, 2, "no user given"},
+        {{"--help"}, 0, usage, IsEmpty()},
+        {{"-h"}, 0, usage, IsEmpty()},
+        {{"--url", "https://127.0.0.1:1/soap", "--user", "adjuster7", "--help"},
+         0,
+         usage,
+         IsEmpty()},
+        {{"--help", "--verbose"}, 0, usage, IsEmpty()},
+        {{"--url", "https://127.0.0.1:1/soap"}, 2, "", HasSubstr("no user given")},
         {{"--url", "ftp://127.0.0.1/soap", "--user", "adjuster7"},
          1,
-         "Invalid url 'ftp://127.0.0.1/soap' - only supports 'http' and 'https' schemes"},
-        {{"--url"}, 2, "--url needs a value"},
-        {{"--verbose"}, 2, "unknown argument: --verbose"},
-        {{"--max-answer-mb"}, 2, "--max-answer-mb needs a value"},
+         "",
+         HasSubstr(
+             "Invalid url 'ftp://127.0.0.1/soap' - only supports 'http' and 'https' schemes")},
+        {{"--url"}, 2, "", HasSubstr("--url needs a value")},
+        {{"--verbose"}, 2, "", HasSubstr("unknown argument: --verbose")},
+        {{"--max-answer-mb"}, 2, "", HasSubstr("--max-answer-mb needs a value")},
         {{"--max-answer-mb", "0"},
          2,
-         "--max-answer-mb needs a whole number of MiB above 0, not '0'"},
+         "",
+         HasSubstr("--max-answer-mb needs a whole number of MiB above 0, not '0'")},
         {{"--max-answer-mb", "1.5"},
          2,
-         "--max-answer-mb needs a whole number of MiB above 0, not '1.5'"},
+         "",
+         HasSubstr("--max-answer-mb needs a whole number of MiB above 0, not '1.5'")},
         {{"--max-answer-mb", "-3"},
          2,
-         "--max-answer-mb needs a whole number of MiB above 0, not '-3'"},
+         "",
+         HasSubstr("--max-answer-mb needs a whole number of MiB above 0, not '-3'")},
         {{"--max-answer-mb", "99999999999999999999"},
          2,
-         "--max-answer-mb needs a whole number of MiB above 0, not '99999999999999999999'"},
+         "",
+         HasSubstr(
+             "--max-answer-mb needs a whole number of MiB above 0, not '99999999999999999999'")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(joined(row.arguments));
         const auto outcome = run(row.arguments);
         EXPECT_EQ(outcome.exitCode, row.exitCode);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_THAT(outcome.err, testing::HasSubstr(row.message));
+        EXPECT_EQ(outcome.out, row.out);
+        EXPECT_THAT(outcome.err, row.err);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -548,6 +549,68 @@ TEST_F(HttpClientTest, ByDefaultAnAnswerOfTensOfMegabytesIsRead) {
     TestServer server(TestServer::canned(200, "text/xml", answer));
     auto client = clientFor(server.url());
     EXPECT_EQ(resultOf(client), "PingResponse");
+}
+
+/// One piece of a chunked body.
+std::string chunk(const std::string& piece) {
+    char size[24];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    return size + piece + "\r\n";
+}
+
+const std::string kChunkedHead =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+TEST_F(HttpClientTest, AnAnswerThatAnnouncesNoSizeIsHeldInNoMoreThanItsBound) {
+    // Left to double as it fills, the buffer of an answer that announces no size ends up to
+    // twice as large as the answer; held within the bound, an answer that the bound refuses
+    // (an endless one) costs no more than the bound either.
+    struct Case {
+        std::size_t bound;
+        std::size_t piece;
+    };
+    const Case rows[] = {
+        {std::size_t{3} << 20, 10000},
+        {(std::size_t{5} << 20) + 7, 65536},
+        {(std::size_t{2} << 20) - 1, 1000},
+    };
+    const std::string response = "<PingResponse xmlns=\"urn:test:ping\"/>";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.bound) + " bytes in pieces of " +
+                     std::to_string(row.piece));
+        // Exactly as large as the bound allows.
+        const std::string body =
+            envelope(std::string(row.bound - envelope(response).size(), ' ') + response);
+        RawHttpServer server([&](const SeenRequest&) {
+            std::string answer = kChunkedHead;
+            for (std::size_t at = 0; at < body.size(); at += row.piece) {
+                answer += chunk(body.substr(at, row.piece));
+            }
+            return answer + "0\r\n\r\n";
+        });
+        auto client = clientFor(server.url());
+        client.Settings().maxAnswerBytes = row.bound;
+        const std::string answer = client.Post(Action, writePing);
+        EXPECT_TRUE(answer == body);
+        EXPECT_LE(answer.capacity(), row.bound);
+    }
+}
+
+TEST_F(HttpClientTest, AnEndlessAnswerEndsTheCallAtTheBound) {
+    constexpr std::size_t kBound = std::size_t{3} << 20;
+    RawHttpServer server([](const SeenRequest&, const RawHttpServer::Sender& send) {
+        const std::string piece = chunk(std::string(16384, ' '));
+        bool open = send(kChunkedHead);
+        // Ends by itself, long after a client that keeps its bound has hung up.
+        for (std::size_t sent = 0; open && sent < 16 * kBound; sent += 16384) {
+            open = send(piece);
+        }
+    });
+    auto client = clientFor(server.url());
+    client.Settings().maxAnswerBytes = kBound;
+    EXPECT_EQ(failureOf([&] { resultOf(client); }),
+              "The answer is larger than 3145728 bytes - URL:" + server.url() +
+                  " - SOAPAction:" + Action);
 }
 
 TEST_F(HttpClientTest, AnAnswerAnnouncingMoreThanTheLimitEndsTheCallBeforeItsBodyArrives) {

@@ -92,6 +92,12 @@ std::string rawAnswer(const std::string& statusLine, const std::vector<std::stri
 }
 
 RawHttpServer::RawHttpServer(Handler handler)
+    : RawHttpServer(StreamingHandler(
+          [handler = std::move(handler)](const SeenRequest& request, const Sender& send) {
+              send(handler(request));
+          })) {}
+
+RawHttpServer::RawHttpServer(StreamingHandler handler)
     : handler_(std::move(handler)) {
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -140,7 +146,12 @@ void RawHttpServer::converse(int connection) {
             const std::lock_guard lock(mutex_);
             requests_.push_back(request);
         }
-        if (!sendAll(connection, handler_(request))) {
+        bool open = true;
+        handler_(request, [&](const std::string& piece) {
+            open = open && sendAll(connection, piece);
+            return open;
+        });
+        if (!open) {
             return;
         }
         request = SeenRequest();

@@ -23,7 +23,14 @@ public:
     /// client may answer a challenge on the same connection.
     using Handler = std::function<std::string(const SeenRequest&)>;
 
+    /// Sends one piece of an answer; false once the client has gone.
+    using Sender = std::function<bool(const std::string& piece)>;
+    /// Sends the answer to one request piece by piece: for answers too long to hold, such as
+    /// one that never ends.
+    using StreamingHandler = std::function<void(const SeenRequest&, const Sender&)>;
+
     explicit RawHttpServer(Handler handler);
+    explicit RawHttpServer(StreamingHandler handler);
     ~RawHttpServer();
     RawHttpServer(const RawHttpServer&) = delete;
     RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -35,7 +42,7 @@ private:
     void serve();
     void converse(int connection);
 
-    Handler handler_;
+    StreamingHandler handler_;
     int port_ = 0;
     int socket_ = -1;
     int stopPipe_[2] = {-1, -1};

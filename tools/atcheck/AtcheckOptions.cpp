@@ -10,6 +10,7 @@ namespace atcheck {
 std::string usage() {
     return "usage: atcheck [--url URL] [--user USER] [--password-stdin] [--cacert FILE] [--json]\n"
            "               [--max-answer-mb N] [--section SECTION --dir DIR]\n"
+           "       atcheck --help\n"
            "--max-answer-mb N refuses answers larger than N MiB (default 1024).\n"
            "Without --url or --user they (and the password) come from the check utility's\n"
            "settings: the per-user file that --section and --dir name, else ATData.ini\n"
@@ -41,6 +42,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             }
             return arguments[++i];
         };
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return options;
+        }
         if (argument == "--url") {
             options.url = value();
         } else if (argument == "--user") {

@@ -11,6 +11,8 @@
 namespace atcheck {
 
 struct Options {
+    /// --help or -h: the usage is printed and nothing else is done.
+    bool help = false;
     std::string url;
     std::string user;
     std::string password;
@@ -31,7 +33,8 @@ struct UsageError {
     std::string message;
 };
 
-/// Reads the arguments (without the program name). Throws UsageError.
+/// Reads the arguments (without the program name). A request for help ends the reading, so
+/// that it is answered whatever follows it. Throws UsageError.
 Options parseArguments(const std::vector<std::string>& arguments);
 
 /// When the command line left the URL or the user empty, takes them from the check utility's

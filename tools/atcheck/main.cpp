@@ -1,7 +1,7 @@
 // atcheck: one poll of the assignment service from the command line.
 //
-// Exit status: 0 when the service answered, 1 on any failure (its message on stderr), 2 when
-// the call ended without an answer object.
+// Exit status: 0 when the service answered (or --help printed the usage), 1 on any failure
+// (its message on stderr), 2 when the call ended without an answer object.
 #include "assignment_api/AssignmentPortType.h"
 #include "assignment_api/HTTPRIO.h"
 #include "claimcheck/PendingText.h"
@@ -68,6 +68,10 @@ int run(const atcheck::Options& options) {
 int main(int argc, char** argv) {
     try {
         auto options = atcheck::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::cout << atcheck::usage();
+            return 0;
+        }
         atcheck::readPassword(options, std::cin);
         options.programFolder = programFolder(argv[0]);
         atcheck::fillFromSettings(options);
