@@ -32,6 +32,9 @@ struct SettingsFieldSet {
     bool CheckMinutes = false;
 
     static constexpr SettingsFieldSet all() { return {true, true, true, true}; }
+    constexpr SettingsFieldSet complement() const {
+        return {!Username, !Password, !url, !CheckMinutes};
+    }
     bool empty() const { return !Username && !Password && !url && !CheckMinutes; }
 
     friend bool operator==(const SettingsFieldSet&, const SettingsFieldSet&) = default;
