@@ -64,7 +64,7 @@ public:
         writeBytes(key, platform::utf8ToAnsi(value));
     }
     void writeBytes(const char* key, const std::string& bytes) {
-        update_.writeString(section_, key, bytes);
+        update_.setString(section_, key, bytes);
     }
     void commit() const { update_.commit(); }
 

@@ -36,8 +36,6 @@ struct SettingsFieldSet {
         return {!Username, !Password, !url, !CheckMinutes};
     }
     bool empty() const { return !Username && !Password && !url && !CheckMinutes; }
-
-    friend bool operator==(const SettingsFieldSet&, const SettingsFieldSet&) = default;
 };
 
 /// The settings file and the section in it.

@@ -199,11 +199,11 @@ void TMainForm::showFields(const SettingsFields& values, const SettingsFieldSet&
 void TMainForm::LoadSettings() {
     // A reload keeps what the user typed; the fields left alone take what the file holds now,
     // so a change made there by someone else still comes in.
-    const SettingsFieldSet stored = edits_.edited(fields()).complement();
+    const SettingsFieldSet fromFile = edits_.edited(fields()).complement();
     SettingsFields values = fields();
     const auto show = [&] {
-        showFields(values, stored);
-        edits_.loaded(fields(), stored);
+        showFields(values, fromFile);
+        edits_.loaded(fields(), fromFile);
     };
     try {
         settings_.LoadSettings(values);

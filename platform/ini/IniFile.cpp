@@ -54,12 +54,12 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
 void IniFile::writeString(std::string_view section, std::string_view key,
                           std::string_view value) const {
     IniFileUpdate update(*this);
-    update.writeString(section, key, value);
+    update.setString(section, key, value);
     update.commit();
 }
 
-void IniFileUpdate::writeString(std::string_view section, std::string_view key,
-                                std::string_view value) {
+void IniFileUpdate::setString(std::string_view section, std::string_view key,
+                              std::string_view value) {
     if (!isWritableIniEntry(section, key, value)) {
         throw EIniFileException(file_.path());
     }

@@ -58,7 +58,7 @@ public:
 
     /// Adds `key` = `value` in `section` to the update. Throws EIniFileException at once when
     /// the entry cannot be written as it is (isWritableIniEntry); the file is not touched.
-    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    void setString(std::string_view section, std::string_view key, std::string_view value);
 
     /// Writes every entry added, as IniFile::writeString writes one. Throws EIniFileException
     /// when the file cannot be read or written; it is then as it was. An update without entries

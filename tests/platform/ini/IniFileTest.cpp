@@ -150,7 +150,7 @@ TEST(IniFileUpdate, WritesEveryEntryInOneReplacement) {
         ini_tests::ReplacementCounter replacements(path);
         IniFileUpdate update{IniFile(path)};
         for (const Entry& entry : c.entries) {
-            update.writeString(entry.section, entry.key, entry.value);
+            update.setString(entry.section, entry.key, entry.value);
         }
         EXPECT_EQ(replacements.take(), 0);
         update.commit();
@@ -164,9 +164,9 @@ TEST(IniFileUpdate, AnEntryThatCannotBeWrittenFailsBeforeTheFileIsTouched) {
     TempDir dir;
     const auto path = dir.write("a.ini", "[S]\nk=1\n");
     IniFileUpdate update{IniFile(path)};
-    update.writeString("S", "k", "2");
+    update.setString("S", "k", "2");
     try {
-        update.writeString("S", "j", "line\nbreak");
+        update.setString("S", "j", "line\nbreak");
         ADD_FAILURE() << "no failure";
     } catch (const platform::EIniFileException& error) {
         EXPECT_EQ(error.what(), "Unable to write to " + path.string());
