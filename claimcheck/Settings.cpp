@@ -48,16 +48,29 @@ public:
     }
     std::string readBytes(const char* key) const { return file_.readString(section_, key, {}); }
 
-    void write(const char* key, const std::string& value) const {
-        writeBytes(key, platform::utf8ToAnsi(value));
-    }
-    void writeBytes(const char* key, const std::string& bytes) const {
-        file_.writeString(section_, key, bytes);
-    }
-
 private:
     platform::IniFile file_;
     std::string section_;
+};
+
+// The keys of one save, written together when it commits.
+class AnsiSectionUpdate {
+public:
+    explicit AnsiSectionUpdate(const SettingsLocation& location)
+        : section_(platform::utf8ToAnsi(location.section))
+        , update_(platform::IniFile(location.file)) {}
+
+    void write(const char* key, const std::string& value) {
+        writeBytes(key, platform::utf8ToAnsi(value));
+    }
+    void writeBytes(const char* key, const std::string& bytes) {
+        update_.setString(section_, key, bytes);
+    }
+    void commit() const { update_.commit(); }
+
+private:
+    std::string section_;
+    platform::IniFileUpdate update_;
 };
 
 } // namespace
@@ -98,12 +111,21 @@ void Settings::LoadSettings(SettingsFields& fields) const {
     fields.CheckMinutes = std::move(minutes);
 }
 
-void Settings::SaveSettings(const SettingsFields& fields) const {
-    const AnsiSection settings(location());
-    settings.write("ATUSER", fields.Username);
-    settings.writeBytes("ATPass", EncodePassword(platform::utf8ToAnsi(fields.Password)));
-    settings.write("ATURL", fields.url);
-    settings.write("CheckMinutes", trimmedText(fields.CheckMinutes));
+void Settings::SaveSettings(const SettingsFields& fields, const SettingsFieldSet& chosen) const {
+    AnsiSectionUpdate settings(location());
+    if (chosen.Username) {
+        settings.write("ATUSER", fields.Username);
+    }
+    if (chosen.Password) {
+        settings.writeBytes("ATPass", EncodePassword(platform::utf8ToAnsi(fields.Password)));
+    }
+    if (chosen.url) {
+        settings.write("ATURL", fields.url);
+    }
+    if (chosen.CheckMinutes) {
+        settings.write("CheckMinutes", trimmedText(fields.CheckMinutes));
+    }
+    settings.commit();
 }
 
 void Settings::removeStaleTemporaryFiles() const {

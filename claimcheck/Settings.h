@@ -24,6 +24,20 @@ struct SettingsFields {
     friend bool operator==(const SettingsFields&, const SettingsFields&) = default;
 };
 
+/// A choice among the four settings, named as their fields.
+struct SettingsFieldSet {
+    bool Username = false;
+    bool Password = false;
+    bool url = false;
+    bool CheckMinutes = false;
+
+    static constexpr SettingsFieldSet all() { return {true, true, true, true}; }
+    constexpr SettingsFieldSet complement() const {
+        return {!Username, !Password, !url, !CheckMinutes};
+    }
+    bool empty() const { return !Username && !Password && !url && !CheckMinutes; }
+};
+
 /// The settings file and the section in it.
 struct SettingsLocation {
     std::filesystem::path file;
@@ -53,10 +67,12 @@ public:
     /// values.
     void LoadSettings(SettingsFields& fields) const;
 
-    /// Writes user name, password (scrambled), URL and minutes (without surrounding blanks), in
-    /// that order. A write that fails throws platform::EIniFileException ("Unable to write to
-    /// <file>") and leaves the keys not yet written as they were in the file.
-    void SaveSettings(const SettingsFields& fields) const;
+    /// Writes user name, password (scrambled), URL and minutes (without surrounding blanks), or
+    /// those of them chosen, in one replacement of the file: a save killed or failing at any
+    /// moment leaves the file with all of its old values or all of the new ones. A save that
+    /// fails throws platform::EIniFileException ("Unable to write to <file>") and writes no key.
+    void SaveSettings(const SettingsFields& fields,
+                      const SettingsFieldSet& chosen = SettingsFieldSet::all()) const;
 
     /// Removes the temporary files that a save killed before it could finish left beside the
     /// settings files this command line may use (both per-user names in per-user mode). Every

@@ -91,6 +91,8 @@ TMainForm::TMainForm(std::vector<std::string> arguments, std::filesystem::path p
     }
     createControls();
     createTrayIcon();
+    // The fields as made (the minutes padded with blanks) are no edit of the user's.
+    edits_.loaded(fields());
     platform::runEventHandler([this] { FormCreate(); });
 }
 
@@ -179,27 +181,60 @@ SettingsFields TMainForm::fields() const {
     return {text(Username), text(Password), text(url), shownText(CheckMinutes)};
 }
 
-void TMainForm::showFields(const SettingsFields& values) {
-    Username->setText(qt(values.Username));
-    Password->setText(qt(values.Password));
-    url->setText(qt(values.url));
-    CheckMinutes->setText(qt(values.CheckMinutes));
+void TMainForm::showFields(const SettingsFields& values, const SettingsFieldSet& chosen) {
+    if (chosen.Username) {
+        Username->setText(qt(values.Username));
+    }
+    if (chosen.Password) {
+        Password->setText(qt(values.Password));
+    }
+    if (chosen.url) {
+        url->setText(qt(values.url));
+    }
+    if (chosen.CheckMinutes) {
+        CheckMinutes->setText(qt(values.CheckMinutes));
+    }
 }
 
 void TMainForm::LoadSettings() {
+    // A reload keeps what the user typed; the fields left alone take what the file holds now,
+    // so a change made there by someone else still comes in.
+    const SettingsFieldSet fromFile = edits_.edited(fields()).complement();
     SettingsFields values = fields();
+    const auto show = [&] {
+        showFields(values, fromFile);
+        edits_.loaded(fields(), fromFile);
+    };
     try {
         settings_.LoadSettings(values);
     } catch (...) {
         // The fields read before the failure are set, the others keep their values.
-        showFields(values);
+        show();
         throw;
     }
-    showFields(values);
+    show();
 }
 
 void TMainForm::SaveSettings() {
-    settings_.SaveSettings(fields());
+    const SettingsFields values = fields();
+    settings_.SaveSettings(values);
+    edits_.saved(values);
+}
+
+void TMainForm::saveEditedSettings() {
+    const SettingsFields values = fields();
+    const SettingsFieldSet edited = edits_.worthSaving(values);
+    if (edited.empty()) {
+        return;
+    }
+    try {
+        settings_.SaveSettings(values, edited);
+    } catch (...) {
+        // Told once; the end of the program tries again.
+        edits_.refused(values);
+        throw;
+    }
+    edits_.saved(values, edited);
 }
 
 void TMainForm::FormCreate() {
@@ -301,6 +336,9 @@ void TMainForm::CheckClaimTimer_Timer() {
         LoadSettings();
     }
     CheckClaimTimer->Stop();
+    // What the check sends is kept at once: the next reload or a program that never reaches its
+    // end must not lose it. A save that fails is told, and the check goes on.
+    platform::runEventHandler([this] { saveEditedSettings(); });
     if (InternetAvailable()) {
         const platform::TBusyCursor busy;
         HTTPRIO1.SetUserName(text(Username));

@@ -8,6 +8,7 @@
 
 #include "assignment_api/HTTPRIO.h"
 #include "claimcheck/Settings.h"
+#include "claimcheck/SettingsEdits.h"
 #include "platform/network/ConnectivityProbe.h"
 #include "platform/tray/CoolTrayIcon.h"
 #include "platform/tray/ImageList.h"
@@ -95,7 +96,8 @@ public:
     std::unique_ptr<platform::TSimpleTimer> BalloonTimer;
     bool SessionEnding = false;
 
-    /// Fills the four fields from the settings file; see Settings::LoadSettings for a failure.
+    /// Fills the four fields from the settings file, but those the user has edited since their
+    /// last load or save: they keep what was typed. See Settings::LoadSettings for a failure.
     void LoadSettings();
     /// Writes the four fields to the settings file.
     void SaveSettings();
@@ -139,13 +141,16 @@ private:
     void createControls();
     void createTrayIcon();
     SettingsFields fields() const;
-    void showFields(const SettingsFields& fields);
+    void showFields(const SettingsFields& fields, const SettingsFieldSet& chosen);
+    /// Writes the fields edited since their last load or save, once for the same texts.
+    void saveEditedSettings();
     /// Steps 7 to 10 of the cycle: false when the call failed (the warning box was shown).
     bool askForPendingAssignments();
     void showIdle();
     void showPending(std::size_t count);
 
     Settings settings_;
+    SettingsEdits edits_;
     std::unique_ptr<platform::ConnectivityProbe> probe_;
     bool minimizeHooked_ = false;
 };

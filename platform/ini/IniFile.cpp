@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -52,18 +53,35 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
 
 void IniFile::writeString(std::string_view section, std::string_view key,
                           std::string_view value) const {
+    IniFileUpdate update(*this);
+    update.setString(section, key, value);
+    update.commit();
+}
+
+void IniFileUpdate::setString(std::string_view section, std::string_view key,
+                              std::string_view value) {
     if (!isWritableIniEntry(section, key, value)) {
-        throw EIniFileException(path_);
+        throw EIniFileException(file_.path());
     }
-    // A file we cannot read must not be replaced by one holding only the new key.
-    const FileText file = readWholeFile(path_);
+    entries_.push_back({std::string(section), std::string(key), std::string(value)});
+}
+
+void IniFileUpdate::commit() const {
+    if (entries_.empty()) {
+        return;
+    }
+    // A file we cannot read must not be replaced by one holding only the new keys.
+    FileText file = readWholeFile(file_.path());
     if (file.state == FileState::Unreadable) {
-        throw EIniFileException(path_);
+        throw EIniFileException(file_.path());
+    }
+    for (const Entry& entry : entries_) {
+        file.text = writeIniValue(file.text, entry.section, entry.key, entry.value);
     }
     try {
-        replaceFileAtomically(path_, writeIniValue(file.text, section, key, value));
+        replaceFileAtomically(file_.path(), file.text);
     } catch (const std::system_error&) {
-        throw EIniFileException(path_);
+        throw EIniFileException(file_.path());
     }
 }
 

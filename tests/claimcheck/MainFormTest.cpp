@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -273,20 +274,45 @@ TEST_F(WindowTest, EveryChangeOfTheMinutesRestartsTheCountdown) {
     EXPECT_EQ(window.CheckMinutes->displayText(), QStringLiteral("45   "));
 }
 
-TEST_F(WindowTest, ActivationAndShowReloadTheStoredSettings) {
+TEST_F(WindowTest, ActivationAndShowKeepWhatIsTypedAndTakeWhatOthersStored) {
     storePerUser({"stored", "pw", "https://claims.example/api", "5"});
     TMainForm& window = create(perUserArguments());
-
-    window.Username->setText(QStringLiteral("typed"));
-    QApplication::setActiveWindow(&window);
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(&window, &activate);
-    EXPECT_EQ(window.Username->text(), QStringLiteral("stored"));
-
-    window.Username->setText(QStringLiteral("typed again"));
-    window.Show1->trigger();
+    struct Case {
+        const char* name;
+        std::function<void()> reload;
+    };
+    const Case rows[] = {
+        {"activation",
+         [&window] {
+             QApplication::setActiveWindow(&window);
+             QEvent activate(QEvent::WindowActivate);
+             QApplication::sendEvent(&window, &activate);
+         }},
+        {"show",
+         [&window] {
+             window.Show1->trigger();
+         }},
+    };
+    for (const Case& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString typed = QStringLiteral("typed at ") + QString::fromLatin1(row.name);
+        window.Username->setText(typed);
+        // Someone else stores other values, the user name too: the typed one stays, the
+        // untouched fields take theirs.
+        const std::string elsewhere = std::string("https://other.example/") + row.name;
+        storePerUser({"stored by someone else", "other pw", elsewhere, "9"});
+        row.reload();
+        EXPECT_EQ(window.Username->text(), typed) << window.Username->text().toStdString();
+        EXPECT_EQ(window.Password->text().toStdString(), "other pw");
+        EXPECT_EQ(window.url->text().toStdString(), elsewhere);
+        EXPECT_EQ(window.CheckMinutes->displayText().toStdString(), "9    ");
+    }
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.Username->text(), QStringLiteral("stored"));
+
+    // Typed back to the text of its last load, the field is the file's again.
+    window.Username->setText(QStringLiteral("stored"));
+    window.Show1->trigger();
+    EXPECT_EQ(window.Username->text().toStdString(), "stored by someone else");
 
     // Minimizing hides the window into the tray; "Show" brings it back in its normal state.
     window.setWindowState(Qt::WindowMinimized);

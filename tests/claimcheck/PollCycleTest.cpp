@@ -1,10 +1,12 @@
 // The poll cycle against an HTTPS assignment service on loopback: what is sent, the tray states
 // and texts, the timers, and every way a cycle ends early.
 #include "BuildConstants.h"
+#include "claimcheck/Crypt32.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/BusyCursor.h"
 #include "tests/claimcheck/MainFormFixture.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -161,22 +163,88 @@ TEST_F(PollCycleTest, SendsTheFieldsAsTheyStandWithTheBusyCursorDuringTheCall) {
                   "/adjustrack/api/assignment/GetPendingAssignments\"");
 }
 
-TEST_F(PollCycleTest, PerUserModeReloadsTheSettingsBeforeEveryCycle) {
-    std::vector<std::string> offered;
-    TestServer server(pki().good, requiringLogin("stored", "stored pw", 1, &offered));
-    storePerUser({"stored", "stored pw", server.url(), "5"});
-    TMainForm& window = create(perUserArguments());
-    window.Username->setText(QStringLiteral("typed"));
-    window.Password->setText(QStringLiteral("typed pw"));
-    // Someone changes the interval in the file: it governs the countdown after this cycle.
-    storePerUser({"stored", "stored pw", server.url(), "7"});
+// Challenges a request without credentials and answers one pending assignment to any that has
+// them; remembers the user:password pairs it was offered.
+TestServer::Handler anyLogin(std::vector<std::string>* offered) {
+    return [=](const httplib::Request& request, httplib::Response& response) {
+        const std::string given = request.get_header_value("Authorization");
+        if (given.empty()) {
+            response.status = 401;
+            response.set_header("WWW-Authenticate", "Basic realm=\"Adjustrack\"");
+            return;
+        }
+        offered->push_back(
+            QByteArray::fromBase64(QByteArray::fromStdString(given.substr(6))).toStdString());
+        response.set_content(claimcheck_tests::pendingAnswer(1), "text/xml");
+    };
+}
 
-    window.BitBtn1->click();
-    EXPECT_EQ(window.Username->text(), QStringLiteral("stored"));
-    EXPECT_THAT(offered, testing::Each(std::string("stored:stored pw")));
-    EXPECT_EQ(window.CoolTrayIcon1.Hint(), QStringLiteral("You have 1 New Claim on Adjustrack!"));
-    EXPECT_TRUE(window.CheckClaimTimer->Enabled());
+// The per-user mode reloads the file at every cycle: what the user typed must survive it and be
+// sent, and what someone else wrote must still come in for the fields the user left alone.
+TEST_F(PollCycleTest, PerUserModeSendsWhatIsTypedAndTakesWhatOthersStored) {
+    std::vector<std::string> offered;
+    TestServer server(pki().good, anyLogin(&offered));
+    const auto file = user / "CUserP.ini";
+    const auto stored = [&](const char* key) {
+        return platform::IniFile(file).readString("Jane", key, "(none)");
+    };
+    // A new user: no settings file yet, the window shown from the tray and typed into.
+    TMainForm& window = create(perUserArguments());
+    window.Show1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClicks(window.Username, QStringLiteral("new adjuster"));
+    QTest::keyClicks(window.Password, QStringLiteral("typed pw"));
+    window.url->selectAll();
+    QTest::keyClicks(window.url, QString::fromStdString(server.url()));
+    // Meanwhile someone else sets the interval in the file.
+    platform::IniFile(file).writeString("Jane", "CheckMinutes", "7");
+
+    QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+    EXPECT_THAT(offered, testing::ElementsAre("new adjuster:typed pw"));
+    EXPECT_EQ(window.CoolTrayIcon1.Hint().toStdString(), "You have 1 New Claim on Adjustrack!");
+    EXPECT_EQ(window.Username->text().toStdString(), "new adjuster");
+    EXPECT_EQ(window.CheckMinutes->displayText().toStdString(), "7    ");
     EXPECT_EQ(window.CheckClaimTimer->Interval(), 7 * 60000);
+    EXPECT_TRUE(window.CheckClaimTimer->Enabled());
+    // What the check used is kept in the file at once, not only at the end.
+    EXPECT_EQ(stored("ATUSER"), "new adjuster");
+    EXPECT_EQ(stored("ATPass"), claimcheck::EncodePassword("typed pw"));
+    EXPECT_EQ(stored("ATURL"), server.url());
+    EXPECT_EQ(stored("CheckMinutes"), "7");
+
+    // Saved, the user name is the file's again: a change made there comes in with the next
+    // cycle, and the activation between keeps the password typed anew.
+    platform::IniFile(file).writeString("Jane", "ATUSER", "renamed by the office");
+    window.Password->selectAll();
+    QTest::keyClicks(window.Password, QStringLiteral("second pw"));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&window, &activate);
+    EXPECT_EQ(window.Password->text().toStdString(), "second pw");
+    window.CheckClaimTimer->OnTimer();
+    EXPECT_THAT(offered,
+                testing::ElementsAre("new adjuster:typed pw", "renamed by the office:second pw"));
+    EXPECT_EQ(stored("ATUSER"), "renamed by the office");
+    EXPECT_EQ(stored("ATPass"), claimcheck::EncodePassword("second pw"));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(PollCycleTest, ACheckWhoseSaveFailsStillSendsAndTellsOnce) {
+    std::vector<std::string> offered;
+    TestServer server(pki().good, anyLogin(&offered));
+    // The per-user folder is gone: every save fails, the checks still go out.
+    const std::vector<std::string> arguments{"Jane", (user / "gone").string()};
+    TMainForm& window = create(arguments);
+    window.Username->setText(QStringLiteral("typed"));
+    window.Password->setText(QStringLiteral("pw"));
+    window.url->setText(QString::fromStdString(server.url()));
+    for (int check = 0; check < 2; ++check) {
+        window.BitBtn1->click();
+    }
+    EXPECT_THAT(offered, testing::ElementsAre("typed:pw", "typed:pw"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "Unable to write to " + (user / "gone" / "CUserP.ini").string() + ".");
+    EXPECT_TRUE(window.CheckClaimTimer->Enabled());
 }
 
 TEST_F(PollCycleTest, AFailedCallWarnsAndStopsTheAutomaticChecks) {

@@ -4,12 +4,16 @@
 #include "platform/core/MessageBox.h"
 #include "platform/ini/IniFile.h"
 #include "tests/platform/ini/FileText.h"
+#include "tests/platform/ini/Replacements.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +22,37 @@ using claimcheck::Settings;
 using claimcheck::SettingsFields;
 using ini_tests::fileText;
 using testing_support::TempDir;
+
+// Saves `fields` in a child process that may write files of at most `limit` bytes: the write
+// that would pass the limit ends the child at once (SIGXFSZ), as a kill at that byte would.
+// Whether the child finished its save.
+bool saveEndedAtByte(const Settings& settings, const SettingsFields& fields, rlim_t limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        const rlimit small{limit, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        try {
+            settings.SaveSettings(fields);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ))
+        << status;
+    return WIFEXITED(status);
+}
+
+std::string described(const SettingsFields& fields) {
+    return "{" + fields.Username + " | " + fields.Password + " | " + fields.url + " | " +
+           fields.CheckMinutes + "}";
+}
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -186,13 +221,84 @@ TEST_F(SettingsTest, UnwritableFileFailsWithItsPathInTheStandardErrorBox) {
                                            platform::MessageButtons::Ok}));
 }
 
-TEST_F(SettingsTest, FailedWriteKeepsTheKeysNotYetWritten) {
-    program.write("ATData.ini", "[Adjustrack]\nATUSER=a\nATPass=\nATURL=old\nCheckMinutes=3\n");
-    // A line break cannot be stored in an INI value: the save stops at the URL.
+TEST_F(SettingsTest, AFailedSaveWritesNoKey) {
+    const std::string before = "[Adjustrack]\nATUSER=a\nATPass=\nATURL=old\nCheckMinutes=3\n";
+    program.write("ATData.ini", before);
+    // A line break cannot be stored in an INI value: the URL fails, and the user name before it
+    // is not written either.
     EXPECT_THROW(shared().SaveSettings({"b", "", "bad\nCheckMinutes=1", "7"}),
                  platform::EIniFileException);
-    EXPECT_EQ(fileText(sharedFile()),
-              "[Adjustrack]\nATUSER=b\nATPass=\nATURL=old\nCheckMinutes=3\n");
+    EXPECT_EQ(fileText(sharedFile()), before);
+}
+
+TEST_F(SettingsTest, ASaveReplacesTheFileOnce) {
+    struct Case {
+        const char* name;
+        const char* before; // nullptr: no file yet
+    };
+    const Case cases[] = {
+        {"first save", nullptr},
+        {"over every key", "[Adjustrack]\nATUSER=a\nATPass=\nATURL=old\nCheckMinutes=3\n"},
+        {"beside another section", "; site\n[Other]\nATUSER=x\n"},
+    };
+    const SettingsFields saved{"jane", "pw", "https://claims.example/api", "15"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(sharedFile());
+        if (c.before != nullptr) {
+            program.write("ATData.ini", std::string(c.before));
+        }
+        ini_tests::ReplacementCounter replacements(sharedFile());
+        shared().SaveSettings(saved);
+        EXPECT_EQ(replacements.take(), 1);
+        SettingsFields loaded;
+        shared().LoadSettings(loaded);
+        EXPECT_EQ(loaded, saved);
+    }
+}
+
+TEST_F(SettingsTest, AChosenSaveWritesOnlyTheKeysChosen) {
+    using claimcheck::SettingsFieldSet;
+    const std::string password = claimcheck::EncodePassword("new pw");
+    struct Case {
+        SettingsFieldSet chosen;
+        std::string after;
+    };
+    const Case cases[] = {
+        {{true, false, false, false}, "ATUSER=new\nATPass=1;\nATURL=old\nCheckMinutes=3\n"},
+        {{false, true, false, true},
+         "ATUSER=old\nATPass=" + password + "\nATURL=old\nCheckMinutes=9\n"},
+        {{false, false, true, false}, "ATUSER=old\nATPass=1;\nATURL=https://new\nCheckMinutes=3\n"},
+        {{}, "ATUSER=old\nATPass=1;\nATURL=old\nCheckMinutes=3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        user.write("CUserP.ini", "[Jane]\nATUSER=old\nATPass=1;\nATURL=old\nCheckMinutes=3\n");
+        ini_tests::ReplacementCounter replacements(user / "CUserP.ini");
+        perUser().SaveSettings({"new", "new pw", "https://new", " 9   "}, c.chosen);
+        EXPECT_EQ(fileText(user / "CUserP.ini"), "[Jane]\n" + c.after);
+        EXPECT_EQ(replacements.take(), c.chosen.empty() ? 0 : 1);
+    }
+}
+
+TEST_F(SettingsTest, ASaveEndedAtAnyByteLeavesAllOldValuesOrAllNewOnes) {
+    const SettingsFields before{"old user", "old pw", "https://old.example/api", "5"};
+    const SettingsFields after{"a new and longer user name", "a new password",
+                               "https://new.example/adjustrack/api/assignment", "15"};
+    int ended = 0;
+    bool finished = false;
+    // Every byte of the save, up to the first limit the whole new file fits in.
+    for (rlim_t limit = 0; !finished && limit < 4096; ++limit) {
+        shared().SaveSettings(before);
+        finished = saveEndedAtByte(shared(), after, limit);
+        ended += finished ? 0 : 1;
+        SettingsFields loaded;
+        shared().LoadSettings(loaded);
+        EXPECT_TRUE(loaded == before || loaded == after)
+            << "ended at byte " << limit << ": " << described(loaded);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(ended, 0);
 }
 
 TEST_F(SettingsTest, ReadOnlyFolderAndFileAreNotWritten) {

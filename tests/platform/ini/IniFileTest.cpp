@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "tests/platform/ini/FileText.h"
+#include "tests/platform/ini/Replacements.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace {
 
 using ini_tests::fileText;
 using platform::IniFile;
+using platform::IniFileUpdate;
 using testing_support::TempDir;
 
 unsigned modeOf(const std::filesystem::path& path) {
@@ -106,6 +108,74 @@ TEST(IniFile, UnreadableFileIsNeverReplaced) {
     EXPECT_THROW(IniFile(path).writeString("S", "j", "2"), platform::EIniFileException);
     ::chmod(path.c_str(), 0600);
     EXPECT_EQ(fileText(path), "[S]\nk=1\n");
+}
+
+TEST(IniFileUpdate, WritesEveryEntryInOneReplacement) {
+    struct Entry {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    struct Case {
+        const char* name;
+        const char* before; // nullptr: no file yet
+        std::vector<Entry> entries;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"new file",
+         nullptr,
+         {{"S", "a", "1"}, {"S", "b", "2"}, {"T", "c", "3"}},
+         "[S]\na=1\nb=2\n\n[T]\nc=3\n"},
+        {"keys in place, others kept",
+         "; keep\n[S]\na=old\n[T]\nx=1\n",
+         {{"s", "A", "new"}, {"S", "b", "2"}, {"T", "x", "9"}},
+         "; keep\n[S]\na=new\nb=2\n[T]\nx=9\n"},
+        {"line ends kept",
+         "[S]\r\na=1\r\n",
+         {{"S", "a", "2"}, {"S", "b", "3"}},
+         "[S]\r\na=2\r\nb=3\r\n"},
+        {"the last of one key counts",
+         "[S]\na=1\n",
+         {{"S", "a", "2"}, {"S", "a", "3"}},
+         "[S]\na=3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir / "a.ini";
+        if (c.before != nullptr) {
+            dir.write("a.ini", std::string(c.before));
+        }
+        ini_tests::ReplacementCounter replacements(path);
+        IniFileUpdate update{IniFile(path)};
+        for (const Entry& entry : c.entries) {
+            update.setString(entry.section, entry.key, entry.value);
+        }
+        EXPECT_EQ(replacements.take(), 0);
+        update.commit();
+        EXPECT_EQ(replacements.take(), 1);
+        EXPECT_EQ(fileText(path), c.after);
+        EXPECT_EQ(modeOf(path), 0600U);
+    }
+}
+
+TEST(IniFileUpdate, AnEntryThatCannotBeWrittenFailsBeforeTheFileIsTouched) {
+    TempDir dir;
+    const auto path = dir.write("a.ini", "[S]\nk=1\n");
+    IniFileUpdate update{IniFile(path)};
+    update.setString("S", "k", "2");
+    try {
+        update.setString("S", "j", "line\nbreak");
+        ADD_FAILURE() << "no failure";
+    } catch (const platform::EIniFileException& error) {
+        EXPECT_EQ(error.what(), "Unable to write to " + path.string());
+    }
+    EXPECT_EQ(fileText(path), "[S]\nk=1\n");
+
+    // Without entries a commit creates nothing.
+    IniFileUpdate{IniFile(dir / "none.ini")}.commit();
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
 }
 
 } // namespace
