@@ -72,8 +72,8 @@ void TPrintProgressDialog::JobBegun(int pages) {
     dialog_ = dialog;
     dialog->setObjectName(QStringLiteral("PrintProgress"));
     dialog->setWindowTitle(QString::fromStdString(platform::applicationTitle()));
-    // The window is only as wide as its text otherwise, which leaves the title bar too little
-    // room for the caption: it came out cut to "ValMo...viewer".
+    // Sized by its page text alone, the window leaves its title bar too little room, and the
+    // window manager cuts the caption in the middle.
     dialog->setMinimumWidth(widthForWholeCaption(*dialog));
     dialog->setLabelText(pageText(1, pages));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
