@@ -17,18 +17,24 @@ snapshot::TPageSelection selectionOf(const TPrintRange& range) {
     return snapshot::TPageSelection(range.FirstPage, range.LastPage, range.PageSelection);
 }
 
-/// Step 14 of a job: end the device's job, release the run's caches and stream, clear the
-/// running mark.
-void endRun(TPrintComponent& component, TRPBaseDevice& device) {
+enum class JobEnd { Submit, Drop };
+
+/// Step 14 of a job: end the device's job (handing it to the spooler, or dropping it whole),
+/// release the run's caches and stream, clear the running mark.
+void endRun(TPrintComponent& component, TRPBaseDevice& device, JobEnd end) {
     if (device.Printing()) {
-        device.EndDoc();
+        if (end == JobEnd::Drop) {
+            device.AbortDoc();
+        } else {
+            device.EndDoc();
+        }
     }
     component.ReleaseRun();
     component.SetRunning(false);
 }
 
 /// The number of pages a job outputs; the pages visited when the selection fails on the way
-/// (the job then ends at that page).
+/// (the job then fails at that page).
 int outputPages(const snapshot::TPageSelection& selection, const std::vector<int>& visits) {
     try {
         int pages = 0;
@@ -135,16 +141,17 @@ void PrintPages(TPrintComponent& component, TRPPrinterAccess& printer, int first
             component.PlayPage(n, skipped);
         }
     } catch (...) {
-        // The job still ends, but a failure while ending must not hide the one that ended
-        // the pages.
+        // A job that fails is dropped as a cancelled one is: the pages drawn so far, the last
+        // of them cut off where the failure struck, never reach the printer. A failure while
+        // dropping must not hide the one that ended the pages.
         try {
-            endRun(component, device);
+            endRun(component, device, JobEnd::Drop);
         } catch (...) {
             component.SetRunning(false);
         }
         throw;
     }
-    endRun(component, device);
+    endRun(component, device, JobEnd::Submit);
 }
 
 void PrintAll(TPrintComponent& component, TRPPrinterAccess& printer) {

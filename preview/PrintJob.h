@@ -111,6 +111,8 @@ public:
 };
 
 /// Prints pages `first` to `last` with `copies` (see the rules of each in the .cpp) as one job.
+/// A failure on the way (a page that cannot be played, a bad item of the selection) drops the
+/// job whole, as Cancel does, and reaches the caller.
 void PrintPages(TPrintComponent& component, TRPPrinterAccess& printer, int first, int last,
                 int copies);
 /// The whole document with the current settings.

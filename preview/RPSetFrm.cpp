@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -84,6 +85,27 @@ QFont pixelFont(const QString& family, int pixels) {
 
 std::string ansiText(const QLineEdit* edit) {
     return platform::utf8ToAnsi(edit->text().toStdString());
+}
+
+/// Moves the controls of `group` as one block, right or down as far as needed, so that none
+/// lies on the group's title or border. Their positions were laid out for a frame whose title
+/// takes less room than a style's may; the block keeps its own arrangement and sizes.
+void keepClearOfFrame(QGroupBox* group) {
+    const QList<QWidget*> controls = group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (controls.isEmpty()) {
+        return;
+    }
+    QRect block;
+    for (const QWidget* control : controls) {
+        block |= control->geometry();
+    }
+    // The style's own contents area: below the title and inside the border.
+    const QRect inside = group->contentsRect();
+    const QPoint shift(std::max(0, inside.left() - block.left()),
+                       std::max(0, inside.top() - block.top()));
+    for (QWidget* control : controls) {
+        control->move(control->pos() + shift);
+    }
 }
 
 constexpr int kButtonWidth = 75;
@@ -158,6 +180,10 @@ void TRPSetupForm::createControls() {
     CollateCK->move(115, 17);
     DuplexCK = new QCheckBox(QStringLiteral("&Duplex"), GroupBox2);
     DuplexCK->move(115, 40);
+
+    for (QGroupBox* group : {GroupBox1, RangeGB, GroupBox2}) {
+        keepClearOfFrame(group);
+    }
 
     // Object names as the designer gave them, for tests and style sheets.
     const std::pair<QObject*, const char*> names[] = {

@@ -4,6 +4,7 @@
 #include "platform/core/MessageBox.h"
 #include "tests/platform/tray/QtApp.h"
 #include "tests/preview/PrintJobFakes.h"
+#include "tests/support/FailureText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -115,31 +116,53 @@ TEST_F(PrintJob, InputThatCannotBeOpenedStartsNoJob) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(PrintJob, BadSelectionItemEndsTheJobAtThatPage) {
-    component.Range.PageSelection = "1,X";
-    try {
-        PrintAll(component, printer);
-        FAIL() << "no failure";
-    } catch (const platform::EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'X' is not a valid integer value");
-    }
-    EXPECT_THAT(component.played, ElementsAre("1"));
-    EXPECT_THAT(printer.device.events,
-                ElementsAre("BeginDoc(Claim 4711,copies=1,collate=0)", "Sheet", "EndDoc"));
-    EXPECT_FALSE(component.running);
-    EXPECT_EQ(component.releases, 1);
-}
-
-TEST_F(PrintJob, FailingPageEndsTheJobAndReachesTheCaller) {
-    component.onPlay = [](int n) {
-        if (n == 2) {
-            throw platform::EReadError("Stream read error");
-        }
+TEST_F(PrintJob, AFailureDropsTheJobWholeAndReachesTheCaller) {
+    struct Case {
+        const char* name;
+        std::string selection;
+        /// The page whose records cannot be played; 0: none.
+        int failingPage;
+        std::string message;
+        std::vector<std::string> played;
+        std::vector<std::string> device;
     };
-    EXPECT_THROW(PrintAll(component, printer), platform::EReadError);
-    EXPECT_EQ(printer.device.events.back(), "EndDoc");
-    EXPECT_FALSE(printer.device.Printing());
-    EXPECT_FALSE(component.running);
+    const std::string begin = "BeginDoc(Claim 4711,copies=1,collate=0)";
+    const Case cases[] = {
+        // Page 1 is whole and page 2 half drawn when the failure strikes: neither goes out.
+        {"a page that cannot be played",
+         "",
+         2,
+         "Stream read error",
+         {"1", "2"},
+         {begin, "Sheet", "Sheet", "AbortDoc"}},
+        {"the first page", "", 1, "Stream read error", {"1"}, {begin, "Sheet", "AbortDoc"}},
+        // The item is reached at page 2, once page 1 is out of the engine.
+        {"a bad item of the selection",
+         "1,X",
+         0,
+         "'X' is not a valid integer value",
+         {"1"},
+         {begin, "Sheet", "AbortDoc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePrinter p;
+        FakeComponent job(p, 5);
+        job.Range.PageSelection = c.selection;
+        job.onPlay = [&c](int n) {
+            if (n == c.failingPage) {
+                throw platform::EReadError("Stream read error");
+            }
+        };
+        EXPECT_EQ(testing_support::failureOf([&] { PrintAll(job, p); }), c.message);
+        EXPECT_THAT(job.played, ElementsAreArray(c.played));
+        EXPECT_THAT(p.device.events, ElementsAreArray(c.device));
+        EXPECT_FALSE(p.device.Printing());
+        EXPECT_FALSE(job.running);
+        EXPECT_EQ(job.releases, 1);
+    }
+    // The caller shows the failure; the job itself shows nothing.
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(PrintJob, AbortedRunSkipsTheRemainingPages) {
@@ -186,7 +209,7 @@ TEST_F(PrintJob, ProgressCountsTheOutputPagesAndCancelDropsTheDocument) {
          0,
          {"begun 5", "page 1", "ended"},
          {"1"},
-         {begin, "Sheet", "EndDoc"}},
+         {begin, "Sheet", "AbortDoc"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,9 +13,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,6 +65,7 @@ TEST_F(SetupForm, ControlsCaptionsAndLayout) {
     EXPECT_EQ(form.findChild<QPushButton*>("bbtnOK"), form.bbtnOK);
     EXPECT_EQ(form.findChild<QLineEdit*>("SelectionED"), form.SelectionED);
 
+    // The dialog's own controls and frames stand where they were laid out.
     struct Place {
         QWidget* widget;
         QString caption;
@@ -71,14 +77,8 @@ TEST_F(SetupForm, ControlsCaptionsAndLayout) {
         {form.SetupBB, "&Setup", {271, 116, 75, 25}},
         {form.GroupBox1, "Selected Printer", {5, 3, 341, 36}},
         {form.PageControl1, "", {5, 40, 259, 124}},
-        {form.AllRB, "All", {8, 16, 153, 17}},
-        {form.SelectionRB, "Selection", {8, 36, 153, 17}},
-        {form.PagesRB, "Pages", {8, 56, 153, 17}},
-        {form.SelectionED, "", {56, 80, 105, 21}},
-        {form.FromED, "", {40, 80, 41, 21}},
-        {form.ToED, "", {104, 80, 57, 21}},
+        {form.RangeGB, "Print Range", {0, 0, 259, 124}},
         {form.GroupBox2, "Options", {5, 170, 184, 65}},
-        {form.CopiesED, "", {18, 35, 49, 22}},
     };
     for (const Place& p : places) {
         EXPECT_EQ(p.widget->geometry(), p.geometry) << p.caption.toStdString();
@@ -89,20 +89,97 @@ TEST_F(SetupForm, ControlsCaptionsAndLayout) {
             EXPECT_EQ(g->title(), p.caption);
         }
     }
-    const std::pair<QLabel*, QPoint> labels[] = {
-        {form.PrinterLabel, {10, 15}}, {form.SelectionLabel, {8, 84}}, {form.FromLabel, {8, 84}},
-        {form.ToLabel, {88, 84}},      {form.CopiesLabel, {17, 19}},
+
+    // Inside each frame the controls keep their sizes and their places to one another; the
+    // style may move them together (right or down only) to clear its title and border.
+    struct Inside {
+        QWidget* widget;
+        QRect laidOut;
     };
-    for (const auto& [l, at] : labels) {
-        EXPECT_EQ(l->pos(), at) << l->text().toStdString();
+    const auto size = [](const QWidget* w) {
+        return w->size();
+    };
+    const std::pair<QGroupBox*, std::vector<Inside>> frames[] = {
+        {form.GroupBox1, {{form.PrinterLabel, {{10, 15}, size(form.PrinterLabel)}}}},
+        {form.RangeGB,
+         {{form.AllRB, {8, 16, 153, 17}},
+          {form.SelectionRB, {8, 36, 153, 17}},
+          {form.PagesRB, {8, 56, 153, 17}},
+          {form.SelectionLabel, {{8, 84}, size(form.SelectionLabel)}},
+          {form.SelectionED, {56, 80, 105, 21}},
+          {form.FromLabel, {{8, 84}, size(form.FromLabel)}},
+          {form.FromED, {40, 80, 41, 21}},
+          {form.ToLabel, {{88, 84}, size(form.ToLabel)}},
+          {form.ToED, {104, 80, 57, 21}}}},
+        {form.GroupBox2,
+         {{form.CopiesLabel, {{17, 19}, size(form.CopiesLabel)}},
+          {form.CopiesED, {18, 35, 49, 22}},
+          {form.CollateCK, {{115, 17}, size(form.CollateCK)}},
+          {form.DuplexCK, {{115, 40}, size(form.DuplexCK)}}}},
+    };
+    for (const auto& [frame, controls] : frames) {
+        SCOPED_TRACE(frame->title().toStdString());
+        EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
+                  static_cast<qsizetype>(controls.size()));
+        const QPoint shift = controls.front().widget->pos() - controls.front().laidOut.topLeft();
+        EXPECT_GE(shift.x(), 0);
+        EXPECT_GE(shift.y(), 0);
+        for (const Inside& c : controls) {
+            EXPECT_EQ(c.widget->parentWidget(), frame) << c.widget->objectName().toStdString();
+            EXPECT_EQ(c.widget->geometry(), c.laidOut.translated(shift))
+                << c.widget->objectName().toStdString();
+        }
     }
     EXPECT_EQ(form.PrinterLabel->text(), "(none)");
     EXPECT_EQ(form.PrinterLabel->width(), 250);
     EXPECT_EQ(form.CopiesLabel->text(), "&Copies");
     EXPECT_EQ(form.CollateCK->text(), "C&ollate");
     EXPECT_EQ(form.DuplexCK->text(), "&Duplex");
-    EXPECT_EQ(form.CollateCK->pos(), QPoint(115, 17));
-    EXPECT_EQ(form.DuplexCK->pos(), QPoint(115, 40));
+    EXPECT_EQ(form.SelectionLabel->text(), "Selection");
+    EXPECT_EQ(form.FromLabel->text(), "From");
+    EXPECT_EQ(form.ToLabel->text(), "to");
+}
+
+/// Whether `inner` lies wholly in `outer`; an empty rectangle (a style without that part)
+/// holds nothing.
+bool holds(const QRect& outer, const QRect& inner) {
+    return !outer.isEmpty() && outer.contains(inner);
+}
+
+// The check runs a second time on a screen scaled by 2 (QT_SCALE_FACTOR, see CMakeLists.txt).
+TEST_F(SetupForm, NoControlLiesOnItsFramesTitleOrBorder) {
+    ASSERT_NO_FATAL_FAILURE(show());
+    SCOPED_TRACE(testing::Message() << "at scale " << form.devicePixelRatioF());
+    const QList<QGroupBox*> frames = form.findChildren<QGroupBox*>();
+    ASSERT_EQ(frames.size(), 3);
+    for (const QGroupBox* frame : frames) {
+        SCOPED_TRACE(frame->title().toStdString());
+        // The option the group box paints itself with.
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.textAlignment = frame->alignment();
+        option.lineWidth = 1;
+        option.midLineWidth = 0;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QStyle* style = frame->style();
+        const QRect title =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        const QRect contents =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame);
+        ASSERT_FALSE(title.isEmpty());
+        ASSERT_TRUE(holds(frame->rect(), contents));
+        const QList<QWidget*> controls = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        ASSERT_FALSE(controls.isEmpty());
+        // Hidden controls too: each pair of the range line shows in its turn.
+        for (const QWidget* control : controls) {
+            const std::string name = control->objectName().toStdString();
+            EXPECT_FALSE(control->geometry().intersects(title)) << name;
+            EXPECT_TRUE(holds(contents, control->geometry()))
+                << name << " at " << control->y() << ".." << control->geometry().bottom()
+                << ", the contents at " << contents.top() << ".." << contents.bottom();
+        }
+    }
 }
 
 TEST_F(SetupForm, StartState) {

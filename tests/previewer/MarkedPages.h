@@ -28,9 +28,12 @@ inline constexpr double kMarkStep = 1.6;
 inline constexpr double kMarkHeight = 0.8;
 
 /// Writes a snapshot of `pages` marked pages named `title` to `path`, with `printer` as the
-/// printer settings of its header.
+/// printer settings of its header. Page `failingPage` (none when 0) breaks off after its bar:
+/// a record that no snapshot has follows the bar.
 inline void writeMarkedSnapshot(const std::filesystem::path& path, const std::string& title,
-                                int pages, const snapshot::TSnapshotPrinterSettings& printer = {}) {
+                                int pages, const snapshot::TSnapshotPrinterSettings& printer = {},
+                                int failingPage = 0) {
+    const std::string fault = "the fault";
     snapshot::TReportFiler writer;
     writer.SetFileName(path);
     writer.SetTitle(title);
@@ -43,8 +46,23 @@ inline void writeMarkedSnapshot(const std::filesystem::path& path, const std::st
         }
         const double top = kFirstMarkTop + (page - 1) * kMarkStep;
         writer.Rectangle(1.0, top, 7.5, top + kMarkHeight);
+        if (page == failingPage) {
+            writer.SetLineY(top + kMarkHeight + 0.5);
+            writer.TextFromLeft(fault, 1.0);
+        }
     }
     writer.EndDoc();
+    if (failingPage == 0) {
+        return;
+    }
+    std::vector<unsigned char> bytes = testing_support::readFile(path);
+    const auto at = std::search(bytes.begin(), bytes.end(), fault.begin(), fault.end());
+    ASSERT_NE(at, bytes.end());
+    // The text's record code, its f32 position and its length byte come before the text.
+    *(at - 6) = 0;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 /// The page number marked on each page of `pdf`, in the order of the PDF's pages; 0 for a page

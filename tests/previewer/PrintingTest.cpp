@@ -2,12 +2,15 @@
 // (with a duplex option). Every job comes out as a PDF; the bar on each page tells which
 // snapshot page a sheet is.
 #include "preview/RPPrinterDevice.h"
+#include "previewer/ViewerFeatures.h"
+#include "snapshot/RPDefine.h"
 #include "tests/previewer/CupsWindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -236,7 +239,7 @@ TEST_F(PrintingTest, OutputOptionsChoicesReachTheQueue) {
     }
 }
 
-TEST_F(PrintingTest, ChoicesThatPrintNothingOrFailMidwayEndTheJob) {
+TEST_F(PrintingTest, ChoicesThatPrintNothingOrFailMidwayLeaveTheQueueEmpty) {
     struct Case {
         const char* name;
         std::function<void(TRPSetupForm&)> choose;
@@ -254,13 +257,13 @@ TEST_F(PrintingTest, ChoicesThatPrintNothingOrFailMidwayEndTheJob) {
          },
          {},
          {}},
-        // Page 1 is out before the bad item is reached at page 2.
+        // Page 1 is drawn before the bad item is reached at page 2; the failure drops it.
         {"bad item",
          [](TRPSetupForm& d) {
              tick(d.SelectionRB);
              pasteInto(d.SelectionED, "1,X");
          },
-         {1},
+         {},
          {"'X' is not a valid integer value."}},
     };
     for (const Case& c : cases) {
@@ -279,6 +282,54 @@ TEST_F(PrintingTest, ChoicesThatPrintNothingOrFailMidwayEndTheJob) {
         }
         // The window is ready for the next job.
         EXPECT_FALSE(form->FilePrinter1.Printing());
+        form->close();
+    }
+}
+
+TEST_F(PrintingTest, APageThatFailsLeavesNothingInTheQueueAndShowsTheFailure) {
+    struct Case {
+        const char* name;
+        int pages;
+        /// Starts the window on `file` and outputs the document.
+        std::function<void(const QString& file)> output;
+    };
+    const auto printWithOK = [this](const QString& file) {
+        start({file});
+        printThroughDialog([](TRPSetupForm&) {});
+    };
+    const Case cases[] = {
+        {"Print, then OK", 3, printWithOK},
+        {"Print, then OK, with the progress window", 6, printWithOK},
+        {"-P", 3,
+         [this](const QString& file) {
+             start({file, "-P"});
+         }},
+        {"Save as PDF", 3,
+         [this](const QString& file) {
+             start({file});
+             whenModal([](QWidget& save) { static_cast<QDialog&>(save).accept(); });
+             form->Features->ActionSavePdf->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobsBefore_ = server_->Jobs().size();
+        boxes.shown.clear();
+        const std::filesystem::path file = folder / (std::string(c.name) + ".VFP");
+        previewer_tests::writeMarkedSnapshot(file, Title, c.pages, {}, 2);
+        c.output(QString::fromStdString(file.string()));
+
+        EXPECT_EQ(shownTexts(),
+                  std::vector<std::string>{std::string(snapshot::kMsgUnexpectedCode)});
+        EXPECT_TRUE(newJobs().empty());
+        EXPECT_TRUE(QDir(QString::fromStdString(folder.path().string()))
+                        .entryList({QStringLiteral("*.pdf*")}, QDir::Files)
+                        .isEmpty());
+        // The window stays open, ready for the next job.
+        EXPECT_FALSE(form->Timer_Exit.isActive());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->FilePrinter1.Printing());
+        EXPECT_EQ(form->PrintProgress.Window(), nullptr);
         form->close();
     }
 }
