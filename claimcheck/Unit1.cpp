@@ -9,6 +9,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/EventHandler.h"
+#include "platform/widgets/ScreenFont.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -101,13 +102,14 @@ TMainForm::~TMainForm() {
 void TMainForm::createControls() {
     setWindowTitle(QStringLiteral("Adjustrack Check Claims Utility"));
     setWindowIcon(ImageList2.picture(0));
-    setFont(windowFont(11, false));
+    platform::keepFontForScreen(*this, windowFont(11, false));
     setFixedSize(527, 142);
 
-    const auto label = [this](const char* caption, int left, int top, int width, int height) {
+    const auto label = [this](const char* caption, int left, int top, int width, int height,
+                              int pixelSize = 11) {
         auto* control = new QLabel(QString::fromLatin1(caption), this);
         control->setGeometry(left, top, width, height);
-        control->setFont(windowFont(11, true));
+        platform::keepFontForScreen(*control, windowFont(pixelSize, true));
         return control;
     };
     const auto field = [this](int left, int top, int width) {
@@ -117,8 +119,7 @@ void TMainForm::createControls() {
     };
 
     // Made in tab order: the fields first, then the button, then the minutes.
-    Label5 = label("Check Claims Utility", 184, 8, 163, 19);
-    Label5->setFont(windowFont(16, true));
+    Label5 = label("Check Claims Utility", 184, 8, 163, 19, 16);
     Label1 = label("UserName:", 28, 41, 61, 13);
     Username = field(98, 38, 121);
     Label2 = label("Password", 28, 66, 54, 13);
@@ -128,7 +129,7 @@ void TMainForm::createControls() {
     url = field(98, 87, 416);
     BitBtn1 = new QPushButton(QStringLiteral("Check Now!"), this);
     BitBtn1->setGeometry(238, 49, 93, 25);
-    BitBtn1->setFont(windowFont(11, true));
+    platform::keepFontForScreen(*BitBtn1, windowFont(11, true));
     Label4 = label("Check Adjustrack every ", 28, 114, 139, 13);
     CheckMinutes = field(166, 111, 38);
     CheckMinutes->setInputMask(QStringLiteral("00000; "));
