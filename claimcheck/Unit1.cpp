@@ -220,8 +220,9 @@ void TMainForm::FormCreate() {
     minimizeHooked_ = true;
     CheckClaimTimer->setInterval(CheckInterval(shownText(CheckMinutes)));
     CheckClaimTimer->Start();
-    // Nearest to removing Move, Size and Close from the system menu: no close button (the size
-    // is fixed already). The program ends through the tray menu's "Exit".
+    // Nearest to removing Move, Size and Close from the system menu: no close button where the
+    // window manager follows the hint (the size is fixed already). The program ends through the
+    // tray menu's "Exit".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
@@ -286,7 +287,9 @@ void TMainForm::Hide1Click() {
 }
 
 void TMainForm::Exit1Click() {
+    exitRequested_ = true;
     close();
+    exitRequested_ = false;
 }
 
 void TMainForm::AppMinimize() {
@@ -389,6 +392,13 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!exitRequested_ && !SessionEnding) {
+        // The window manager's close box (or its keyboard shortcut) is no way to end a program
+        // that lives in the tray: it takes the window there, as minimizing does.
+        event->ignore();
+        platform::runEventHandler([this] { Hide1Click(); });
+        return;
+    }
     bool mayClose = false;
     platform::runEventHandler([&] { mayClose = FormCloseQuery(); });
     if (!mayClose) {

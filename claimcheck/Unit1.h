@@ -148,6 +148,9 @@ private:
     Settings settings_;
     std::unique_ptr<platform::ConnectivityProbe> probe_;
     bool minimizeHooked_ = false;
+    /// Set while "Exit" closes the window. Any other request to close it, the title bar's close
+    /// box where the window manager still shows one among them, hides it into the tray.
+    bool exitRequested_ = false;
 };
 
 } // namespace claimcheck

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,11 +18,14 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,9 +280,71 @@ TEST_F(WindowTest, ExitAsksFirst) {
 
     boxes.shown.clear();
     boxes.answerWith(MessageResult::Yes);
-    EXPECT_TRUE(window.close());
+    window.Exit1->trigger();
     EXPECT_EQ(boxes.shown, std::vector<MessageBoxRequest>{question});
     EXPECT_FALSE(window.isVisible());
+}
+
+// Counts the requests to end the program (QCoreApplication::quit) while it lives, and
+// refuses them.
+class QuitRequests final : public QObject {
+public:
+    QuitRequests() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::Quit) {
+            ++count;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(WindowTest, TheCloseBoxHidesTheWindowIntoTheTray) {
+    struct Case {
+        const char* name;
+        std::function<void(TMainForm&)> close;
+    };
+    const Case cases[] = {
+        {"close event",
+         [](TMainForm& window) {
+             QCloseEvent close;
+             QApplication::sendEvent(&window, &close);
+         }},
+        {"close of its window",
+         [](TMainForm& window) {
+             window.windowHandle()->close();
+         }},
+        {"close of the widget",
+         [](TMainForm& window) {
+             window.close();
+         }},
+    };
+    TMainForm& window = create();
+    // Were the window asked, it would close and end the program.
+    boxes.answerWith(MessageResult::Yes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.Show1->trigger();
+        ASSERT_TRUE(window.isVisible());
+        // In the program's event loop, where a request to end the program would take effect.
+        QuitRequests quits;
+        QTimer::singleShot(0, &window, [&] {
+            c.close(window);
+            QCoreApplication::exit();
+        });
+        QApplication::exec();
+        EXPECT_EQ(quits.count, 0);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(window.CheckClaimTimer->Enabled());
+        EXPECT_TRUE(window.CoolTrayIcon1.IconVisible());
+    }
+    // "Show" brings it back.
+    window.Show1->trigger();
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(WindowTest, TheEndOfTheSessionClosesWithoutAsking) {
