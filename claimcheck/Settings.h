@@ -58,6 +58,11 @@ public:
     /// <file>") and leaves the keys not yet written as they were in the file.
     void SaveSettings(const SettingsFields& fields) const;
 
+    /// The address the connectivity probe opens: the "PROBEURL" key of the settings section
+    /// when it names one (a site this network reaches), else the build's ProbeUrl. Only ever
+    /// read, like "DEFATURL".
+    std::string probeUrl() const;
+
     /// Removes the temporary files that a save killed before it could finish left beside the
     /// settings files this command line may use (both per-user names in per-user mode). Every
     /// save does the same for its own file.

@@ -1,6 +1,5 @@
 #include "claimcheck/Unit1.h"
 
-#include "BuildConstants.h"
 #include "assignment_api/AssignmentPortType.h"
 #include "claimcheck/PendingText.h"
 #include "claimcheck/TrayIconPictures.h"
@@ -20,6 +19,7 @@
 #include <QMenu>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
 
@@ -78,6 +78,10 @@ std::int64_t CheckInterval(const std::string& minutesText) {
     return static_cast<std::int64_t>(platform::strToInt(trimmed(minutesText))) * kMinutesToMs;
 }
 
+std::string OfflineText(const std::string& probeUrl) {
+    return "Not checked: this computer seems to be offline (no answer from " + probeUrl + ").";
+}
+
 TMainForm::TMainForm(std::vector<std::string> arguments, std::filesystem::path programFolder,
                      std::unique_ptr<platform::ConnectivityProbe> probe)
     : ImageList1(EyesPictures())
@@ -87,8 +91,8 @@ TMainForm::TMainForm(std::vector<std::string> arguments, std::filesystem::path p
     // A save killed half-way left its temporary file (full settings, password included).
     settings_.removeStaleTemporaryFiles();
     if (!probe_) {
-        probe_ = std::make_unique<platform::InternetProbe>(platform::InternetProbe::Options{
-            std::string(valmor::build::ProbeUrl), platform::applicationTitle()});
+        probe_ = std::make_unique<platform::InternetProbe>(
+            platform::InternetProbe::Options{platform::applicationTitle()});
     }
     createControls();
     createTrayIcon();
@@ -255,6 +259,7 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::BitBtn1Click() {
+    const QScopedValueRollback<bool> asked(checkAskedFor_, true);
     CheckClaimTimer_Timer();
 }
 
@@ -297,7 +302,7 @@ void TMainForm::AppMinimize() {
 }
 
 bool TMainForm::InternetAvailable() {
-    return probe_->InternetAvailable();
+    return probe_->InternetAvailable(settings_.probeUrl());
 }
 
 void TMainForm::CheckClaimTimer_Timer() {
@@ -315,6 +320,8 @@ void TMainForm::CheckClaimTimer_Timer() {
         if (!Username->text().isEmpty() && !askForPendingAssignments()) {
             return;
         }
+    } else if (checkAskedFor_) {
+        showOffline();
     }
     CheckClaimTimer->Start();
 }
@@ -360,6 +367,15 @@ void TMainForm::showPending(std::size_t count) {
     CoolTrayIcon1.showBalloon(QString::fromLatin1(kBalloonTitle), pending,
                               platform::TBalloonIcon::biInformation, kBalloonSeconds);
     CoolTrayIcon1.setHint(pending);
+    BalloonTimer->Start();
+}
+
+void TMainForm::showOffline() {
+    // Told, not asked: a box would hold the window until someone answers it. The tray state
+    // stays that of the last answer.
+    CoolTrayIcon1.showBalloon(QString::fromLatin1(kBalloonTitle),
+                              qt(OfflineText(settings_.probeUrl())),
+                              platform::TBalloonIcon::biWarning, kBalloonSeconds);
     BalloonTimer->Start();
 }
 
