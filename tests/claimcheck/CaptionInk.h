@@ -6,6 +6,7 @@
 
 #include "claimcheck/Unit1.h"
 
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
