@@ -128,6 +128,14 @@ void Settings::SaveSettings(const SettingsFields& fields, const SettingsFieldSet
     settings.commit();
 }
 
+std::string Settings::probeUrl() const {
+    std::string url = trimmedText(AnsiSection(location()).read("PROBEURL", {}));
+    if (url.empty()) {
+        return std::string(valmor::build::ProbeUrl);
+    }
+    return url;
+}
+
 void Settings::removeStaleTemporaryFiles() const {
     if (perUser()) {
         platform::removeStaleTemporaryFiles(arguments_[1] + kPreferredUserFileName);

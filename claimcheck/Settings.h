@@ -74,6 +74,11 @@ public:
     void SaveSettings(const SettingsFields& fields,
                       const SettingsFieldSet& chosen = SettingsFieldSet::all()) const;
 
+    /// The address the connectivity probe opens: the "PROBEURL" key of the settings section
+    /// when it names one (a site this network reaches), else the build's ProbeUrl. Only ever
+    /// read, like "DEFATURL".
+    std::string probeUrl() const;
+
     /// Removes the temporary files that a save killed before it could finish left beside the
     /// settings files this command line may use (both per-user names in per-user mode). Every
     /// save does the same for its own file.

@@ -1,6 +1,5 @@
 #include "claimcheck/Unit1.h"
 
-#include "BuildConstants.h"
 #include "assignment_api/AssignmentPortType.h"
 #include "claimcheck/PendingText.h"
 #include "claimcheck/TrayIconPictures.h"
@@ -9,6 +8,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/EventHandler.h"
+#include "platform/widgets/ScreenFont.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
 
@@ -77,6 +78,10 @@ std::int64_t CheckInterval(const std::string& minutesText) {
     return static_cast<std::int64_t>(platform::strToInt(trimmed(minutesText))) * kMinutesToMs;
 }
 
+std::string OfflineText(const std::string& probeUrl) {
+    return "Not checked: this computer seems to be offline (no answer from " + probeUrl + ").";
+}
+
 TMainForm::TMainForm(std::vector<std::string> arguments, std::filesystem::path programFolder,
                      std::unique_ptr<platform::ConnectivityProbe> probe)
     : ImageList1(EyesPictures())
@@ -86,8 +91,8 @@ TMainForm::TMainForm(std::vector<std::string> arguments, std::filesystem::path p
     // A save killed half-way left its temporary file (full settings, password included).
     settings_.removeStaleTemporaryFiles();
     if (!probe_) {
-        probe_ = std::make_unique<platform::InternetProbe>(platform::InternetProbe::Options{
-            std::string(valmor::build::ProbeUrl), platform::applicationTitle()});
+        probe_ = std::make_unique<platform::InternetProbe>(
+            platform::InternetProbe::Options{platform::applicationTitle()});
     }
     createControls();
     createTrayIcon();
@@ -103,13 +108,14 @@ TMainForm::~TMainForm() {
 void TMainForm::createControls() {
     setWindowTitle(QStringLiteral("Adjustrack Check Claims Utility"));
     setWindowIcon(ImageList2.picture(0));
-    setFont(windowFont(11, false));
+    platform::keepFontForScreen(*this, windowFont(11, false));
     setFixedSize(527, 142);
 
-    const auto label = [this](const char* caption, int left, int top, int width, int height) {
+    const auto label = [this](const char* caption, int left, int top, int width, int height,
+                              int pixelSize = 11) {
         auto* control = new QLabel(QString::fromLatin1(caption), this);
         control->setGeometry(left, top, width, height);
-        control->setFont(windowFont(11, true));
+        platform::keepFontForScreen(*control, windowFont(pixelSize, true));
         return control;
     };
     const auto field = [this](int left, int top, int width) {
@@ -119,8 +125,7 @@ void TMainForm::createControls() {
     };
 
     // Made in tab order: the fields first, then the button, then the minutes.
-    Label5 = label("Check Claims Utility", 184, 8, 163, 19);
-    Label5->setFont(windowFont(16, true));
+    Label5 = label("Check Claims Utility", 184, 8, 163, 19, 16);
     Label1 = label("UserName:", 28, 41, 61, 13);
     Username = field(98, 38, 121);
     Label2 = label("Password", 28, 66, 54, 13);
@@ -130,7 +135,7 @@ void TMainForm::createControls() {
     url = field(98, 87, 416);
     BitBtn1 = new QPushButton(QStringLiteral("Check Now!"), this);
     BitBtn1->setGeometry(238, 49, 93, 25);
-    BitBtn1->setFont(windowFont(11, true));
+    platform::keepFontForScreen(*BitBtn1, windowFont(11, true));
     Label4 = label("Check Adjustrack every ", 28, 114, 139, 13);
     CheckMinutes = field(166, 111, 38);
     CheckMinutes->setInputMask(QStringLiteral("00000; "));
@@ -254,8 +259,9 @@ void TMainForm::FormCreate() {
     minimizeHooked_ = true;
     CheckClaimTimer->setInterval(CheckInterval(shownText(CheckMinutes)));
     CheckClaimTimer->Start();
-    // Nearest to removing Move, Size and Close from the system menu: no close button (the size
-    // is fixed already). The program ends through the tray menu's "Exit".
+    // Nearest to removing Move, Size and Close from the system menu: no close button where the
+    // window manager follows the hint (the size is fixed already). The program ends through the
+    // tray menu's "Exit".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
@@ -288,6 +294,7 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::BitBtn1Click() {
+    const QScopedValueRollback<bool> asked(checkAskedFor_, true);
     CheckClaimTimer_Timer();
 }
 
@@ -320,7 +327,9 @@ void TMainForm::Hide1Click() {
 }
 
 void TMainForm::Exit1Click() {
+    exitRequested_ = true;
     close();
+    exitRequested_ = false;
 }
 
 void TMainForm::AppMinimize() {
@@ -328,7 +337,7 @@ void TMainForm::AppMinimize() {
 }
 
 bool TMainForm::InternetAvailable() {
-    return probe_->InternetAvailable();
+    return probe_->InternetAvailable(settings_.probeUrl());
 }
 
 void TMainForm::CheckClaimTimer_Timer() {
@@ -349,6 +358,8 @@ void TMainForm::CheckClaimTimer_Timer() {
         if (!Username->text().isEmpty() && !askForPendingAssignments()) {
             return;
         }
+    } else if (checkAskedFor_) {
+        showOffline();
     }
     CheckClaimTimer->Start();
 }
@@ -397,6 +408,15 @@ void TMainForm::showPending(std::size_t count) {
     BalloonTimer->Start();
 }
 
+void TMainForm::showOffline() {
+    // Told, not asked: a box would hold the window until someone answers it. The tray state
+    // stays that of the last answer.
+    CoolTrayIcon1.showBalloon(QString::fromLatin1(kBalloonTitle),
+                              qt(OfflineText(settings_.probeUrl())),
+                              platform::TBalloonIcon::biWarning, kBalloonSeconds);
+    BalloonTimer->Start();
+}
+
 void TMainForm::BalloonTimer_Timer() {
     BalloonTimer->Stop();
     CoolTrayIcon1.hideBalloon();
@@ -426,6 +446,13 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!exitRequested_ && !SessionEnding) {
+        // The window manager's close box (or its keyboard shortcut) is no way to end a program
+        // that lives in the tray: it takes the window there, as minimizing does.
+        event->ignore();
+        platform::runEventHandler([this] { Hide1Click(); });
+        return;
+    }
     bool mayClose = false;
     platform::runEventHandler([&] { mayClose = FormCloseQuery(); });
     if (!mayClose) {

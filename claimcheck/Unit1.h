@@ -55,6 +55,9 @@ inline constexpr int kBalloonSeconds = 10;
 /// ignored) in milliseconds. Throws platform::EConvertError when it is not a whole number.
 std::int64_t CheckInterval(const std::string& minutesText);
 
+/// The balloon's text when a check the user asked for finds no answer at `probeUrl`.
+std::string OfflineText(const std::string& probeUrl);
+
 class TMainForm : public QWidget {
 public:
     /// `arguments` are the command-line arguments without the program name, `programFolder` the
@@ -148,11 +151,19 @@ private:
     bool askForPendingAssignments();
     void showIdle();
     void showPending(std::size_t count);
+    /// The balloon of a check the user asked for that found the computer offline.
+    void showOffline();
 
     Settings settings_;
     SettingsEdits edits_;
     std::unique_ptr<platform::ConnectivityProbe> probe_;
     bool minimizeHooked_ = false;
+    /// Set while "Exit" closes the window. Any other request to close it, the title bar's close
+    /// box where the window manager still shows one among them, hides it into the tray.
+    bool exitRequested_ = false;
+    /// Set while "Check Now!" runs the cycle: the user waits for an answer, so an offline
+    /// probe is told rather than passed over.
+    bool checkAskedFor_ = false;
 };
 
 } // namespace claimcheck

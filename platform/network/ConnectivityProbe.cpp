@@ -25,11 +25,11 @@ struct CurlDeleter {
 InternetProbe::InternetProbe(Options options)
     : options_(std::move(options)) {}
 
-bool InternetProbe::InternetAvailable() {
+bool InternetProbe::InternetAvailable(const std::string& url) {
     if (options_.askSystemFirst && !systemMayBeOnline()) {
         return false;
     }
-    return urlAnswers(options_.url, options_.agentName, options_.timeout);
+    return urlAnswers(url, options_.agentName, options_.timeout);
 }
 
 bool systemMayBeOnline() {

@@ -9,19 +9,18 @@ namespace platform {
 class ConnectivityProbe {
 public:
     virtual ~ConnectivityProbe() = default;
-    /// True when a service call is worth trying. Synchronous: it may block for its time-out.
-    virtual bool InternetAvailable() = 0;
+    /// True when a service call is worth trying; `url` is a plain-http address that answers
+    /// whenever the computer is online. Synchronous: it may block for its time-out.
+    virtual bool InternetAvailable(const std::string& url) = 0;
 };
 
 /// The desktop's own verdict first, then a real request: when the system's network
 /// information says the computer is disconnected the answer is false at once; otherwise (also
-/// where the system has no network information) the probe address is opened and the answer is
+/// where the system has no network information) the address is opened and the answer is
 /// whether any HTTP answer came back.
 class InternetProbe final : public ConnectivityProbe {
 public:
     struct Options {
-        /// A plain-http address that is always reachable from a computer that is online.
-        std::string url;
         /// The User-Agent of the request.
         std::string agentName;
         /// Bounds the whole request, so that a silent network cannot freeze the caller.
@@ -31,7 +30,7 @@ public:
     };
 
     explicit InternetProbe(Options options);
-    bool InternetAvailable() override;
+    bool InternetAvailable(const std::string& url) override;
 
     const Options& options() const { return options_; }
 

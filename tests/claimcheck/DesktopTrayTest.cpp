@@ -4,6 +4,7 @@
 #include "tests/claimcheck/MainFormFixture.h"
 #include "tests/support/RunProgram.h"
 
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <regex>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -40,6 +44,31 @@ QStringList labelsOf(const QWidget* widget) {
         texts << label->text();
     }
     return texts;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    const auto cookie = xcb_intern_atom(connection, 0, std::strlen(name), name);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// What a window manager sends when its close box is clicked: WM_DELETE_WINDOW of the window's
+// WM_PROTOCOLS, to the client that made the window.
+void clickCloseBox(QWidget& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* connection = x11->connection();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window.winId());
+    message.type = atomNamed(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = atomNamed(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
 }
 
 class DesktopTrayTest : public claimcheck_tests::MainFormTest {};
@@ -106,6 +135,44 @@ TEST_F(DesktopTrayTest, TheWindowManagerShowsTheWindowsOwnCaption) {
             << answer.out;
     }
     EXPECT_EQ(platform::applicationTitle(), "Adjustrack Check Utility");
+}
+
+TEST_F(DesktopTrayTest, TheWindowAsksForNoCloseBoxAndItsCloseBoxHidesIt) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    claimcheck::TMainForm& window = create();
+    boxes.answerWith(platform::MessageResult::Yes);
+    window.Show1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The hints a window manager honours: functions without close, a minimize button.
+    const auto answer = testing_support::runProgram(
+        "/usr/bin/xprop", {"-id", std::to_string(window.winId()), "_MOTIF_WM_HINTS"});
+    ASSERT_EQ(answer.exitCode, 0) << answer.err;
+    std::smatch hints;
+    ASSERT_TRUE(std::regex_search(answer.out, hints,
+                                  std::regex("= (0x[0-9a-f]+), (0x[0-9a-f]+), (0x[0-9a-f]+)")))
+        << answer.out;
+    constexpr unsigned long kHintsFunctions = 0x1;
+    constexpr unsigned long kFunctionAll = 0x1;
+    constexpr unsigned long kFunctionMinimize = 0x8;
+    constexpr unsigned long kFunctionClose = 0x20;
+    constexpr unsigned long kDecorationMinimize = 0x20;
+    const unsigned long flags = std::stoul(hints[1], nullptr, 16);
+    const unsigned long functions = std::stoul(hints[2], nullptr, 16);
+    const unsigned long decorations = std::stoul(hints[3], nullptr, 16);
+    EXPECT_NE(flags & kHintsFunctions, 0u) << answer.out;
+    EXPECT_EQ(functions & (kFunctionAll | kFunctionClose), 0u) << answer.out;
+    EXPECT_NE(functions & kFunctionMinimize, 0u) << answer.out;
+    EXPECT_NE(decorations & kDecorationMinimize, 0u) << answer.out;
+
+    // A window manager that shows a close box all the same: clicking it takes the window into
+    // the tray, without a question, and the program goes on.
+    clickCloseBox(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 30000));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(window.CheckClaimTimer->Enabled());
+    window.Show1->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
 }
 
 } // namespace

@@ -22,10 +22,12 @@ class StubProbe final : public platform::ConnectivityProbe {
 public:
     bool online = true;
     int calls = 0;
+    std::string url; ///< the address of the latest call
     std::function<void()> onCall;
 
-    bool InternetAvailable() override {
+    bool InternetAvailable(const std::string& probeUrl) override {
         ++calls;
+        url = probeUrl;
         if (onCall) {
             onCall();
         }

@@ -4,11 +4,13 @@
 #include "claimcheck/Crypt32.h"
 #include "claimcheck/TerminationSignals.h"
 #include "platform/ini/IniFile.h"
+#include "tests/claimcheck/CaptionInk.h"
 #include "tests/claimcheck/MainFormFixture.h"
 #include "tests/platform/ini/FileText.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,25 +40,6 @@ using platform::MessageKind;
 using platform::MessageResult;
 
 class WindowTest : public claimcheck_tests::MainFormTest {};
-
-// The ink the text in `image` lays on its light background: the same letters lay more of it
-// when their strokes are wider.
-double inkOf(const QImage& image) {
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    double ink = 0;
-    for (int y = 0; y < gray.height(); ++y) {
-        const uchar* row = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x) {
-            ink += (255 - row[x]) / 255.0;
-        }
-    }
-    return ink;
-}
-
-// What `widget` draws inside its frame (a button's bevel is no stroke of its caption).
-QImage drawnCaption(QWidget* widget, int inset) {
-    return widget->grab().toImage().copy(widget->rect().adjusted(inset, inset, -inset, -inset));
-}
 
 TEST_F(WindowTest, LayoutCaptionsAndFonts) {
     TMainForm& window = create();
@@ -139,36 +124,11 @@ TEST_F(WindowTest, LayoutCaptionsAndFonts) {
 TEST_F(WindowTest, TheBoldCaptionsAreDrawnWithHeavierStrokesThanRegularText) {
     // The faces the program registers at its start, as it registers them.
     claimcheck::PrepareApplication();
-    TMainForm& window = create();
-    struct Caption {
-        QWidget* bold;
-        int inset;
-    };
-    const Caption captions[] = {{window.Label5, 0}, {window.Label1, 0}, {window.Label2, 0},
-                                {window.Label3, 0}, {window.Label4, 0}, {window.Label6, 0},
-                                {window.BitBtn1, 4}};
-    for (const Caption& caption : captions) {
-        QFont regularFont = caption.bold->font();
-        ASSERT_TRUE(regularFont.bold());
-        regularFont.setBold(false);
-        // The same caption in the same place, only not bold.
-        std::unique_ptr<QWidget> regular;
-        if (auto* label = qobject_cast<QLabel*>(caption.bold)) {
-            regular = std::make_unique<QLabel>(label->text());
-        } else {
-            regular =
-                std::make_unique<QPushButton>(qobject_cast<QPushButton*>(caption.bold)->text());
-        }
-        regular->setFont(regularFont);
-        regular->setFixedSize(caption.bold->size());
-        const double bold = inkOf(drawnCaption(caption.bold, caption.inset));
-        const double thin = inkOf(drawnCaption(regular.get(), caption.inset));
-        SCOPED_TRACE(caption.bold->metaObject()->className() +
-                     (" at y " + std::to_string(caption.bold->y())));
-        // A bold face of Tahoma lays about a third more ink than the regular one; a face that
-        // only claims to be bold, about the same.
-        EXPECT_GT(thin, 0.0);
-        EXPECT_GE(bold, 1.2 * thin) << "bold " << bold << ", regular " << thin;
+    for (const auto& ink : claimcheck_tests::captionInk(create())) {
+        SCOPED_TRACE(ink.caption);
+        EXPECT_GT(ink.regular, 0.0);
+        EXPECT_GE(ink.bold, claimcheck_tests::kBoldInkFactor * ink.regular)
+            << "bold " << ink.bold << ", regular " << ink.regular;
     }
 }
 
@@ -345,9 +305,71 @@ TEST_F(WindowTest, ExitAsksFirst) {
 
     boxes.shown.clear();
     boxes.answerWith(MessageResult::Yes);
-    EXPECT_TRUE(window.close());
+    window.Exit1->trigger();
     EXPECT_EQ(boxes.shown, std::vector<MessageBoxRequest>{question});
     EXPECT_FALSE(window.isVisible());
+}
+
+// Counts the requests to end the program (QCoreApplication::quit) while it lives, and
+// refuses them.
+class QuitRequests final : public QObject {
+public:
+    QuitRequests() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::Quit) {
+            ++count;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(WindowTest, TheCloseBoxHidesTheWindowIntoTheTray) {
+    struct Case {
+        const char* name;
+        std::function<void(TMainForm&)> close;
+    };
+    const Case cases[] = {
+        {"close event",
+         [](TMainForm& window) {
+             QCloseEvent close;
+             QApplication::sendEvent(&window, &close);
+         }},
+        {"close of its window",
+         [](TMainForm& window) {
+             window.windowHandle()->close();
+         }},
+        {"close of the widget",
+         [](TMainForm& window) {
+             window.close();
+         }},
+    };
+    TMainForm& window = create();
+    // Were the window asked, it would close and end the program.
+    boxes.answerWith(MessageResult::Yes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.Show1->trigger();
+        ASSERT_TRUE(window.isVisible());
+        // In the program's event loop, where a request to end the program would take effect.
+        QuitRequests quits;
+        QTimer::singleShot(0, &window, [&] {
+            c.close(window);
+            QCoreApplication::exit();
+        });
+        QApplication::exec();
+        EXPECT_EQ(quits.count, 0);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(window.CheckClaimTimer->Enabled());
+        EXPECT_TRUE(window.CoolTrayIcon1.IconVisible());
+    }
+    // "Show" brings it back.
+    window.Show1->trigger();
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(WindowTest, TheEndOfTheSessionClosesWithoutAsking) {

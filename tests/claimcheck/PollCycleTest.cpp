@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 namespace {
 
@@ -329,6 +330,97 @@ TEST_F(PollCycleTest, CyclesThatSendNothingLeaveTheTrayAlone) {
         EXPECT_EQ(window.CheckClaimTimer->Interval(), 5 * 60000);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         expectStartState();
+    }
+}
+
+TEST_F(PollCycleTest, AnOfflineCheckNowIsToldInABalloonAndAnOfflineTickIsNot) {
+    const std::string probeUrl(valmor::build::ProbeUrl);
+    struct Case {
+        const char* name;
+        bool askedFor;
+        int earlierAssignments; // answered before the network went away
+    };
+    const Case rows[] = {
+        {"timer tick", false, 0},
+        {"Check Now!", true, 0},
+        {"Check Now! with claims pending", true, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto server = serve(row.earlierAssignments);
+        TMainForm& window = createFor(*server);
+        if (row.earlierAssignments > 0) {
+            window.BitBtn1->click();
+        }
+        const QString hint = window.CoolTrayIcon1.Hint();
+        const auto* pictures = window.CoolTrayIcon1.IconList();
+        const auto requests = server->requests().size();
+        window.BalloonTimer->Stop();
+        probe->online = false;
+
+        if (row.askedFor) {
+            window.BitBtn1->click();
+        } else {
+            window.CheckClaimTimer->OnTimer();
+        }
+        EXPECT_EQ(probe->url, probeUrl);
+        EXPECT_EQ(server->requests().size(), requests);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(window.CheckClaimTimer->Enabled());
+        // The tray state is the last answer's.
+        EXPECT_EQ(window.CoolTrayIcon1.Hint(), hint);
+        EXPECT_EQ(window.CoolTrayIcon1.IconList(), pictures);
+        const platform::BalloonState& balloon = window.CoolTrayIcon1.balloon();
+        EXPECT_EQ(balloon.visible, row.askedFor);
+        EXPECT_EQ(window.BalloonTimer->Enabled(), row.askedFor);
+        if (row.askedFor) {
+            EXPECT_EQ(balloon.title, QStringLiteral("Adjustrack Check Claims Utility"));
+            EXPECT_EQ(balloon.text.toStdString(),
+                      "Not checked: this computer seems to be offline (no answer from " + probeUrl +
+                          ").");
+            EXPECT_EQ(balloon.icon, platform::TBalloonIcon::biWarning);
+            EXPECT_EQ(balloon.timeoutSeconds, 10);
+            window.BalloonTimer->OnTimer();
+            EXPECT_FALSE(window.CoolTrayIcon1.balloon().visible);
+        }
+    }
+}
+
+TEST_F(PollCycleTest, TheProbeOpensTheAddressTheSettingsNameElseTheBuildsOwn) {
+    const std::string buildUrl(valmor::build::ProbeUrl);
+    struct Case {
+        const char* name;
+        bool perUser;
+        const char* stored; // the "PROBEURL" value, or none
+        std::string opened;
+    };
+    const Case rows[] = {
+        {"shared, none stored", false, nullptr, buildUrl},
+        {"shared, stored", false, "http://127.0.0.1:9/here", "http://127.0.0.1:9/here"},
+        {"shared, blank", false, "  ", buildUrl},
+        {"per user, stored", true, "http://intranet.example/", "http://intranet.example/"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const claimcheck::Settings settings(
+            row.perUser ? perUserArguments() : std::vector<std::string>{}, program.path());
+        const auto where = settings.location();
+        std::filesystem::remove(where.file);
+        settings.SaveSettings({"adjuster7", "pw", "https://127.0.0.1:1/soap", "5"});
+        const platform::IniFile file(where.file);
+        if (row.stored != nullptr) {
+            file.writeString(where.section, "PROBEURL", row.stored);
+        }
+        const std::string stored = file.readString(where.section, "PROBEURL", "absent");
+        TMainForm& window = create(row.perUser ? perUserArguments() : std::vector<std::string>{});
+        probe->online = false;
+        window.BitBtn1->click();
+        EXPECT_EQ(probe->url, row.opened);
+        EXPECT_NE(window.CoolTrayIcon1.balloon().text.toStdString().find(row.opened),
+                  std::string::npos);
+        // Read, never written.
+        form.reset();
+        EXPECT_EQ(file.readString(where.section, "PROBEURL", "absent"), stored);
     }
 }
 

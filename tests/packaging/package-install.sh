@@ -66,6 +66,14 @@ set -- "$root"/usr/lib/*/valmor/libvalmor_zip.so
 [ -x "$root/usr/bin/checkadjustrack-session" ] || fail "checkadjustrack-session is not executable"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/xdg/autostart/checkadjustrack.desktop ||
     fail "the autostart entry is not a conffile"
+# `apt remove` keeps the autostart entry (a conffile): it must name in TryExec the program it
+# starts, so that a desktop skips it once that program is gone.
+for entry in etc/xdg/autostart/checkadjustrack.desktop usr/share/applications/checkadjustrack.desktop; do
+    program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/$entry")
+    [ "$(sed -n 's/^TryExec=//p' "$root/$entry")" = "$program" ] ||
+        fail "/$entry does not try its program $program"
+    [ -x "$root/usr/bin/$program" ] || fail "/$entry starts $program, which is not in /usr/bin"
+done
 
 # What the programs link, as dpkg-shlibdeps found it.
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -84,8 +84,8 @@ private:
 };
 
 bool probe(const std::string& url) {
-    platform::InternetProbe probe({url, "Adjustrack Check Utility", 500ms, false});
-    return probe.InternetAvailable();
+    platform::InternetProbe probe({"Adjustrack Check Utility", 500ms, false});
+    return probe.InternetAvailable(url);
 }
 
 TEST(ConnectivityProbeTest, OnlineWhenTheAddressGivesAnyAnswer) {
@@ -115,8 +115,8 @@ TEST(ConnectivityProbeTest, TheSystemsVerdictComesFirst) {
     const AnsweringServer server(200);
     // Whatever this machine's network information says (or none at all), it decides first.
     const bool systemSays = platform::systemMayBeOnline();
-    platform::InternetProbe probe({server.url(), "agent", 500ms, true});
-    EXPECT_EQ(probe.InternetAvailable(), systemSays);
+    platform::InternetProbe probe({"agent", 500ms, true});
+    EXPECT_EQ(probe.InternetAvailable(server.url()), systemSays);
     EXPECT_EQ(server.agent().empty(), !systemSays);
 }
 
