@@ -1,5 +1,6 @@
 // Texts that name the output device (report macros 13 to 15) on each kind of output: the screen
-// preview, a print job on a CUPS queue of a private scheduler, and snaptool's PDF.
+// preview, a print job on a CUPS queue of a private scheduler, and snaptool's PDF; in a page's
+// texts and in the document's title.
 #include "preview/RPPrinterDevice.h"
 #include "preview/RPreview.h"
 #include "preview/ReportPrinter.h"
@@ -44,10 +45,10 @@ std::string macro(int number) {
 /// One page with a line for each of the device's name, driver and port, given as texts (with
 /// macro tokens or without).
 void writeDeviceNamePage(const fs::path& path, const std::string& name, const std::string& driver,
-                         const std::string& port) {
+                         const std::string& port, const std::string& title = "Device names") {
     snapshot::TReportFiler writer;
     writer.SetFileName(path);
-    writer.SetTitle("Device names");
+    writer.SetTitle(title);
     writer.BeginDoc();
     writer.SetFontSize(9);
     const std::string lines[] = {"Printer: " + name, "Driver: " + driver, "Port: " + port};
@@ -121,6 +122,20 @@ public:
         return texts;
     }
 
+    /// The title the screen preview gives the document.
+    std::string titleOnScreen(const fs::path& snapshotFile) {
+        QScrollArea box;
+        box.resize(400, 300);
+        preview::TFilePreview preview;
+        preview.SetScrollBox(&box);
+        preview.SetStreamMode(snapshot::smFile);
+        preview.SetFileName(snapshotFile.string());
+        preview.BeginPreview();
+        std::string title = preview.SnapshotHeader().Title;
+        preview.EndPreview();
+        return title;
+    }
+
     /// The page Snapview's print path hands to the queue, as the queue printed it. (The text of
     /// a job's PDF cannot be read back: the spooler's filters drop what maps glyphs to
     /// characters, so the page is compared as a picture.)
@@ -142,12 +157,45 @@ public:
         return pdfPicture(jobs.back().pdf);
     }
 
+    /// The title of the job Snapview's print path hands to the queue.
+    std::string jobTitle(const fs::path& snapshotFile) {
+        preview::TRPPrinterDevice& device = preview::SharedPrinterDevice();
+        EXPECT_TRUE(device.SelectPrinterByName(kQueue, true));
+        preview::TRPSharedPrinter shared(device);
+        preview::TReportPrinter printer(&shared);
+        printer.SetStreamMode(snapshot::smFile);
+        printer.SetFileName(snapshotFile.string());
+        const std::size_t before = server_->Jobs().size();
+        printer.PrintAll();
+        EXPECT_TRUE(server_->WaitForJobs()) << server_->Log();
+        const std::vector<testing_support::CupsJob> jobs = server_->Jobs();
+        if (jobs.size() != before + 1) {
+            ADD_FAILURE() << "no job reached the queue: " << server_->Log();
+            return {};
+        }
+        return jobs.back().title;
+    }
+
     /// The text of snaptool's PDF of the snapshot.
     std::string inPdf(const fs::path& snapshotFile) {
         const testing_support::ProgramResult result =
             runProgram(SNAPTOOL_PATH, {"pdf", snapshotFile.string(), "-o", pdfFile.string()});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return pdfText(pdfFile);
+    }
+
+    /// The document title of snaptool's PDF of the snapshot.
+    std::string pdfTitle(const fs::path& snapshotFile) {
+        const testing_support::ProgramResult result =
+            runProgram(SNAPTOOL_PATH, {"pdf", snapshotFile.string(), "-o", pdfFile.string()});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::string info = runProgram(FindProgram("pdfinfo"), {pdfFile.string()}).out;
+        const std::size_t line = info.find("Title:");
+        if (line == std::string::npos) {
+            return {};
+        }
+        const std::size_t value = info.find_first_not_of(' ', line + 6);
+        return info.substr(value, info.find('\n', value) - value);
     }
 
 protected:
@@ -159,22 +207,29 @@ protected:
 };
 
 // Each output shows the page whose texts ask for the device's names exactly as it shows a page
-// that carries the names the device should give as plain text.
+// that carries the names the device should give as plain text, and its title names them the
+// same way.
 TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
     struct Case {
         const char* output;
         std::function<std::string(DeviceNamesTest&, const fs::path&)> shown;
+        std::function<std::string(DeviceNamesTest&, const fs::path&)> titled;
         std::string name;
         std::string driver;
         std::string port;
     };
     const Case cases[] = {
-        {"screen preview", &DeviceNamesTest::onScreen, "Preview", "Preview", "Screen"},
-        {"print job on a queue", &DeviceNamesTest::printed, kQueue, kQueueModel, kQueuePort},
-        {"snaptool pdf", &DeviceNamesTest::inPdf, "PDF", "snaptool", pdfFile.string()},
+        {"screen preview", &DeviceNamesTest::onScreen, &DeviceNamesTest::titleOnScreen, "Preview",
+         "Preview", "Screen"},
+        {"print job on a queue", &DeviceNamesTest::printed, &DeviceNamesTest::jobTitle, kQueue,
+         kQueueModel, kQueuePort},
+        {"snaptool pdf", &DeviceNamesTest::inPdf, &DeviceNamesTest::pdfTitle, "PDF", "snaptool",
+         pdfFile.string()},
     };
     const fs::path asked = dir / "macros.vfp";
-    writeDeviceNamePage(asked, macro(13), macro(14), macro(15));
+    // The title asks for the page count too: it is read before the count in the file.
+    writeDeviceNamePage(asked, macro(13), macro(14), macro(15),
+                        macro(13) + " | " + macro(14) + " | " + macro(15) + " | " + macro(10));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         const fs::path expected = dir / "expected.vfp";
@@ -187,6 +242,7 @@ TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
         EXPECT_TRUE(shown == reference)
             << (reference.size() < kReadable ? "shown:\n" + shown + "\nexpected:\n" + reference
                                              : "the printed page differs from the expected one");
+        EXPECT_EQ(c.titled(*this, asked), c.name + " | " + c.driver + " | " + c.port + " | 1");
     }
 }
 

@@ -250,6 +250,18 @@ TEST(PlaybackTokensTest, ExpandsMacrosAndFollowsVariableLinks) {
     EXPECT_EQ(playback.player.GetVariable("SECOND"), "value");
 }
 
+// The title comes before the page count in the file, yet reads it as a page's texts do.
+TEST(PlaybackTokensTest, ExpandsTheTitleWithTheRunsValues) {
+    HeaderSpec header;
+    header.title = "Claim, \xFD$RPCM10 pages, on \xFD$RPCM13";
+    SnapshotFileBuilder file(header);
+    file.emptyPages(7);
+    Playback playback(file.finish());
+    ASSERT_EQ(playback.play({}), "no failure");
+    EXPECT_EQ(playback.player.SnapshotHeader().Title,
+              "Claim, 7 pages, on " + playback.device.DeviceName());
+}
+
 // A text is drawn with all its tokens replaced, or not at all.
 TEST(PlaybackTokensTest, DrawsTextsWholeOrFailsThem) {
     const std::string value(kMaxVariableSlot, 'v');
