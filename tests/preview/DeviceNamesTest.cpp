@@ -68,6 +68,17 @@ std::string pdfText(const fs::path& pdf) {
     return runProgram(FindProgram("pdftotext"), {pdf.string(), "-"}).out;
 }
 
+/// The document title `pdf` gives in its information.
+std::string pdfTitle(const fs::path& pdf) {
+    const std::string info = runProgram(FindProgram("pdfinfo"), {pdf.string()}).out;
+    const std::size_t line = info.find("Title:");
+    if (line == std::string::npos) {
+        return {};
+    }
+    const std::size_t value = info.find_first_not_of(' ', line + 6);
+    return info.substr(value, info.find('\n', value) - value);
+}
+
 /// The first page of `pdf` in grey at 50 dpi, as the bytes of its picture file.
 std::string pdfPicture(const fs::path& pdf) {
     const testing_support::TempDir dir;
@@ -105,41 +116,35 @@ protected:
     }
 
 public:
-    /// The texts the screen preview draws on page 1.
-    std::string onScreen(const fs::path& snapshotFile) {
+    /// What an output shows of a snapshot: page 1 (as texts, or as a picture where its texts
+    /// cannot be read back) and the document's title.
+    struct Shown {
+        std::string page;
+        std::string title;
+    };
+
+    /// The texts the screen preview draws on page 1, and the title it gives the document.
+    Shown onScreen(const fs::path& snapshotFile) {
         QScrollArea box;
         box.resize(400, 300);
         preview::TFilePreview preview;
         preview.SetScrollBox(&box);
         preview.SetStreamMode(snapshot::smFile);
         preview.SetFileName(snapshotFile.string());
-        std::string texts;
+        Shown shown;
         preview.OnTextOutput = [&](std::string_view text) {
-            texts += std::string(text) + "\n";
+            shown.page += std::string(text) + "\n";
         };
         preview.BeginPreview();
+        shown.title = preview.SnapshotHeader().Title;
         preview.EndPreview();
-        return texts;
+        return shown;
     }
 
-    /// The title the screen preview gives the document.
-    std::string titleOnScreen(const fs::path& snapshotFile) {
-        QScrollArea box;
-        box.resize(400, 300);
-        preview::TFilePreview preview;
-        preview.SetScrollBox(&box);
-        preview.SetStreamMode(snapshot::smFile);
-        preview.SetFileName(snapshotFile.string());
-        preview.BeginPreview();
-        std::string title = preview.SnapshotHeader().Title;
-        preview.EndPreview();
-        return title;
-    }
-
-    /// The page Snapview's print path hands to the queue, as the queue printed it. (The text of
-    /// a job's PDF cannot be read back: the spooler's filters drop what maps glyphs to
-    /// characters, so the page is compared as a picture.)
-    std::string printed(const fs::path& snapshotFile) {
+    /// The page Snapview's print path hands to the queue, as the queue printed it, and the
+    /// job's title. (The text of a job's PDF cannot be read back: the spooler's filters drop
+    /// what maps glyphs to characters, so the page is compared as a picture.)
+    Shown printed(const fs::path& snapshotFile) {
         preview::TRPPrinterDevice& device = preview::SharedPrinterDevice();
         EXPECT_TRUE(device.SelectPrinterByName(kQueue, true));
         preview::TRPSharedPrinter shared(device);
@@ -154,48 +159,15 @@ public:
             ADD_FAILURE() << "no job reached the queue: " << server_->Log();
             return {};
         }
-        return pdfPicture(jobs.back().pdf);
+        return {pdfPicture(jobs.back().pdf), jobs.back().title};
     }
 
-    /// The title of the job Snapview's print path hands to the queue.
-    std::string jobTitle(const fs::path& snapshotFile) {
-        preview::TRPPrinterDevice& device = preview::SharedPrinterDevice();
-        EXPECT_TRUE(device.SelectPrinterByName(kQueue, true));
-        preview::TRPSharedPrinter shared(device);
-        preview::TReportPrinter printer(&shared);
-        printer.SetStreamMode(snapshot::smFile);
-        printer.SetFileName(snapshotFile.string());
-        const std::size_t before = server_->Jobs().size();
-        printer.PrintAll();
-        EXPECT_TRUE(server_->WaitForJobs()) << server_->Log();
-        const std::vector<testing_support::CupsJob> jobs = server_->Jobs();
-        if (jobs.size() != before + 1) {
-            ADD_FAILURE() << "no job reached the queue: " << server_->Log();
-            return {};
-        }
-        return jobs.back().title;
-    }
-
-    /// The text of snaptool's PDF of the snapshot.
-    std::string inPdf(const fs::path& snapshotFile) {
+    /// The text of snaptool's PDF of the snapshot, and the PDF's title.
+    Shown inPdf(const fs::path& snapshotFile) {
         const testing_support::ProgramResult result =
             runProgram(SNAPTOOL_PATH, {"pdf", snapshotFile.string(), "-o", pdfFile.string()});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        return pdfText(pdfFile);
-    }
-
-    /// The document title of snaptool's PDF of the snapshot.
-    std::string pdfTitle(const fs::path& snapshotFile) {
-        const testing_support::ProgramResult result =
-            runProgram(SNAPTOOL_PATH, {"pdf", snapshotFile.string(), "-o", pdfFile.string()});
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        const std::string info = runProgram(FindProgram("pdfinfo"), {pdfFile.string()}).out;
-        const std::size_t line = info.find("Title:");
-        if (line == std::string::npos) {
-            return {};
-        }
-        const std::size_t value = info.find_first_not_of(' ', line + 6);
-        return info.substr(value, info.find('\n', value) - value);
+        return {pdfText(pdfFile), pdfTitle(pdfFile)};
     }
 
 protected:
@@ -209,22 +181,18 @@ protected:
 // Each output shows the page whose texts ask for the device's names exactly as it shows a page
 // that carries the names the device should give as plain text, and its title names them the
 // same way.
-TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
+TEST_F(DeviceNamesTest, PagesAndTitlesNameTheDeviceTheyAreOutputOn) {
     struct Case {
         const char* output;
-        std::function<std::string(DeviceNamesTest&, const fs::path&)> shown;
-        std::function<std::string(DeviceNamesTest&, const fs::path&)> titled;
+        std::function<Shown(DeviceNamesTest&, const fs::path&)> shown;
         std::string name;
         std::string driver;
         std::string port;
     };
     const Case cases[] = {
-        {"screen preview", &DeviceNamesTest::onScreen, &DeviceNamesTest::titleOnScreen, "Preview",
-         "Preview", "Screen"},
-        {"print job on a queue", &DeviceNamesTest::printed, &DeviceNamesTest::jobTitle, kQueue,
-         kQueueModel, kQueuePort},
-        {"snaptool pdf", &DeviceNamesTest::inPdf, &DeviceNamesTest::pdfTitle, "PDF", "snaptool",
-         pdfFile.string()},
+        {"screen preview", &DeviceNamesTest::onScreen, "Preview", "Preview", "Screen"},
+        {"print job on a queue", &DeviceNamesTest::printed, kQueue, kQueueModel, kQueuePort},
+        {"snaptool pdf", &DeviceNamesTest::inPdf, "PDF", "snaptool", pdfFile.string()},
     };
     const fs::path asked = dir / "macros.vfp";
     // The title asks for the page count too: it is read before the count in the file.
@@ -234,15 +202,15 @@ TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
         SCOPED_TRACE(c.output);
         const fs::path expected = dir / "expected.vfp";
         writeDeviceNamePage(expected, c.name, c.driver, c.port);
-        const std::string shown = c.shown(*this, asked);
-        const std::string reference = c.shown(*this, expected);
+        const Shown shown = c.shown(*this, asked);
+        const std::string reference = c.shown(*this, expected).page;
         EXPECT_FALSE(reference.empty());
         // Texts are shown as they are; pictures would only fill the screen.
         constexpr std::size_t kReadable = 1000;
-        EXPECT_TRUE(shown == reference)
-            << (reference.size() < kReadable ? "shown:\n" + shown + "\nexpected:\n" + reference
+        EXPECT_TRUE(shown.page == reference)
+            << (reference.size() < kReadable ? "shown:\n" + shown.page + "\nexpected:\n" + reference
                                              : "the printed page differs from the expected one");
-        EXPECT_EQ(c.titled(*this, asked), c.name + " | " + c.driver + " | " + c.port + " | 1");
+        EXPECT_EQ(shown.title, c.name + " | " + c.driver + " | " + c.port + " | 1");
     }
 }
 
