@@ -226,7 +226,7 @@ TEST_F(ExpandTokensTest, TextsAtTheFormatsLimitsExpandWhole) {
         EXPECT_TRUE(expanded == expected)
             << "tokens left: " << (expanded.find('\xFD') != std::string::npos);
     }
-    // The first case: 1,820 tokens of 9 bytes and 3 bytes more, each token 128 bytes long.
+    // The first case: 1,820 tokens of 9 bytes and 3 bytes more, each token standing for 128.
     EXPECT_EQ(snapshot::kMaxStringLength / variable("x").size(), 1820U);
 }
 
