@@ -1,5 +1,6 @@
 #include "snapshot/Macros.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -44,6 +45,15 @@ std::string MacroText(int number, const TRunValues& run) {
         return line < run.macroTexts.size() ? run.macroTexts[line] : std::string();
     }
     return {};
+}
+
+std::size_t LongestMacroText(const TRunValues& run) {
+    std::size_t longest = 0;
+    // Every number past the list gives empty text.
+    for (int number = 0; number < kFirstListMacro + kListMacroCount; ++number) {
+        longest = std::max(longest, MacroText(number, run).size());
+    }
+    return longest;
 }
 
 } // namespace snapshot

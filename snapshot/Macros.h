@@ -3,6 +3,7 @@
 
 #include "snapshot/RunValues.h"
 
+#include <cstddef>
 #include <string>
 
 namespace snapshot {
@@ -21,5 +22,8 @@ inline constexpr int kListMacroCount = 20;
 ///   16 to 35  the lines of the macro text list (empty when the list is shorter)
 /// Every other number gives empty text.
 std::string MacroText(int number, const TRunValues& run);
+
+/// The length of the longest text a macro gives in the run.
+std::size_t LongestMacroText(const TRunValues& run);
 
 } // namespace snapshot

@@ -28,8 +28,11 @@ constexpr double kFitRoundingPixels = 2;
 TFilePrinter::TFilePrinter()
     : StatusFormat(kDefaultStatusFormat) {
     SetLineBuffering(false);
-    input_.expandText = [this](const std::string& text) {
-        return ExpandTokens(text);
+    input_.expandHeaderTexts = [this](TSnapshotHeader& header) {
+        // The title may ask for the page count, as a page's texts do.
+        run_.pageCount = static_cast<std::uint16_t>(header.pageCount);
+        header.Title = ExpandTokens(header.Title);
+        header.printer.outputFile = ExpandTokens(header.printer.outputFile);
     };
 }
 
@@ -50,18 +53,19 @@ void TFilePrinter::SetKeepDialogSettings(bool on) {
 bool TFilePrinter::BeginRun() {
     CheckNotPrinting();
     run_.startTime = platform::currentLocalDateTime();
+    run_.currentPage = 0;
+    // Texts name the device the run draws on: the printer the job goes to, the screen, or
+    // whatever a host made its device; the header's title may do so too. Devices name
+    // themselves in UTF-8, texts are ANSI.
+    run_.deviceName = platform::utf8ToAnsi(Device().DeviceName());
+    run_.deviceDriver = platform::utf8ToAnsi(Device().DriverName());
+    run_.devicePort = platform::utf8ToAnsi(Device().PortName());
+    // The header's page count is taken as the header is read.
     if (!input_.BeginRun()) {
         return false;
     }
     const TSnapshotHeader& header = input_.SnapshotHeader();
-    run_.pageCount = static_cast<std::uint16_t>(header.pageCount);
-    run_.currentPage = 0;
     fits_.clear();
-    // Texts name the device the run draws on: the printer the job goes to, the screen, or
-    // whatever a host made its device. Devices name themselves in UTF-8, texts are ANSI.
-    run_.deviceName = platform::utf8ToAnsi(Device().DeviceName());
-    run_.deviceDriver = platform::utf8ToAnsi(Device().DriverName());
-    run_.devicePort = platform::utf8ToAnsi(Device().PortName());
     try {
         TCanvasReport::BeginDoc();
         if (header.orientation != poDefault) {

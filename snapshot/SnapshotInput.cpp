@@ -123,9 +123,6 @@ bool TSnapshotInput::ReadHeader() {
 
     if (header.version >= kVersionTitle) {
         header.Title = in.readString();
-        if (expandText) {
-            header.Title = expandText(header.Title);
-        }
     }
     header.pageCount = in.readI16();
     header.firstPage = in.readI16();
@@ -149,8 +146,8 @@ bool TSnapshotInput::ReadHeader() {
     printer.paperWidth = in.readI16();
     printer.paperLength = in.readI16();
     printer.outputFile = in.readString();
-    if (expandText) {
-        printer.outputFile = expandText(printer.outputFile);
+    if (expandHeaderTexts) {
+        expandHeaderTexts(header);
     }
 
     header_ = std::move(header);

@@ -102,9 +102,10 @@ public:
     /// The primitives over the input, at the version of its header.
     TSnapshotReader& Reader();
 
-    /// Applied to every text the input reads from the file (the title); the engine installs its
-    /// token expansion here.
-    std::function<std::string(const std::string&)> expandText;
+    /// Applied to the header's texts (the title and the output file name) once the whole header
+    /// has been read, so that they may ask for what comes after them in the file (the page
+    /// count); the engine installs its token expansion here.
+    std::function<void(TSnapshotHeader&)> expandHeaderTexts;
 
 private:
     void requireIdle() const;

@@ -1,5 +1,6 @@
 #include "snapshot/TokenExpansion.h"
 
+#include "platform/core/Errors.h"
 #include "platform/core/IntegerText.h"
 #include "snapshot/Macros.h"
 #include "snapshot/RPDefine.h"
@@ -128,6 +129,35 @@ Replacement expandVariable(std::string& text, std::size_t at, const TVariableTab
     return {at, end - at, value.size()};
 }
 
+[[noreturn]] void throwOutOfRange() {
+    throw platform::EReportError(std::string(kMsgTokenExpansionOutOfRange));
+}
+
+// The bound on the expanded length for the run. Finding the longest macro text formats every
+// date and time macro, so the run's own bound is worked out only for a text that has grown past
+// the one that holds when no macro gives more than a variable value.
+class LengthBound {
+public:
+    LengthBound(const TExpansionLimits& limits, const TRunValues& run)
+        : run_(run)
+        , bound_(limits.length.value_or(kMaxExpandedLength))
+        , final_(limits.length.has_value()) {}
+
+    bool exceededBy(std::size_t length) {
+        if (length > bound_ && !final_) {
+            final_ = true;
+            bound_ = ExpandedLengthBound(
+                std::max(static_cast<std::size_t>(kMaxVariableSlot), LongestMacroText(run_)));
+        }
+        return length > bound_;
+    }
+
+private:
+    const TRunValues& run_;
+    std::size_t bound_;
+    bool final_;
+};
+
 } // namespace
 
 std::string ExpandTokens(std::string_view text, const TVariableTable& variables,
@@ -135,20 +165,28 @@ std::string ExpandTokens(std::string_view text, const TVariableTable& variables,
     std::string expanded(text);
     SearchWindow macroWindow{0, expanded.size()};
     SearchWindow variableWindow{0, expanded.size()};
+    LengthBound lengthBound(limits, run);
+    int pass = 0;
     // Replaces the first token of one kind; a replacement widens the windows of both kinds.
-    const auto expandFirst = [&expanded](std::string_view marker, SearchWindow& own,
-                                         SearchWindow& other, const auto& expand) {
+    const auto expandFirst = [&](std::string_view marker, SearchWindow& own, SearchWindow& other,
+                                 const auto& expand) {
         const std::size_t at = findMarker(expanded, marker, own);
         if (at == std::string::npos) {
             own = {};
             return false;
         }
+        if (pass >= limits.passes) {
+            throwOutOfRange();
+        }
         const Replacement done = expand(at);
+        if (lengthBound.exceededBy(expanded.size())) {
+            throwOutOfRange();
+        }
         own = done.widen({at, own.to});
         other = done.widen(other);
         return true;
     };
-    for (int pass = 0; pass < limits.passes && expanded.size() <= limits.length; ++pass) {
+    for (;; ++pass) {
         const bool foundMacro =
             expandFirst(kMacroTokenMarker, macroWindow, variableWindow,
                         [&](std::size_t at) { return expandMacro(expanded, at, run); });
@@ -156,10 +194,9 @@ std::string ExpandTokens(std::string_view text, const TVariableTable& variables,
             expandFirst(kVariableTokenMarker, variableWindow, macroWindow,
                         [&](std::size_t at) { return expandVariable(expanded, at, variables); });
         if (!foundMacro && !foundVariable) {
-            break;
+            return expanded;
         }
     }
-    return expanded;
 }
 
 } // namespace snapshot

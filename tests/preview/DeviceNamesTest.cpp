@@ -1,5 +1,6 @@
 // Texts that name the output device (report macros 13 to 15) on each kind of output: the screen
-// preview, a print job on a CUPS queue of a private scheduler, and snaptool's PDF.
+// preview, a print job on a CUPS queue of a private scheduler, and snaptool's PDF; in a page's
+// texts and in the document's title.
 #include "preview/RPPrinterDevice.h"
 #include "preview/RPreview.h"
 #include "preview/ReportPrinter.h"
@@ -44,10 +45,10 @@ std::string macro(int number) {
 /// One page with a line for each of the device's name, driver and port, given as texts (with
 /// macro tokens or without).
 void writeDeviceNamePage(const fs::path& path, const std::string& name, const std::string& driver,
-                         const std::string& port) {
+                         const std::string& port, const std::string& title = "Device names") {
     snapshot::TReportFiler writer;
     writer.SetFileName(path);
-    writer.SetTitle("Device names");
+    writer.SetTitle(title);
     writer.BeginDoc();
     writer.SetFontSize(9);
     const std::string lines[] = {"Printer: " + name, "Driver: " + driver, "Port: " + port};
@@ -65,6 +66,17 @@ std::string fileBytes(const fs::path& path) {
 
 std::string pdfText(const fs::path& pdf) {
     return runProgram(FindProgram("pdftotext"), {pdf.string(), "-"}).out;
+}
+
+/// The document title `pdf` gives in its information.
+std::string pdfTitle(const fs::path& pdf) {
+    const std::string info = runProgram(FindProgram("pdfinfo"), {pdf.string()}).out;
+    const std::size_t line = info.find("Title:");
+    if (line == std::string::npos) {
+        return {};
+    }
+    const std::size_t value = info.find_first_not_of(' ', line + 6);
+    return info.substr(value, info.find('\n', value) - value);
 }
 
 /// The first page of `pdf` in grey at 50 dpi, as the bytes of its picture file.
@@ -104,27 +116,35 @@ protected:
     }
 
 public:
-    /// The texts the screen preview draws on page 1.
-    std::string onScreen(const fs::path& snapshotFile) {
+    /// What an output shows of a snapshot: page 1 (as texts, or as a picture where its texts
+    /// cannot be read back) and the document's title.
+    struct Shown {
+        std::string page;
+        std::string title;
+    };
+
+    /// The texts the screen preview draws on page 1, and the title it gives the document.
+    Shown onScreen(const fs::path& snapshotFile) {
         QScrollArea box;
         box.resize(400, 300);
         preview::TFilePreview preview;
         preview.SetScrollBox(&box);
         preview.SetStreamMode(snapshot::smFile);
         preview.SetFileName(snapshotFile.string());
-        std::string texts;
+        Shown shown;
         preview.OnTextOutput = [&](std::string_view text) {
-            texts += std::string(text) + "\n";
+            shown.page += std::string(text) + "\n";
         };
         preview.BeginPreview();
+        shown.title = preview.SnapshotHeader().Title;
         preview.EndPreview();
-        return texts;
+        return shown;
     }
 
-    /// The page Snapview's print path hands to the queue, as the queue printed it. (The text of
-    /// a job's PDF cannot be read back: the spooler's filters drop what maps glyphs to
-    /// characters, so the page is compared as a picture.)
-    std::string printed(const fs::path& snapshotFile) {
+    /// The page Snapview's print path hands to the queue, as the queue printed it, and the
+    /// job's title. (The text of a job's PDF cannot be read back: the spooler's filters drop
+    /// what maps glyphs to characters, so the page is compared as a picture.)
+    Shown printed(const fs::path& snapshotFile) {
         preview::TRPPrinterDevice& device = preview::SharedPrinterDevice();
         EXPECT_TRUE(device.SelectPrinterByName(kQueue, true));
         preview::TRPSharedPrinter shared(device);
@@ -139,15 +159,15 @@ public:
             ADD_FAILURE() << "no job reached the queue: " << server_->Log();
             return {};
         }
-        return pdfPicture(jobs.back().pdf);
+        return {pdfPicture(jobs.back().pdf), jobs.back().title};
     }
 
-    /// The text of snaptool's PDF of the snapshot.
-    std::string inPdf(const fs::path& snapshotFile) {
+    /// The text of snaptool's PDF of the snapshot, and the PDF's title.
+    Shown inPdf(const fs::path& snapshotFile) {
         const testing_support::ProgramResult result =
             runProgram(SNAPTOOL_PATH, {"pdf", snapshotFile.string(), "-o", pdfFile.string()});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        return pdfText(pdfFile);
+        return {pdfText(pdfFile), pdfTitle(pdfFile)};
     }
 
 protected:
@@ -159,11 +179,12 @@ protected:
 };
 
 // Each output shows the page whose texts ask for the device's names exactly as it shows a page
-// that carries the names the device should give as plain text.
-TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
+// that carries the names the device should give as plain text, and its title names them the
+// same way.
+TEST_F(DeviceNamesTest, PagesAndTitlesNameTheDeviceTheyAreOutputOn) {
     struct Case {
         const char* output;
-        std::function<std::string(DeviceNamesTest&, const fs::path&)> shown;
+        std::function<Shown(DeviceNamesTest&, const fs::path&)> shown;
         std::string name;
         std::string driver;
         std::string port;
@@ -174,19 +195,22 @@ TEST_F(DeviceNamesTest, PagesNameTheDeviceTheyAreOutputOn) {
         {"snaptool pdf", &DeviceNamesTest::inPdf, "PDF", "snaptool", pdfFile.string()},
     };
     const fs::path asked = dir / "macros.vfp";
-    writeDeviceNamePage(asked, macro(13), macro(14), macro(15));
+    // The title asks for the page count too: it is read before the count in the file.
+    writeDeviceNamePage(asked, macro(13), macro(14), macro(15),
+                        macro(13) + " | " + macro(14) + " | " + macro(15) + " | " + macro(10));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         const fs::path expected = dir / "expected.vfp";
         writeDeviceNamePage(expected, c.name, c.driver, c.port);
-        const std::string shown = c.shown(*this, asked);
-        const std::string reference = c.shown(*this, expected);
+        const Shown shown = c.shown(*this, asked);
+        const std::string reference = c.shown(*this, expected).page;
         EXPECT_FALSE(reference.empty());
         // Texts are shown as they are; pictures would only fill the screen.
         constexpr std::size_t kReadable = 1000;
-        EXPECT_TRUE(shown == reference)
-            << (reference.size() < kReadable ? "shown:\n" + shown + "\nexpected:\n" + reference
+        EXPECT_TRUE(shown.page == reference)
+            << (reference.size() < kReadable ? "shown:\n" + shown.page + "\nexpected:\n" + reference
                                              : "the printed page differs from the expected one");
+        EXPECT_EQ(shown.title, c.name + " | " + c.driver + " | " + c.port + " | 1");
     }
 }
 

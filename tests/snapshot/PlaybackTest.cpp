@@ -250,6 +250,48 @@ TEST(PlaybackTokensTest, ExpandsMacrosAndFollowsVariableLinks) {
     EXPECT_EQ(playback.player.GetVariable("SECOND"), "value");
 }
 
+// The title comes before the page count in the file, yet reads it as a page's texts do.
+TEST(PlaybackTokensTest, ExpandsTheTitleWithTheRunsValues) {
+    HeaderSpec header;
+    header.title = "Claim, \xFD$RPCM10 pages, on \xFD$RPCM13";
+    SnapshotFileBuilder file(header);
+    file.emptyPages(7);
+    Playback playback(file.finish());
+    ASSERT_EQ(playback.play({}), "no failure");
+    EXPECT_EQ(playback.player.SnapshotHeader().Title,
+              "Claim, 7 pages, on " + playback.device.DeviceName());
+}
+
+// A text is drawn with all its tokens replaced, or not at all.
+TEST(PlaybackTokensTest, DrawsTextsWholeOrFailsThem) {
+    const std::string value(kMaxVariableSlot, 'v');
+    const std::string token = "\xFD$RPCV\xFCx\xFB";
+    std::string longest;
+    std::string longestDrawn;
+    while (longest.size() + token.size() <= static_cast<std::size_t>(kMaxStringLength)) {
+        longest += token;
+        longestDrawn += value;
+    }
+    longest += std::string(kMaxStringLength - longest.size(), '.');
+    longestDrawn += std::string(longest.size() % token.size(), '.');
+    SnapshotFileBuilder file;
+    file.page();
+    file.out.u8(opVariable).text("x").u8(kMaxVariableSlot).u8(kMaxVariableSlot).raw(value);
+    const std::string loop = "\xFD$RPCV\xFCloop\xFB";
+    const auto loopLength = static_cast<std::uint8_t>(loop.size());
+    file.out.u8(opVariable).text("Loop").u8(loopLength).u8(loopLength).raw(loop);
+    file.out.u8(opTextLeft).f32(1).text(longest).f32(1);
+    file.out.u8(opTextLeft).f32(2).text("[\xFD$RPCV\xFCLoop\xFB]").f32(1);
+    file.out.u8(opTextLeft).f32(3).text("after").f32(1);
+    file.endPage();
+    Playback playback(file.finish());
+    EXPECT_EQ(playback.play({1}), "Token expansion out of range in report file.");
+    EXPECT_FALSE(playback.player.Aborted());
+    ASSERT_EQ(playback.texts.size(), 1U);
+    EXPECT_EQ(playback.texts[0].size(), longestDrawn.size());
+    EXPECT_TRUE(playback.texts[0] == longestDrawn);
+}
+
 // --- Fitting fonts to the writer's samples ---------------------------------------------------
 
 struct SampleCase {

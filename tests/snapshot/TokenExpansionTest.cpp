@@ -3,6 +3,7 @@
 #include "platform/core/AnsiCase.h"
 #include "platform/core/Errors.h"
 #include "snapshot/Macros.h"
+#include "snapshot/RPDefine.h"
 #include "snapshot/VariableTable.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 namespace {
 
 using snapshot::ExpandTokens;
-using snapshot::kMaxExpandedLength;
-using snapshot::kMaxExpansionPasses;
 using snapshot::TRunValues;
 using snapshot::TVariableTable;
 
@@ -192,45 +191,106 @@ TEST_F(ExpandTokensTest, MacroDigitsThatAreNoNumberFail) {
     }
 }
 
-TEST_F(ExpandTokensTest, SelfReferenceStopsAtTheBound) {
+// The longest text the format stores, every token standing for the longest text it can.
+TEST_F(ExpandTokensTest, TextsAtTheFormatsLimitsExpandWhole) {
+    struct Case {
+        const char* name;
+        std::string token;  // repeated to fill the text
+        std::string stands; // what each token is replaced by
+    };
+    const std::string value(snapshot::kMaxVariableSlot, 'v');
+    // A printer port or PDF path far longer than a variable value.
+    run.devicePort = "/srv/claims/" + std::string(300, 'p') + ".pdf";
+    variables.SetVariable("x", value);
+    variables.SetVariable("", value);
+    const Case cases[] = {
+        {"variables with one-letter names", variable("x"), value},
+        {"variable markers without a name", "\xFD$RPCVq", value},
+        {"macros naming the output port", macro("15"), run.devicePort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t tokens = snapshot::kMaxStringLength / c.token.size();
+        const std::string rest(snapshot::kMaxStringLength - tokens * c.token.size(), '.');
+        std::string text;
+        std::string expected;
+        for (std::size_t i = 0; i < tokens; ++i) {
+            text += c.token;
+            expected += c.stands;
+        }
+        text += rest;
+        expected += rest;
+        ASSERT_EQ(text.size(), static_cast<std::size_t>(snapshot::kMaxStringLength));
+        const std::string expanded = expand(text);
+        EXPECT_EQ(expanded.size(), expected.size());
+        EXPECT_TRUE(expanded == expected)
+            << "tokens left: " << (expanded.find('\xFD') != std::string::npos);
+    }
+    // The first case: 1,820 tokens of 9 bytes and 3 bytes more, each token standing for 128.
+    EXPECT_EQ(snapshot::kMaxStringLength / variable("x").size(), 1820U);
+}
+
+// A value or macro text that leads to itself, or grows the text beyond what any stored text can
+// reach, fails the text whole.
+TEST_F(ExpandTokensTest, SelfReferenceFailsAtTheBound) {
     // A value that is its own token changes nothing and would loop for ever.
     variables.SetVariable("Loop", variable("loop"));
-    EXPECT_EQ(expand("<" + variable("Loop") + ">"), "<" + variable("loop") + ">");
-
     // One that grows by a byte a pass runs out of passes.
     variables.SetVariable("Grow", "a" + variable("Grow"));
-    EXPECT_EQ(expand(variable("Grow")), std::string(kMaxExpansionPasses, 'a') + variable("Grow"));
-
     // Two variables naming each other, each pass expands one of them.
     variables.SetVariable("Ping", "1" + variable("Pong"));
     variables.SetVariable("Pong", "0" + variable("Ping"));
-    const std::string pingPong = expand(variable("Ping"));
-    EXPECT_EQ(pingPong.substr(0, 6), "101010");
-    EXPECT_EQ(pingPong.size(), kMaxExpansionPasses + variable("Ping").size());
-
     // One that grows fast runs into the length bound first.
-    const std::string tail(100, 'b');
-    variables.SetVariable("Wide", variable("Wide") + tail);
-    const std::string wide = expand(variable("Wide"));
-    EXPECT_GT(wide.size(), kMaxExpandedLength);
-    EXPECT_LE(wide.size(), kMaxExpandedLength + tail.size());
-    EXPECT_EQ(wide.substr(0, variable("Wide").size()), variable("Wide"));
-
-    // A macro text holding its own token is bounded the same way.
+    variables.SetVariable("Wide",
+                          variable("Wide") + std::string(snapshot::kMaxVariableSlot - 10, 'b'));
+    // Each of a value's tokens doubles the text: no loop, but far past any stored text.
+    for (int depth = 0; depth < 20; ++depth) {
+        variables.SetVariable("d" + std::to_string(depth),
+                              variable("d" + std::to_string(depth + 1)) +
+                                  variable("d" + std::to_string(depth + 1)));
+    }
+    variables.SetVariable("d20", std::string(snapshot::kMaxVariableSlot, 'd'));
+    // A macro text holding its own token.
     run.macroTexts = {"m" + macro("16")};
-    EXPECT_EQ(expand(macro("16")), std::string(kMaxExpansionPasses, 'm') + macro("16"));
+    const std::string cases[] = {
+        "<" + variable("Loop") + ">",
+        variable("Grow"),
+        variable("Ping"),
+        variable("Wide"),
+        variable("d0"),
+        macro("16"),
+    };
+    for (const std::string& text : cases) {
+        try {
+            const std::string expanded = expand(text);
+            ADD_FAILURE() << "no failure for " << text << ", " << expanded.size() << " bytes";
+        } catch (const platform::EReportError& error) {
+            EXPECT_STREQ(error.what(), "Token expansion out of range in report file.") << text;
+        }
+    }
+    // Values holding tokens of their own come out whole within the bounds.
+    variables.SetVariable("d15", std::string(snapshot::kMaxVariableSlot, 'd'));
+    EXPECT_EQ(expand(variable("d10")), std::string(32 * snapshot::kMaxVariableSlot, 'd'));
 }
 
 TEST_F(ExpandTokensTest, SmallerBoundsAreHonouredTheSameWay) {
+    variables.SetVariable("Five", "aaaaa");
     variables.SetVariable("Grow", "a" + variable("Grow"));
-    variables.SetVariable("Wide", variable("Wide") + std::string(10, 'b'));
-    const snapshot::TExpansionLimits limits{5, 40};
-    EXPECT_EQ(ExpandTokens(variable("Grow"), variables, run, limits), "aaaaa" + variable("Grow"));
-    const std::string wide = ExpandTokens(variable("Wide"), variables, run, limits);
-    EXPECT_GT(wide.size(), 40u);
-    EXPECT_LE(wide.size(), 50u);
-    // A text beyond the length bound is kept as it is.
-    const std::string longText = std::string(41, 'x') + variable("Grow");
+    variables.SetVariable("Wide", variable("Wide") + std::string(20, 'b'));
+    const snapshot::TExpansionLimits limits{5, 64};
+    std::string five;
+    for (int i = 0; i < 5; ++i) {
+        five += variable("Five");
+    }
+    // Five passes replace; a sixth that still finds a token fails.
+    EXPECT_EQ(ExpandTokens(five, variables, run, limits), std::string(25, 'a'));
+    EXPECT_THROW(ExpandTokens(five + variable("Five"), variables, run, limits),
+                 platform::EReportError);
+    EXPECT_THROW(ExpandTokens(variable("Grow"), variables, run, limits), platform::EReportError);
+    // 72 bytes after the third pass.
+    EXPECT_THROW(ExpandTokens(variable("Wide"), variables, run, limits), platform::EReportError);
+    // A text without tokens is not expanded, whatever its length.
+    const std::string longText(65, 'x');
     EXPECT_EQ(ExpandTokens(longText, variables, run, limits), longText);
 }
 

@@ -15,14 +15,15 @@
 
 namespace snaptool {
 
-bool renderPage(const RenderSettings& settings, int page, const std::string& output) {
+std::optional<int> renderPage(const RenderSettings& settings, int page, const std::string& output) {
     PreviewReplay replay(settings.source);
     if (!replay.begin(settings.dpi, settings.zoom)) {
-        return false;
+        return std::nullopt;
     }
     snapshot::TPagePlayer& player = replay.player;
-    // The page record gives the page's size.
+    // The page record gives the page's size, and the number of the page the walk ended on.
     player.GotoPage(static_cast<std::uint16_t>(page));
+    const int written = player.PagePosition().pageNumber;
     const double width =
         std::nearbyint(settings.dpi * player.SnapshotHeader().pageWidth * settings.zoom / 100);
     const double height =
@@ -41,13 +42,13 @@ bool renderPage(const RenderSettings& settings, int page, const std::string& out
         bitmap.setBrush({platform::gdi::bsSolid, platform::gdi::clWhite, nullptr});
         bitmap.rectangle({0, 0, static_cast<int>(width), static_cast<int>(height)});
         replay.device.BindCanvas(&bitmap);
-        player.PlayPage(static_cast<std::uint16_t>(page));
+        player.PlayPage(static_cast<std::uint16_t>(written));
         player.EndRun();
         replay.device.BindCanvas(nullptr);
     }
     platform::writeWholeFile(output,
                              [&](QIODevice& file) { return platform::writePng(image, file); });
-    return true;
+    return written;
 }
 
 } // namespace snaptool

@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <optional>
 #include <variant>
 
@@ -120,7 +121,18 @@ int runRenderCommand(const Arguments& args) {
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
         if (!o.pages) {
-            return renderPage(o.settings, o.page.value_or(1), o.output) ? 0 : kExitFailure;
+            const int asked = o.page.value_or(1);
+            const std::optional<int> written = renderPage(o.settings, asked, o.output);
+            if (!written) {
+                return kExitFailure;
+            }
+            // The walk along the page links ends on the last page, as in the preview; the
+            // file then holds another page than the one asked for, which a script must see.
+            if (*written != asked) {
+                std::fprintf(stderr, "snaptool: the snapshot has no page %d; page %d was written\n",
+                             asked, *written);
+            }
+            return 0;
         }
         const std::optional<std::vector<int>> pages = selectedPages(o);
         if (!pages) {

@@ -35,8 +35,9 @@ constexpr Verb kVerbs[] = {
      "                          every selected page into a file of its own, named by PATTERN\n"
      "                          with the page number for its %d (page-%03d.png), on N workers"},
     {"pdf", snaptool::runPdfCommand,
-     "pdf FILE|--builtin -o OUT.pdf [--pages SELECTION]\n"
-     "                          the selected pages as a printer gets them, as PDF"},
+     "pdf FILE|--builtin -o OUT.pdf [--pages SELECTION] [-j N]\n"
+     "                          the selected pages as a printer gets them, as PDF; a long\n"
+     "                          document in parts on at most N workers (-j 1: in one run)"},
 };
 
 void printUsage(std::FILE* out) {

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <sstream>
+
 namespace {
 
 using testing_support::HeaderSpec;
@@ -23,6 +27,36 @@ QJsonObject parsed(const ProgramResult& result) {
     const auto document = QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out;
     return document.object();
+}
+
+/// The options (-x, --long) that `text` names.
+std::set<std::string> optionsIn(const std::string& text) {
+    static const std::regex option(R"((^|[\s\[|])(--?[a-z][a-z-]*))");
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it) {
+        found.insert((*it)[2]);
+    }
+    return found;
+}
+
+/// The lines of snaptool's --help that describe `verb`: each of its synopses and the lines
+/// indented under them.
+std::string helpOfVerb(const std::string& help, const std::string& verb) {
+    std::istringstream lines(help);
+    std::string section;
+    bool inVerb = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  ") && !line.starts_with("   ")) {
+            inVerb = line.starts_with("  " + verb + " ");
+        } else if (!line.starts_with("   ")) {
+            inVerb = false;
+        }
+        if (inVerb) {
+            section += line + "\n";
+        }
+    }
+    return section;
 }
 
 // Signature, version, the length byte and the 20 bytes of the default title come first.
@@ -202,6 +236,25 @@ TEST(Snaptool, RejectsUnusableArguments) {
     EXPECT_EQ(snaptool({"frobnicate"}).exitCode, 2);
     EXPECT_EQ(snaptool({"info"}).exitCode, 2);
     EXPECT_EQ(snaptool({"--help"}).exitCode, 0);
+}
+
+// --help names every option that a verb's own usage names, under that verb.
+TEST(Snaptool, HelpNamesEveryOptionOfEachVerb) {
+    const ProgramResult help = snaptool({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    for (const std::string verb : {"info", "expand", "picture", "text", "render", "pdf"}) {
+        SCOPED_TRACE(verb);
+        const ProgramResult usage = snaptool({verb});
+        ASSERT_EQ(usage.exitCode, 2);
+        const std::size_t synopsis = usage.err.find("usage: ");
+        ASSERT_NE(synopsis, std::string::npos) << usage.err;
+        const std::string described = helpOfVerb(help.out, verb);
+        EXPECT_FALSE(described.empty()) << help.out;
+        const std::set<std::string> helped = optionsIn(described);
+        for (const std::string& option : optionsIn(usage.err.substr(synopsis))) {
+            EXPECT_TRUE(helped.contains(option)) << option << " is missing from:\n" << described;
+        }
+    }
 }
 
 } // namespace

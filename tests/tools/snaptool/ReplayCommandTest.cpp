@@ -332,6 +332,35 @@ TEST_F(SnaptoolRenderPages, EverySelectedPageAsARenderOfThatPageAlone) {
     }
 }
 
+// A page past the end writes the last page, as the preview shows it, and says so.
+TEST_F(SnaptoolRenderPages, SaysWhichPageItWroteWhenItIsNotTheOneAskedFor) {
+    const std::string file = threePages();
+    const std::string lastPage = (dir.path() / "last.png").string();
+    ASSERT_EQ(snaptool({"render", file, "--page", "3", "--dpi", "20", "-o", lastPage}).exitCode, 0);
+    const struct {
+        std::string page;
+        bool lastWritten;
+        std::string message;
+    } cases[] = {
+        {"1", false, ""},
+        {"3", true, ""},
+        {"4", true, "snaptool: the snapshot has no page 4; page 3 was written\n"},
+        {"65535", true, "snaptool: the snapshot has no page 65535; page 3 was written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("--page " + c.page);
+        const std::string png = (dir.path() / ("page" + c.page + ".png")).string();
+        const ProgramResult result =
+            snaptool({"render", file, "--page", c.page, "--dpi", "20", "-o", png});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, c.message);
+        if (c.lastWritten) {
+            EXPECT_EQ(QImage(QString::fromStdString(png)),
+                      QImage(QString::fromStdString(lastPage)));
+        }
+    }
+}
+
 TEST_F(SnaptoolRenderPages, TheFileNamesFollowThePatternsConversion) {
     const std::string file = threePages();
     const struct {
