@@ -5,13 +5,17 @@
 #include "tests/support/ZipFixture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -262,34 +266,129 @@ TEST_F(PackageExpanderTest, PastABoundOnEntriesOrBytesNothingIsWrittenAndTheExpa
     }
 }
 
-TEST_F(PackageExpanderTest, AnEntryHoldingMoreThanTheArchiveSaysIsStoppedAtTheBound) {
-    const fs::path package = dir / "A1.VPZ";
-    writeArchive(package, {{"A1.VFP", "snapshot"}, {"liar.txt", std::string(500, 'x')}});
-    // The central directory claims 5 bytes for the stored 500 (0x01F4).
-    auto bytes = readFile(package);
-    const std::string text(bytes.begin(), bytes.end());
-    std::size_t central = text.find("PK\x01\x02");
-    while (central != std::string::npos && text.compare(central + 46, 8, "liar.txt") != 0) {
-        central = text.find("PK\x01\x02", central + 4);
+std::uint32_t checksumOf(const std::string& data) {
+    return static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+TEST_F(PackageExpanderTest, AnEntryIsReadNoFurtherThanItsStatedSizeAndItsChecksumIsChecked) {
+    using Statement = testing_support::ZipEntryStatement;
+    const std::string snapshot(1000, 's');
+    // 4 MiB of zeros deflate to 4 KiB: a small package whose entry claims a thousand bytes.
+    const std::string inflating(std::size_t{4} << 20, '\0');
+    struct Case {
+        const char* what;
+        std::string data;
+        bool deflated;
+        Statement statement;
+        bool expands;
+        bool snapshotWritten;
+    };
+    const Case cases[] = {
+        {"deflated, stated as it is", snapshot, true, {}, true, true},
+        {"stored, stated as it is", snapshot, false, {}, true, true},
+        {"inflating far past its stated size",
+         inflating,
+         true,
+         {1000, checksumOf(snapshot)},
+         false,
+         false},
+        {"stored past its stated size", std::string(500, 'x'), false, {5, {}}, false, false},
+        // Damaged entries are passed over and the others written.
+        {"holding less than its stated size", snapshot, true, {2000, {}}, true, false},
+        {"whose checksum does not match",
+         snapshot,
+         true,
+         {{}, checksumOf(snapshot) ^ 1U},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir folder;
+        const fs::path package = folder / "A1.VPZ";
+        writeArchive(package, {{.name = "A1.VFP", .data = c.data, .deflated = c.deflated},
+                               {.name = "b.txt", .data = "new"}});
+        testing_support::restateZipEntry(package, "A1.VFP", c.statement);
+        folder.write("b.txt", std::string("old"));
+        boxes.shown.clear();
+
+        EXPECT_EQ(expand(package), c.expands);
+        EXPECT_EQ(showedExpansionFailure(), !c.expands);
+        EXPECT_EQ(contentOf(folder / "b.txt"), c.expands ? "new" : "old");
+        EXPECT_EQ(fs::exists(folder / "A1.VFP"), c.snapshotWritten);
+        if (c.snapshotWritten) {
+            EXPECT_EQ(contentOf(folder / "A1.VFP"), c.data);
+        }
+        const auto expected = c.snapshotWritten
+                                  ? std::vector<std::string>{"A1.VFP", "A1.VPZ", "b.txt"}
+                                  : std::vector<std::string>{"A1.VPZ", "b.txt"};
+        EXPECT_EQ(namesIn(folder.path()), expected) << "nothing left beside them";
     }
-    ASSERT_NE(central, std::string::npos);
-    ASSERT_EQ(bytes[central + 24], 0xF4);
-    bytes[central + 24] = 5;
-    bytes[central + 25] = 0;
-    dir.write("A1.VPZ", bytes);
+}
 
-    previewer::PackageLimits limits;
-    limits.maxBytes = 100;
-    EXPECT_FALSE(previewer::ExpandPackage(package.string(), limits));
-    EXPECT_TRUE(showedExpansionFailure());
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"A1.VPZ"});
+// Expands `package` in a child process that dies as a killed expansion does, while it writes a
+// file past `fileSizeLimit` bytes: the limit raises SIGXFSZ, which ends a process with no
+// cleaning up, like SIGKILL, at a point of the test's choosing.
+void expandAndDieWriting(const fs::path& package, rlim_t fileSizeLimit) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = fileSizeLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        previewer::ExpandPackage(package.string());
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+}
 
-    // With room for all it holds, the entry is read to its end, found damaged and passed over:
-    // the bound, not the damage, stopped the expansion above.
-    limits.maxBytes = 1000;
-    boxes.shown.clear();
-    EXPECT_TRUE(previewer::ExpandPackage(package.string(), limits));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VFP", "A1.VPZ"}));
+bool canHoldUnnamedFiles(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+TEST_F(PackageExpanderTest, WhatAKilledExpansionLeavesIsRemovedByTheNext) {
+    const fs::path package = dir / "A1.VPZ";
+    const std::string snapshot(100, 's');
+    const std::string big(5000, 'b');
+    writeArchive(package, {{"A1.VFP", snapshot}, {"big.txt", big}});
+
+    // Killed while it writes big.txt, with the snapshot written and waiting for its rename.
+    expandAndDieWriting(package, 1000);
+    const bool unnamed = canHoldUnnamedFiles(dir.path());
+    const auto left = namesIn(dir.path());
+    // The run's lock file and the snapshot waiting under a name of the run's, and nothing of
+    // the file being written where the file system allows.
+    EXPECT_EQ(left.size(), unnamed ? 3U : 4U);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const std::string& name) { return name.starts_with(".expand-"); }),
+              static_cast<std::ptrdiff_t>(left.size() - 1));
+
+    ASSERT_TRUE(expand(package));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VFP", "A1.VPZ", "big.txt"}));
+    EXPECT_EQ(contentOf(dir / "A1.VFP"), snapshot);
+    EXPECT_EQ(contentOf(dir / "big.txt"), big);
+
+    // Killed while it writes its first file: the next run clears it up all the same.
+    // (The stale snapshot is gone: the run deleted it before it wrote.)
+    expandAndDieWriting(package, 50);
+    if (unnamed) {
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VPZ", "big.txt"}))
+            << "a file being written has no name yet";
+    }
+    ASSERT_TRUE(expand(package));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VFP", "A1.VPZ", "big.txt"}));
 }
 
 TEST_F(PackageExpanderTest, APackageOfMoreThanTenThousandEntriesIsRefusedWhole) {
