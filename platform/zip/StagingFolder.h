@@ -2,9 +2,9 @@
 // expansion killed half-way left there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <string>
 
 namespace platform {
 
