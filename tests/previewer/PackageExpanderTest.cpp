@@ -14,8 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -325,70 +323,6 @@ TEST_F(PackageExpanderTest, AnEntryIsReadNoFurtherThanItsStatedSizeAndItsChecksu
                                   : std::vector<std::string>{"A1.VPZ", "b.txt"};
         EXPECT_EQ(namesIn(folder.path()), expected) << "nothing left beside them";
     }
-}
-
-// Expands `package` in a child process that dies as a killed expansion does, while it writes a
-// file past `fileSizeLimit` bytes: the limit raises SIGXFSZ, which ends a process with no
-// cleaning up, like SIGKILL, at a point of the test's choosing.
-void expandAndDieWriting(const fs::path& package, rlim_t fileSizeLimit) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = fileSizeLimit;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        previewer::ExpandPackage(package.string());
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-}
-
-bool canHoldUnnamedFiles(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-TEST_F(PackageExpanderTest, WhatAKilledExpansionLeavesIsRemovedByTheNext) {
-    const fs::path package = dir / "A1.VPZ";
-    const std::string snapshot(100, 's');
-    const std::string big(5000, 'b');
-    writeArchive(package, {{"A1.VFP", snapshot}, {"big.txt", big}});
-
-    // Killed while it writes big.txt, with the snapshot written and waiting for its rename.
-    expandAndDieWriting(package, 1000);
-    const bool unnamed = canHoldUnnamedFiles(dir.path());
-    const auto left = namesIn(dir.path());
-    // The run's lock file and the snapshot waiting under a name of the run's, and nothing of
-    // the file being written where the file system allows.
-    EXPECT_EQ(left.size(), unnamed ? 3U : 4U);
-    EXPECT_EQ(std::count_if(left.begin(), left.end(),
-                            [](const std::string& name) { return name.starts_with(".expand-"); }),
-              static_cast<std::ptrdiff_t>(left.size() - 1));
-
-    ASSERT_TRUE(expand(package));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VFP", "A1.VPZ", "big.txt"}));
-    EXPECT_EQ(contentOf(dir / "A1.VFP"), snapshot);
-    EXPECT_EQ(contentOf(dir / "big.txt"), big);
-
-    // Killed while it writes its first file: the next run clears it up all the same.
-    // (The stale snapshot is gone: the run deleted it before it wrote.)
-    expandAndDieWriting(package, 50);
-    if (unnamed) {
-        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VPZ", "big.txt"}))
-            << "a file being written has no name yet";
-    }
-    ASSERT_TRUE(expand(package));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VFP", "A1.VPZ", "big.txt"}));
 }
 
 TEST_F(PackageExpanderTest, APackageOfMoreThanTenThousandEntriesIsRefusedWhole) {

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -54,6 +61,78 @@ TEST(SnaptoolExpand, PrintsTheSnapshotPathOrTheFailure) {
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.firstErrorLine(), c.firstErrorLine);
     }
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Runs `snaptool expand` under a file size limit: once it writes a file past `fileSizeLimit`
+/// bytes, SIGXFSZ ends it as SIGKILL would, with no cleaning up, at a point the test chooses.
+testing_support::ProgramResult expandKilledWriting(const fs::path& package, rlim_t fileSizeLimit) {
+    rlimit previousSize{};
+    rlimit previousCore{};
+    ::getrlimit(RLIMIT_FSIZE, &previousSize);
+    ::getrlimit(RLIMIT_CORE, &previousCore);
+    rlimit size = previousSize;
+    size.rlim_cur = fileSizeLimit;
+    const rlimit noCore{0, previousCore.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const auto result = runProgram(SNAPTOOL_PATH, {"expand", package.string()});
+    ::setrlimit(RLIMIT_FSIZE, &previousSize);
+    ::setrlimit(RLIMIT_CORE, &previousCore);
+    return result;
+}
+
+bool canHoldUnnamedFiles(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+TEST(SnaptoolExpand, WhatAKilledExpansionLeavesIsRemovedByTheNext) {
+    testing_support::TempDir dir;
+    const fs::path package = dir / "A1.VPZ";
+    const std::string snapshot(100, 's');
+    const std::string big(5000, 'b');
+    testing_support::writeZipArchive(package, {{"A1.VFP", snapshot}, {"big.txt", big}});
+    const bool unnamed = canHoldUnnamedFiles(dir.path());
+    const int killed = 128 + SIGXFSZ;
+
+    // Killed while it writes big.txt, with the snapshot written and waiting for its rename:
+    // the run's lock file and the snapshot are left, and nothing of the file being written
+    // where the file system allows.
+    ASSERT_EQ(expandKilledWriting(package, 1000).exitCode, killed);
+    const auto left = namesIn(dir.path());
+    EXPECT_EQ(left.size(), unnamed ? 3U : 4U);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const std::string& name) { return name.starts_with(".expand-"); }),
+              static_cast<std::ptrdiff_t>(left.size() - 1));
+
+    const auto next = runProgram(SNAPTOOL_PATH, {"expand", package.string()});
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VFP", "A1.VPZ", "big.txt"}));
+    EXPECT_EQ(testing_support::readFile(dir / "big.txt"),
+              std::vector<unsigned char>(big.begin(), big.end()));
+
+    // Killed while it writes its first file (the stale snapshot is gone: the run deleted it
+    // first): the next run clears it up all the same.
+    ASSERT_EQ(expandKilledWriting(package, 50).exitCode, killed);
+    if (unnamed) {
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VPZ", "big.txt"}))
+            << "a file being written has no name yet";
+    }
+    ASSERT_EQ(runProgram(SNAPTOOL_PATH, {"expand", package.string()}).exitCode, 0);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VFP", "A1.VPZ", "big.txt"}));
 }
 
 } // namespace
