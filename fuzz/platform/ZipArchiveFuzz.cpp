@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 /// What one entry may write: inputs of a few kilobytes can inflate to gigabytes.
 constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 20;
-/// Entries tried an input, so that a long central directory costs no more than a few.
+/// Entries tried per input, so that a long central directory costs no more than a few.
 constexpr int kMaxEntries = 16;
 
 void require(bool condition) {
