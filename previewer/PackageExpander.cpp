@@ -2,6 +2,7 @@
 
 #include "platform/core/AnsiCase.h"
 #include "platform/core/MessageBox.h"
+#include "platform/zip/StagingFolder.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <algorithm>
@@ -99,6 +100,9 @@ bool expand(const std::string& packagePath, const PackageLimits& limits) {
     const fs::path baseFolder = separator == std::string::npos
                                     ? fs::path(".")
                                     : fs::path(packagePath.substr(0, separator + 1));
+    // Clears what killed expansions left in the folder before its free space is counted. It
+    // outlives every file written below, which must be renamed or removed before it goes.
+    platform::TStagingFolder staging(baseFolder);
     const std::string snapshotName = snapshotPath.filename().string();
 
     std::vector<Planned> plan;
@@ -135,7 +139,7 @@ bool expand(const std::string& packagePath, const PackageLimits& limits) {
     for (const Planned& planned : plan) {
         try {
             written.push_back(
-                archive.extractBeside(*planned.entry, planned.target, budget - total));
+                archive.extractBeside(*planned.entry, planned.target, budget - total, staging));
         } catch (const platform::EZipEntryDamaged&) {
             continue; // damaged entries are not extracted
         }

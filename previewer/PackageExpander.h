@@ -34,11 +34,13 @@ struct PackageLimits {
 /// folders of the archive, names that would leave the folder, the package's own name and names
 /// of existing folders are passed over; damaged entries are not written. Every entry is written
 /// beside its name first, and all are put in place once all have been written, so a failure
-/// leaves the files that were there as they were.
+/// leaves the files that were there as they were. Files that killed expansions left in the
+/// folder are removed first (platform::TStagingFolder).
 ///
-/// On failure (no archive, not a ZIP file, an encrypted entry, a file that cannot be written or
-/// deleted, more entries or bytes than `limits` allow) it shows "Unable to Expand Compressed
-/// Preview File" in an error box and gives false.
+/// On failure (no archive, not a ZIP file, an encrypted entry, an entry holding more than the
+/// archive states, a file that cannot be written or deleted, more entries or bytes than
+/// `limits` allow) it shows "Unable to Expand Compressed Preview File" in an error box and
+/// gives false.
 bool ExpandPackage(const std::string& packagePath, const PackageLimits& limits = {});
 
 } // namespace previewer

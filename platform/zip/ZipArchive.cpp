@@ -1,14 +1,15 @@
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/core/PrivateModule.h"
+#include "platform/zip/StagingFolder.h"
 #include "platform/zip/ZipModule.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -36,68 +37,6 @@ struct ZipFileCloser {
 [[noreturn]] void throwWriteError(const std::filesystem::path& target) {
     throw EZipError("Cannot write \"" + target.string() + "\": " + std::strerror(errno));
 }
-
-/// A file being written beside its target; removed unless handed on.
-class PendingFile {
-public:
-    explicit PendingFile(const std::filesystem::path& target)
-        : target_(target) {
-        std::string pattern = (target.parent_path() / ".expand-XXXXXX").string();
-        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            throw EZipError("Cannot create \"" + target.string() + "\": " + std::strerror(errno));
-        }
-        path_ = pattern;
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
-    }
-    ~PendingFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        if (!path_.empty()) {
-            ::unlink(path_.c_str());
-        }
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    void write(const char* data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::write(fd_, data, size);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                throwWriteError(target_);
-            }
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-    }
-
-    /// Flushes and closes the file and gives up its removal: the caller owns it from now on.
-    std::filesystem::path finish() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::fsync(fd) != 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            throwWriteError(target_);
-        }
-        if (::close(fd) != 0) {
-            throwWriteError(target_);
-        }
-        return std::exchange(path_, {});
-    }
-
-private:
-    std::filesystem::path target_;
-    std::filesystem::path path_;
-    int fd_ = -1;
-};
 
 } // namespace
 
@@ -166,12 +105,13 @@ void TExtractedEntry::commit() {
 }
 
 void TZipArchive::extract(const TZipEntry& entry, const std::filesystem::path& target) const {
-    extractBeside(entry, target, std::numeric_limits<std::uint64_t>::max()).commit();
+    TStagingFolder staging(target.parent_path());
+    extractBeside(entry, target, std::numeric_limits<std::uint64_t>::max(), staging).commit();
 }
 
 TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
                                            const std::filesystem::path& target,
-                                           std::uint64_t maxBytes) const {
+                                           std::uint64_t maxBytes, TStagingFolder& staging) const {
     if (entry.encrypted) {
         throw EZipEntryEncrypted("The entry \"" + entry.name + "\" is encrypted");
     }
@@ -184,11 +124,20 @@ TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
         }
         throw EZipEntryDamaged("The entry \"" + entry.name + "\" cannot be read");
     }
-    PendingFile out(target);
+    // A few compressed bytes can inflate to any size whatever the archive states: the data is
+    // read no further than the stated size, so a lying entry costs no more than an honest one.
+    const bool statedSizeBounds = entry.size <= maxBytes;
+    const std::uint64_t bound = std::min(entry.size, maxBytes);
+    TStagedFile out = staging.create(target);
     std::uint64_t written = 0;
     char buffer[64 * 1024];
     for (;;) {
-        const zip_int64_t n = zip_->read(file.get(), buffer, sizeof buffer);
+        // One byte past the bound is asked for, to tell data that ends there from data that
+        // goes on. Reading on to the end is what has libzip check the checksum.
+        const std::uint64_t room = bound - written;
+        const std::size_t wanted =
+            room < sizeof buffer ? static_cast<std::size_t>(room) + 1 : sizeof buffer;
+        const zip_int64_t n = zip_->read(file.get(), buffer, wanted);
         if (n < 0) {
             throw EZipEntryDamaged("The entry \"" + entry.name + "\" is damaged");
         }
@@ -196,12 +145,19 @@ TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
             break;
         }
         const auto size = static_cast<std::uint64_t>(n);
-        if (size > maxBytes - written) {
-            throw EZipLimitExceeded("The entry \"" + entry.name + "\" holds more than " +
-                                    std::to_string(maxBytes) + " bytes");
+        if (size > room) {
+            throw EZipLimitExceeded(
+                "The entry \"" + entry.name + "\" holds more than " +
+                (statedSizeBounds ? "the " + std::to_string(bound) + " bytes the archive states"
+                                  : std::to_string(bound) + " bytes"));
         }
         out.write(buffer, static_cast<std::size_t>(n));
         written += size;
+    }
+    // libzip checks the checksum at the end, not the length.
+    if (written != entry.size) {
+        throw EZipEntryDamaged("The entry \"" + entry.name +
+                               "\" holds less than the archive states");
     }
     return {out.finish(), target, written};
 }

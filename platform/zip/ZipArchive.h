@@ -14,6 +14,8 @@ struct ValmorZipFunctions;
 
 namespace platform {
 
+class TStagingFolder;
+
 /// The archive could not be opened or read, or an entry could not be written.
 class EZipError : public Exception {
 public:
@@ -32,7 +34,7 @@ public:
     using EZipError::EZipError;
 };
 
-/// An entry holds more data than the caller allowed.
+/// An entry holds more data than the archive states or than the caller allowed.
 class EZipLimitExceeded : public EZipError {
 public:
     using EZipError::EZipError;
@@ -46,7 +48,7 @@ struct TZipEntry {
     bool directory = false;
     bool encrypted = false;
     /// The size of its data as the archive states it (0 when the archive does not say); the
-    /// data itself may be longer or shorter.
+    /// data itself may be longer or shorter, but no more than this is ever extracted.
     std::uint64_t size = 0;
 };
 
@@ -92,12 +94,14 @@ public:
     /// and a link at the target is replaced, never followed.
     void extract(const TZipEntry& entry, const std::filesystem::path& target) const;
 
-    /// Writes the entry's data, flushed to the disk, to a new file beside `target` and leaves
-    /// it there for the caller to commit. Past `maxBytes` of data it stops and throws
-    /// EZipLimitExceeded; a damaged entry throws EZipEntryDamaged, an encrypted one
-    /// EZipEntryEncrypted, a failed write EZipError. Nothing is left behind when it throws.
+    /// Writes the entry's data, flushed to the disk, to a new file in `staging` (the folder of
+    /// `target`) and leaves it there for the caller to commit. Data past the entry's stated
+    /// size or past `maxBytes` is neither read nor written: the entry throws
+    /// EZipLimitExceeded. A damaged entry (bad checksum, bad compressed data, less data than
+    /// stated) throws EZipEntryDamaged, an encrypted one EZipEntryEncrypted, a failed write
+    /// EZipError. Nothing is left behind when it throws.
     TExtractedEntry extractBeside(const TZipEntry& entry, const std::filesystem::path& target,
-                                  std::uint64_t maxBytes) const;
+                                  std::uint64_t maxBytes, TStagingFolder& staging) const;
 
 private:
     const ValmorZipFunctions* zip_;

@@ -5,6 +5,7 @@
 #include "tests/support/ZipFixture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -262,34 +263,65 @@ TEST_F(PackageExpanderTest, PastABoundOnEntriesOrBytesNothingIsWrittenAndTheExpa
     }
 }
 
-TEST_F(PackageExpanderTest, AnEntryHoldingMoreThanTheArchiveSaysIsStoppedAtTheBound) {
-    const fs::path package = dir / "A1.VPZ";
-    writeArchive(package, {{"A1.VFP", "snapshot"}, {"liar.txt", std::string(500, 'x')}});
-    // The central directory claims 5 bytes for the stored 500 (0x01F4).
-    auto bytes = readFile(package);
-    const std::string text(bytes.begin(), bytes.end());
-    std::size_t central = text.find("PK\x01\x02");
-    while (central != std::string::npos && text.compare(central + 46, 8, "liar.txt") != 0) {
-        central = text.find("PK\x01\x02", central + 4);
+std::uint32_t checksumOf(const std::string& data) {
+    return static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+TEST_F(PackageExpanderTest, AnEntryIsReadNoFurtherThanItsStatedSizeAndItsChecksumIsChecked) {
+    using Statement = testing_support::ZipEntryStatement;
+    const std::string snapshot(1000, 's');
+    // 4 MiB of zeros deflate to 4 KiB: a small package whose entry claims a thousand bytes.
+    const std::string inflating(std::size_t{4} << 20, '\0');
+    struct Case {
+        const char* what;
+        std::string data;
+        bool deflated;
+        Statement statement;
+        bool expands;
+        bool snapshotWritten;
+    };
+    const Case cases[] = {
+        {"deflated, stated as it is", snapshot, true, {}, true, true},
+        {"stored, stated as it is", snapshot, false, {}, true, true},
+        {"inflating far past its stated size",
+         inflating,
+         true,
+         {1000, checksumOf(snapshot)},
+         false,
+         false},
+        {"stored past its stated size", std::string(500, 'x'), false, {5, {}}, false, false},
+        // Damaged entries are passed over and the others written.
+        {"holding less than its stated size", snapshot, true, {2000, {}}, true, false},
+        {"whose checksum does not match",
+         snapshot,
+         true,
+         {{}, checksumOf(snapshot) ^ 1U},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir folder;
+        const fs::path package = folder / "A1.VPZ";
+        writeArchive(package, {{.name = "A1.VFP", .data = c.data, .deflated = c.deflated},
+                               {.name = "b.txt", .data = "new"}});
+        testing_support::restateZipEntry(package, "A1.VFP", c.statement);
+        folder.write("b.txt", std::string("old"));
+        boxes.shown.clear();
+
+        EXPECT_EQ(expand(package), c.expands);
+        EXPECT_EQ(showedExpansionFailure(), !c.expands);
+        EXPECT_EQ(contentOf(folder / "b.txt"), c.expands ? "new" : "old");
+        EXPECT_EQ(fs::exists(folder / "A1.VFP"), c.snapshotWritten);
+        if (c.snapshotWritten) {
+            EXPECT_EQ(contentOf(folder / "A1.VFP"), c.data);
+        }
+        const auto expected = c.snapshotWritten
+                                  ? std::vector<std::string>{"A1.VFP", "A1.VPZ", "b.txt"}
+                                  : std::vector<std::string>{"A1.VPZ", "b.txt"};
+        EXPECT_EQ(namesIn(folder.path()), expected) << "nothing left beside them";
     }
-    ASSERT_NE(central, std::string::npos);
-    ASSERT_EQ(bytes[central + 24], 0xF4);
-    bytes[central + 24] = 5;
-    bytes[central + 25] = 0;
-    dir.write("A1.VPZ", bytes);
-
-    previewer::PackageLimits limits;
-    limits.maxBytes = 100;
-    EXPECT_FALSE(previewer::ExpandPackage(package.string(), limits));
-    EXPECT_TRUE(showedExpansionFailure());
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"A1.VPZ"});
-
-    // With room for all it holds, the entry is read to its end, found damaged and passed over:
-    // the bound, not the damage, stopped the expansion above.
-    limits.maxBytes = 1000;
-    boxes.shown.clear();
-    EXPECT_TRUE(previewer::ExpandPackage(package.string(), limits));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VFP", "A1.VPZ"}));
 }
 
 TEST_F(PackageExpanderTest, APackageOfMoreThanTenThousandEntriesIsRefusedWhole) {

@@ -1,0 +1,91 @@
+#include "platform/zip/ZipArchive.h"
+
+#include "platform/zip/StagingFolder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
+
+/// What extracting an entry ended in.
+enum class Outcome { Extracted, LimitExceeded, OtherFailure };
+
+/// Extracts the archive's only entry under a file size limit of `fileSizeLimit` bytes, past
+/// which every write fails (as on a full disk): an extraction that wrote more than that ends
+/// in a failed write, never in the limit of the entry.
+Outcome extractUnderFileSizeLimit(const fs::path& package, std::uint64_t maxBytes,
+                                  rlim_t fileSizeLimit, std::uint64_t& written) {
+    const platform::TZipArchive archive(package);
+    platform::TStagingFolder staging(package.parent_path());
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = fileSizeLimit;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    Outcome outcome = Outcome::Extracted;
+    try {
+        const platform::TExtractedEntry entry = archive.extractBeside(
+            archive.entries().at(0), package.parent_path() / "out", maxBytes, staging);
+        written = entry.size();
+    } catch (const platform::EZipLimitExceeded&) {
+        outcome = Outcome::LimitExceeded;
+    } catch (const platform::EZipError&) {
+        outcome = Outcome::OtherFailure;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    return outcome;
+}
+
+TEST(ZipArchive, NoMoreThanAnEntrysStatedSizeOrTheCallersBoundIsWritten) {
+    const std::string thousand(1000, 's');
+    struct Case {
+        const char* what;
+        std::string data;
+        std::optional<std::uint32_t> statedSize;
+        std::uint64_t maxBytes;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"as stated, at the bound", thousand, {}, 1000, Outcome::Extracted},
+        {"as stated, unbounded", thousand, {}, kUnbounded, Outcome::Extracted},
+        {"as stated, past the bound", thousand, {}, 999, Outcome::LimitExceeded},
+        // 4 MiB of zeros that claim a thousand bytes.
+        {"inflating past its stated size", std::string(std::size_t{4} << 20, '\0'), 1000,
+         kUnbounded, Outcome::LimitExceeded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir dir;
+        const fs::path package = dir / "A1.VPZ";
+        testing_support::writeZipArchive(package,
+                                         {{.name = "A1.VFP", .data = c.data, .deflated = true}});
+        if (c.statedSize) {
+            testing_support::restateZipEntry(package, "A1.VFP", {c.statedSize, {}});
+        }
+        std::uint64_t written = 0;
+        EXPECT_EQ(extractUnderFileSizeLimit(package, c.maxBytes, 1000, written), c.outcome);
+        if (c.outcome == Outcome::Extracted) {
+            EXPECT_EQ(written, c.data.size());
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+            << "nothing but the package is left";
+    }
+}
+
+} // namespace
