@@ -7,6 +7,7 @@
 #include "previewer/TextBoxes.h"
 #include "previewer/ViewerFeatures.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,6 +94,11 @@ void TFindBar::closeBar() {
     match_.reset();
     dropHighlight();
     FindStatus->clear();
+    if (isAncestorOf(QApplication::focusWidget())) {
+        // Hidden with the focus, the field would pass it on along the tab chain to the zoom
+        // field, all its text selected, and Ctrl+C would copy the zoom instead of the page.
+        form_.FocusPage();
+    }
     hide();
 }
 
