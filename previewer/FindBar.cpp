@@ -7,7 +7,6 @@
 #include "previewer/TextBoxes.h"
 #include "previewer/ViewerFeatures.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,9 +93,10 @@ void TFindBar::closeBar() {
     match_.reset();
     dropHighlight();
     FindStatus->clear();
-    if (isAncestorOf(QApplication::focusWidget())) {
-        // Hidden with the focus, the field would pass it on along the tab chain to the zoom
-        // field, all its text selected, and Ctrl+C would copy the zoom instead of the page.
+    // Hidden with the focus, the field would pass it on along the tab chain to the zoom field,
+    // all its text selected, and Ctrl+C would copy the zoom instead of the page. (The window's
+    // own record of its focus holds while another window is active, too.)
+    if (isAncestorOf(form_.focusWidget())) {
         form_.FocusPage();
     }
     hide();
