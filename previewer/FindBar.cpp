@@ -93,6 +93,12 @@ void TFindBar::closeBar() {
     match_.reset();
     dropHighlight();
     FindStatus->clear();
+    // Hidden with the focus, the field would pass it on along the tab chain to the zoom field,
+    // all its text selected, and Ctrl+C would copy the zoom instead of the page. (The window's
+    // own record of its focus holds while another window is active, too.)
+    if (isAncestorOf(form_.focusWidget())) {
+        form_.FocusPage();
+    }
     hide();
 }
 

@@ -36,7 +36,8 @@ public:
 
     /// Shows the bar and puts the caret in its field, the text selected.
     void open();
-    /// Stops a running search and hides the bar and the mark.
+    /// Stops a running search and hides the bar and the mark; the focus, if the bar had it,
+    /// goes back to the page.
     void closeBar();
     /// Finds the next (or previous) match; with an empty field the bar opens instead.
     void findNext();

@@ -438,6 +438,10 @@ void TForm_MTPrev::EnableControls() {
     }
 }
 
+void TForm_MTPrev::FocusPage() {
+    setFocus(Qt::OtherFocusReason);
+}
+
 void TForm_MTPrev::SpeedButton1Click() {
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
         return;

@@ -131,6 +131,9 @@ public:
 
     /// Enables the information bar and the seven buttons that need a document.
     void EnableControls();
+    /// Gives the keyboard to the page: the window itself takes the focus from any field, so
+    /// that its own keys (scrolling, Copy Page, the zoom keys) act on the page.
+    void FocusPage();
     /// Whether FormShow has run (it follows the window's first appearance on screen).
     bool FormShown() const { return formShowRun_; }
 

@@ -4,11 +4,9 @@
 #include "preview/RPreview.h"
 
 #include <QCursor>
-#include <QKeySequence>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -37,16 +35,6 @@ TPageScroller::TPageScroller(preview::TFilePreview& preview, QScrollArea& box, Q
     , box_(box)
     , viewport_(box.viewport()) {
     viewport_->installEventFilter(this);
-    const auto key = [this, &window](const QKeySequence& sequence, bool in) {
-        auto* shortcut = new QShortcut(sequence, &window);
-        shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, this, [this, in] {
-            platform::runEventHandler([this, in] { zoomFromKeyboard(in); });
-        });
-    };
-    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), true);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), true);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), false);
 }
 
 bool TPageScroller::eventFilter(QObject* watched, QEvent* event) {
@@ -154,7 +142,7 @@ void TPageScroller::zoomAround(QPointF at, bool in) {
     v.setValue(static_cast<int>(std::lround(after.y() + shareY * after.height() - at.y())));
 }
 
-void TPageScroller::zoomFromKeyboard(bool in) {
+void TPageScroller::zoomAroundPointer(bool in) {
     const QWidget* view = box_.viewport();
     const QPoint pointer = view->mapFromGlobal(QCursor::pos());
     zoomAround(view->rect().contains(pointer) ? QPointF(pointer) : QPointF(view->rect().center()),

@@ -1,10 +1,11 @@
-// The mouse wheel and the zoom keys over the page.
+// The mouse wheel over the page, and the zoom step around the pointer that it shares with the
+// window's Zoom In and Zoom Out commands (their keys are Ctrl++ / Ctrl+= / Ctrl+-).
 //
 // A wheel notch scrolls an eighth of the view; past the page's bottom (or top) a further notch
 // shows the next page at its top (or the previous one at its bottom). Shift turns the wheel
-// sideways. Ctrl+wheel and Ctrl++ / Ctrl+= / Ctrl+- zoom by the preview's Zoom In and Zoom Out
-// step, keeping the point of the page under the pointer where it is. Fine-grained deltas (a
-// touchpad's) add up: they scroll as far as they go, and turn or zoom once they make a notch.
+// sideways. Ctrl+wheel zooms by the preview's Zoom In and Zoom Out step, keeping the point of
+// the page under the pointer where it is. Fine-grained deltas (a touchpad's) add up: they
+// scroll as far as they go, and turn or zoom once they make a notch.
 #pragma once
 
 #include <QObject>
@@ -27,13 +28,13 @@ inline constexpr int kWheelStepsPerView = 8;
 
 class TPageScroller final : public QObject {
 public:
-    /// Watches `box`'s view for the wheel and gives `window` the zoom keys.
+    /// Watches `box`'s view for the wheel; `window` owns the scroller.
     TPageScroller(preview::TFilePreview& preview, QScrollArea& box, QWidget& window);
 
     /// One zoom step in or out, keeping the point `at` of the view (view coordinates) in place.
     void zoomAround(QPointF at, bool in);
     /// One zoom step around the pointer when it is over the view, else around its centre.
-    void zoomFromKeyboard(bool in);
+    void zoomAroundPointer(bool in);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "preview/PdfParts.h"
 #include "previewer/FindBar.h"
 #include "previewer/Mtprev.h"
+#include "previewer/PageScroller.h"
 #include "previewer/ThumbnailPanel.h"
 
 #include <QAction>
@@ -104,7 +105,7 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
     SavePdfDialog->setNameFilter(QStringLiteral("PDF Document (*.pdf)"));
     SavePdfDialog->setOption(QFileDialog::DontUseNativeDialog);
 
-    // The zoom commands and Print do what their buttons do, by clicking them.
+    // The fits and Print do what their buttons do, by clicking them.
     const auto click = [](QToolButton* button) {
         return [button] {
             if (button->isEnabled()) {
@@ -112,28 +113,34 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
             }
         };
     };
-    ActionZoomIn = command("ActionZoomIn", "Zoom In", {}, true, click(form.SBZoomIn));
-    ActionZoomOut = command("ActionZoomOut", "Zoom Out", {}, true, click(form.SBZoomOut));
+    // Zoom In and Zoom Out, from their keys or the menu, take the button's step around the
+    // pointer, as the wheel does.
+    ActionZoomIn =
+        command("ActionZoomIn", "Zoom In",
+                {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+                true, [this] { form_.PageScroller->zoomAroundPointer(true); });
+    ActionZoomOut = command("ActionZoomOut", "Zoom Out", {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+                            true, [this] { form_.PageScroller->zoomAroundPointer(false); });
     ActionPageWidth =
         command("ActionPageWidth", "Page Width", {}, true, click(form.SBZoomPageWidth));
     ActionWholePage = command("ActionWholePage", "Whole Page", {}, true, click(form.SBZoomPage));
-    ActionFind = command("ActionFind", "Find\u2026", QKeySequence(Qt::CTRL | Qt::Key_F), true,
+    ActionFind = command("ActionFind", "Find\u2026", {QKeySequence(Qt::CTRL | Qt::Key_F)}, true,
                          [this] { FindClick(); });
-    ActionThumbnails = command("ActionThumbnails", "Thumbnails", QKeySequence(Qt::Key_F4), true,
+    ActionThumbnails = command("ActionThumbnails", "Thumbnails", {QKeySequence(Qt::Key_F4)}, true,
                                [this] { ThumbnailsClick(); });
     ActionThumbnails->setCheckable(true);
     ActionSavePdf =
         command("ActionSavePdf", "Save as PDF\u2026",
-                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), true, [this] { SavePdfClick(); });
-    ActionCopyPage = command("ActionCopyPage", "Copy Page", QKeySequence(QKeySequence::Copy), true,
-                             [this] { CopyPageClick(); });
+                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, true, [this] { SavePdfClick(); });
+    ActionCopyPage = command("ActionCopyPage", "Copy Page", {QKeySequence(QKeySequence::Copy)},
+                             true, [this] { CopyPageClick(); });
     ActionPrint = command("ActionPrint", "Print\u2026", {}, true, click(form.SBPrint));
-    ActionFindNext = command("ActionFindNext", "Find Next", QKeySequence(Qt::Key_F3), false,
+    ActionFindNext = command("ActionFindNext", "Find Next", {QKeySequence(Qt::Key_F3)}, false,
                              [this] { FindBar->findNext(); });
     ActionFindPrevious =
-        command("ActionFindPrevious", "Find Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3), false,
-                [this] { FindBar->findPrevious(); });
-    ActionFindEscape = command("ActionFindEscape", "Close Find", QKeySequence(Qt::Key_Escape),
+        command("ActionFindPrevious", "Find Previous", {QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+                false, [this] { FindBar->findPrevious(); });
+    ActionFindEscape = command("ActionFindEscape", "Close Find", {QKeySequence(Qt::Key_Escape)},
                                false, [this] { FindBar->escape(); });
 
     copyKeys_ = new TCopyKeyFilter(&form);
@@ -158,12 +165,13 @@ TViewerFeatures::~TViewerFeatures() {
     form_.FilePreview1.OnPageChange = previousPageChange_;
 }
 
-QAction* TViewerFeatures::command(const char* name, const char* text, const QKeySequence& shortcut,
-                                  bool inMenu, std::function<void()> action) {
+QAction* TViewerFeatures::command(const char* name, const char* text,
+                                  const QList<QKeySequence>& shortcuts, bool inMenu,
+                                  std::function<void()> action) {
     auto* a = new QAction(QString::fromUtf8(text), &form_);
     a->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
+    if (!shortcuts.isEmpty()) {
+        a->setShortcuts(shortcuts);
         a->setShortcutContext(Qt::WindowShortcut);
         form_.addAction(a);
     }

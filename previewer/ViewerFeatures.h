@@ -6,6 +6,7 @@
 #include "previewer/DocumentSource.h"
 
 #include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QString>
 
@@ -79,8 +80,9 @@ public:
 private:
     class TCopyKeyFilter;
 
-    QAction* command(const char* name, const char* text, const QKeySequence& shortcut, bool inMenu,
-                     std::function<void()> action);
+    /// A command of the window; its first key is the one its menu entry shows.
+    QAction* command(const char* name, const char* text, const QList<QKeySequence>& shortcuts,
+                     bool inMenu, std::function<void()> action);
     bool documentReady() const;
     void pageShown();
     void updateEnabled();

@@ -3,6 +3,7 @@
 #include "tests/previewer/ViewerFeaturesFixture.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 
 namespace previewer_tests {
@@ -21,6 +22,58 @@ TEST_F(ViewerFeaturesTest, TheFindBarOpensAtTheBottomAndClosesWithEscape) {
     EXPECT_EQ(findBar().MatchCase->text(), "Match case");
     QTest::keyClick(findBar().FindEdit, Qt::Key_Escape);
     EXPECT_FALSE(findBar().isVisible());
+}
+
+TEST_F(ViewerFeaturesTest, ClosingTheFindBarGivesTheKeysBackToThePage) {
+    // Keys go where the window's focus is, as a user's do.
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+    };
+    struct Case {
+        const char* what;
+        bool findFirst;
+        std::function<void()> close;
+    };
+    const auto clickClose = [this] {
+        QTest::mouseClick(findBar().FindClose, Qt::LeftButton);
+    };
+    const Case cases[] = {
+        {"Esc", false,
+         [&press] {
+             press(Qt::Key_Escape);
+         }},
+        {"Esc after a find", true,
+         [&press] {
+             press(Qt::Key_Escape);
+         }},
+        {"the Close button", false, clickClose},
+        {"the Close button after a find", true, clickClose},
+    };
+    start({textFile("claim.VFP", {{"Claim summary"}})});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->FilePreview1.SetZoomFactor(72.3);
+        press(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(findBar().isVisible());
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), "claim");
+        ASSERT_EQ(findBar().FindEdit->text(), "claim");
+        if (c.findFirst) {
+            press(Qt::Key_Return);
+            QTRY_VERIFY(!findBar().searching());
+            ASSERT_EQ(findBar().FindStatus->text(), "Found on page 1");
+        }
+        c.close();
+        ASSERT_FALSE(findBar().isVisible());
+        // No field holds the focus: the window's own keys act on the page.
+        EXPECT_EQ(QApplication::focusWidget(), form.get());
+        QGuiApplication::clipboard()->clear();
+        press(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_NE(QGuiApplication::clipboard()->text(), "72.3");
+        EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                  form->FilePreview1.PageBitmap());
+        EXPECT_EQ(form->ZoomEdit->text(), "72.3");
+    }
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(ViewerFeaturesTest, TheFindBarFitsTheWindowItOpensIn) {

@@ -1,4 +1,4 @@
-// The page's context menu: each entry does what its button or shortcut does.
+// The page's context menu: each entry shows its key and does what its button or key does.
 #include "tests/previewer/ViewerFeaturesFixture.h"
 
 #include <QClipboard>
@@ -12,7 +12,7 @@ namespace {
 class PageMenuTest : public ViewerFeaturesTest {
 protected:
     /// Right-clicks the page and picks `entry` from the menu that comes up; gives the menu's
-    /// entries.
+    /// entries as a menu shows them, each with its key after a tab.
     QStringList pick(const QString& entry) {
         QStringList entries;
         QTimer::singleShot(0, [&entries, entry] {
@@ -20,7 +20,7 @@ protected:
             ASSERT_NE(menu, nullptr);
             for (QAction* a : menu->actions()) {
                 if (!a->isSeparator()) {
-                    entries << a->text();
+                    entries << shown(a->text(), a->shortcut().toString());
                 }
                 if (a->text() == entry) {
                     EXPECT_TRUE(a->isEnabled());
@@ -35,43 +35,54 @@ protected:
         QApplication::sendEvent(picture, &click);
         return entries;
     }
+
+    static QString shown(const QString& entry, const QString& key) {
+        return key.isEmpty() ? entry : entry + u'\t' + key;
+    }
 };
 
-TEST_F(PageMenuTest, EachEntryDoesWhatItsButtonOrShortcutDoes) {
+TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
     start();
     struct Case {
         const char* entry;
+        /// The key the entry shows; empty when it has none.
+        const char* key;
         std::function<void()> expect;
         std::function<void(QWidget&)> inDialog;
     };
     const Case cases[] = {
-        {"Zoom In", [this] { EXPECT_EQ(form->ZoomEdit->text(), "110.0"); }, {}},
-        {"Zoom Out", [this] { EXPECT_EQ(form->ZoomEdit->text(), "90.0"); }, {}},
+        {"Zoom In", "Ctrl++", [this] { EXPECT_EQ(form->ZoomEdit->text(), "110.0"); }, {}},
+        {"Zoom Out", "Ctrl+-", [this] { EXPECT_EQ(form->ZoomEdit->text(), "90.0"); }, {}},
         {"Page Width",
+         "",
          [this] {
              EXPECT_DOUBLE_EQ(form->FilePreview1.ZoomFactor(), form->FilePreview1.FitWidthZoom());
          },
          {}},
         {"Whole Page",
+         "",
          [this] {
              EXPECT_DOUBLE_EQ(form->FilePreview1.ZoomFactor(), form->FilePreview1.FitPageZoom());
          },
          {}},
-        {"Find\u2026", [this] { EXPECT_TRUE(findBar().isVisible()); }, {}},
-        {"Thumbnails", [this] { EXPECT_TRUE(features().Thumbnails->isVisible()); }, {}},
+        {"Find\u2026", "Ctrl+F", [this] { EXPECT_TRUE(findBar().isVisible()); }, {}},
+        {"Thumbnails", "F4", [this] { EXPECT_TRUE(features().Thumbnails->isVisible()); }, {}},
         {"Save as PDF\u2026",
+         "Ctrl+Shift+S",
          {},
          [](QWidget& dialog) {
              EXPECT_EQ(dialog.objectName(), "SavePdfDialog");
              static_cast<QDialog&>(dialog).reject();
          }},
         {"Copy Page",
+         "Ctrl+C",
          [this] {
              EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
                        form->FilePreview1.PageBitmap());
          },
          {}},
         {"Print\u2026",
+         "",
          {},
          [](QWidget& dialog) {
              EXPECT_NE(dynamic_cast<previewer::TRPSetupForm*>(&dialog), nullptr);
@@ -80,27 +91,52 @@ TEST_F(PageMenuTest, EachEntryDoesWhatItsButtonOrShortcutDoes) {
     };
     QStringList all;
     for (const Case& c : cases) {
-        all << QString::fromUtf8(c.entry);
+        all << shown(QString::fromUtf8(c.entry), QString::fromLatin1(c.key));
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
+    const auto reset = [this] {
         form->FilePreview1.SetZoomFactor(100);
         QGuiApplication::clipboard()->clear();
-        bool dialogShown = false;
-        if (c.inDialog) {
-            // The dialog comes up once the menu has closed.
-            QTimer::singleShot(0, [&] {
-                whenModal([&](QWidget& dialog) {
-                    dialogShown = true;
-                    c.inDialog(dialog);
-                });
-            });
+        findBar().closeBar();
+        if (features().Thumbnails->isVisible()) {
+            features().ThumbnailsClick();
         }
-        EXPECT_EQ(pick(QString::fromUtf8(c.entry)), all);
-        if (c.expect) {
-            c.expect();
-        } else {
-            EXPECT_TRUE(dialogShown);
+        // The window's keys work while it has the keyboard, which a closed menu or dialog
+        // gives back to it late (a hidden dialog over it still counts as it being active).
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return QGuiApplication::focusWindow() == form->windowHandle(); }));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        // The entry picked from the menu, then its key pressed.
+        for (const bool fromMenu : {true, false}) {
+            SCOPED_TRACE(fromMenu ? "menu" : "key");
+            if (!fromMenu && *c.key == 0) {
+                continue;
+            }
+            reset();
+            bool dialogShown = false;
+            const auto inDialog = [&](QWidget& dialog) {
+                dialogShown = true;
+                c.inDialog(dialog);
+            };
+            if (fromMenu) {
+                if (c.inDialog) {
+                    // The dialog comes up once the menu has closed.
+                    QTimer::singleShot(0, [&] { whenModal(inDialog); });
+                }
+                EXPECT_EQ(pick(QString::fromUtf8(c.entry)), all);
+            } else {
+                if (c.inDialog) {
+                    whenModal(inDialog);
+                }
+                QTest::keySequence(form.get(), QKeySequence(QString::fromLatin1(c.key)));
+            }
+            if (c.expect) {
+                c.expect();
+            } else {
+                EXPECT_TRUE(dialogShown);
+            }
         }
     }
     EXPECT_TRUE(boxes.shown.empty());
