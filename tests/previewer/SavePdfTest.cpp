@@ -1,6 +1,9 @@
 // Save as PDF and Copy Page: every page through the PDF engine of snaptool pdf, read back with
 // poppler's tools; a cancelled save leaves no file; the page as shown on the clipboard.
+#include "platform/widgets/EventHandler.h"
 #include "tests/previewer/ViewerFeaturesFixture.h"
+#include "tests/snapshot/PictureSnapshot.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RunProgram.h"
 
 #include <QClipboard>
@@ -89,6 +92,28 @@ TEST_F(SavePdfTest, ACancelledSaveLeavesNoFile) {
     QFile old(pdf);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");
+}
+
+// A disk that fills up during the save: the error box tells it, the older file of that name
+// stays byte for byte and nothing else is left beside it.
+TEST_F(SavePdfTest, ASaveOnAFullDiskFailsAndKeepsTheOlderFile) {
+    const QString file = QString::fromStdString(
+        folder.write("pictures.VFP", testing_support::noisePictureSnapshot(3)).string());
+    start({file});
+    const QString pdf = QString::fromStdString((folder / "pictures.pdf").string());
+    const std::vector<unsigned char> old{'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+    folder.write("pictures.pdf", old);
+    {
+        const testing_support::FileSizeLimit full(40 * 1024);
+        // As the command runs it, once its dialog has given the name.
+        platform::runEventHandler([&] { features().SavePdf(pdf); });
+    }
+    EXPECT_EQ(shownTexts(),
+              std::vector<std::string>{"Cannot create file \"" + pdf.toStdString() + "\"."});
+    EXPECT_EQ(testing_support::readFile(pdf.toStdString()), old);
+    EXPECT_EQ(QDir(QString::fromStdString(folder.path().string()))
+                  .entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"pictures.VFP", "pictures.pdf"}));
 }
 
 // A long document is written in parts on several workers (where the machine has more than one

@@ -4,8 +4,10 @@
 #include "platform/core/Stream.h"
 #include "snapshot/RPFiler.h"
 #include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/PictureSnapshot.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -143,6 +145,38 @@ TEST_P(SnaptoolPdf, AFileCutShortFailsAndLeavesNoFile) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.firstErrorLine(), "Stream read error");
     EXPECT_FALSE(std::filesystem::exists(output()));
+}
+
+// A disk that fills up while the PDF is written: the failure is told, an older file of that
+// name stays byte for byte and nothing else is left; a device that refuses writes fails too.
+TEST_P(SnaptoolPdf, AFullDiskFailsAndKeepsTheOlderFile) {
+    // Three pages written in blocks larger than any buffer.
+    file_ = dir_.write("pictures.vfp", testing_support::noisePictureSnapshot(3));
+    const std::vector<unsigned char> old{'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+    dir_.write("out.pdf", old);
+    ProgramResult result;
+    {
+        const testing_support::FileSizeLimit full(40 * 1024);
+        result = pdf({});
+    }
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.firstErrorLine(), "Cannot create file \"" + output().string() + "\".");
+    EXPECT_EQ(testing_support::readFile(output()), old);
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"claim.vfp", "pictures.vfp", "out.pdf"}));
+
+    if (std::filesystem::exists("/dev/full")) {
+        const ProgramResult refused =
+            runProgram(SNAPTOOL_PATH, {"pdf", file_.string(), "-o", "/dev/full", "-j", GetParam()});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.firstErrorLine(), "Cannot create file \"/dev/full\".");
+    }
+    // With room enough, the same file is written.
+    ASSERT_EQ(pdf({}).exitCode, 0);
+    EXPECT_EQ(testing_support::PdfPageCount(output()), 3);
 }
 
 // Pages after the selection are not read: the pages before a damaged one still convert.
