@@ -1,6 +1,7 @@
 // Save as PDF and Copy Page: every page through the PDF engine of snaptool pdf, read back with
 // poppler's tools; a cancelled save leaves no file; the page as shown on the clipboard.
 #include "platform/widgets/EventHandler.h"
+#include "preview/PdfParts.h"
 #include "tests/previewer/ViewerFeaturesFixture.h"
 #include "tests/snapshot/PictureSnapshot.h"
 #include "tests/support/FileSizeLimit.h"
@@ -14,6 +15,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 namespace previewer_tests {
 namespace {
@@ -116,20 +119,29 @@ TEST_F(SavePdfTest, ASaveOnAFullDiskFailsAndKeepsTheOlderFile) {
               (QStringList{"pictures.VFP", "pictures.pdf"}));
 }
 
-// A long document is written in parts on several workers (where the machine has more than one
-// processor): the same pages in the same order.
+// A document worth parts (many pages, each with a picture to encode) is written in parts on
+// several workers where the machine has more than one processor: the same pages in the same
+// order.
 TEST_F(SavePdfTest, ALongDocumentSavesEveryPageInOrder) {
-    std::vector<PageTexts> pages;
-    for (int page = 1; page <= 300; ++page) {
-        pages.push_back({"Sheet " + std::to_string(page)});
+    constexpr int kPages = 100;
+    const std::vector<unsigned char> snapshot = testing_support::noisePictureSnapshot(kPages);
+    if (std::thread::hardware_concurrency() > 1) {
+        platform::TMemoryStream stream(snapshot);
+        snapshot::TSnapshotInput input;
+        input.SetStreamMode(snapshot::smUser);
+        input.AttachStream(&stream);
+        const std::optional<preview::TPdfWork> work =
+            preview::MeasurePdfWork(input, snapshot::TPageSelection(1, 65535, ""));
+        ASSERT_TRUE(work);
+        ASSERT_GT(preview::PdfPartsFor(*work, 2), 1) << "no longer a document worth parts";
     }
-    start({textFile("long.VFP", pages)});
+    start({QString::fromStdString(folder.write("long.VFP", snapshot).string())});
     const QString pdf = QString::fromStdString((folder / "long.pdf").string());
     ASSERT_TRUE(features().SavePdf(pdf));
-    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Pages: +300"));
-    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Title: +Claim texts"));
+    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Pages: +100"));
+    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Title: +Claim pictures"));
     std::string expected;
-    for (int page = 1; page <= 300; ++page) {
+    for (int page = 1; page <= kPages; ++page) {
         expected += "Sheet " + std::to_string(page) + "\n\n\f";
     }
     EXPECT_EQ(pdfText(pdf), expected);

@@ -1,5 +1,6 @@
-// A snapshot of pictures for tests of output that is written in large blocks: each page one
-// picture of noise, which no encoding makes much smaller than its 30 KB.
+// A snapshot of pictures for tests of output that is written in large blocks, and of work
+// that is worth sharing out: each page one picture of noise, which no encoding makes much
+// smaller than its 30 KB.
 #pragma once
 
 #include "platform/core/Stream.h"
@@ -8,17 +9,20 @@
 #include "tests/support/BmpBytes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testing_support {
 
-/// A letter-size snapshot of `pages` pages, each a 100 × 100 picture of noise of its own.
+/// A letter-size snapshot titled "Claim pictures" of `pages` pages, each a 100 × 100 picture of
+/// noise of its own above the text "Sheet <n>".
 inline std::vector<unsigned char> noisePictureSnapshot(int pages) {
     MeasuringDevice device(96);
     platform::TMemoryStream out;
     snapshot::TReportFiler filer;
     filer.SetDevice(&device);
     filer.SetStream(&out);
+    filer.SetTitle("Claim pictures");
     filer.SetPageSize(8.5, 11);
     filer.BeginDoc();
     std::uint32_t noise = 1;
@@ -29,6 +33,8 @@ inline std::vector<unsigned char> noisePictureSnapshot(int pages) {
             bmp[i] = static_cast<std::uint8_t>(noise >> 16);
         }
         filer.BitmapInRect(snapshot::TGraphicRef(snapshot::gkBitmap, bmp), 1, 1, 3, 3);
+        filer.SetLineY(4);
+        filer.TextFromLeft("Sheet " + std::to_string(page), 1);
         if (page < pages) {
             filer.NewPage();
         }
