@@ -83,22 +83,7 @@ std::optional<TPdfWork> MeasurePdfWork(snapshot::TSnapshotInput& input,
         return std::nullopt;
     }
     const int pageCount = input.PageCount();
-    std::vector<std::int64_t> recordBytes; // of each page the snapshot holds, in order
-    try {
-        std::int64_t previous = -1;
-        for (int n = 1; n <= pageCount; ++n) {
-            input.GotoPage(static_cast<std::uint16_t>(n));
-            const snapshot::TPagePosition& page = input.PagePosition();
-            if (page.current == previous) {
-                break; // the links end before the count does
-            }
-            previous = page.current;
-            const std::int64_t end = page.next > 0 ? page.next : input.Reader().size();
-            recordBytes.push_back(std::max<std::int64_t>(0, end - page.current));
-        }
-    } catch (const std::exception&) {
-        // Damage ends the walk; the run meets it again where it lies.
-    }
+    const std::vector<std::int64_t> recordBytes = snapshot::PageRecordBytes(input);
     input.EndRun();
 
     TPdfWork work;
