@@ -44,8 +44,8 @@ TPdfDevice::~TPdfDevice() {
     if (painter_->isActive()) {
         painter_->end();
     }
-    // An unfinished file is dropped with file_: its temporary copy goes, the name keeps what it
-    // had.
+    // file_ goes last and drops an unfinished file: its temporary copy goes, the name keeps
+    // what it had.
 }
 
 int TPdfDevice::XDPI() const {

@@ -6,7 +6,6 @@
 #include "previewer/DefaultPrintout.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/PageWorkers.h"
-#include "tools/snaptool/Replay.h"
 #include "tools/snaptool/SnapshotSource.h"
 
 #include <memory>
