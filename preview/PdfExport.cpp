@@ -6,7 +6,6 @@
 #include "platform/gdi/VectorSurface.h"
 #include "preview/SurfaceTextWidth.h"
 
-#include <QFileDevice>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -25,7 +24,7 @@ namespace {
 
 TPdfDevice::TPdfDevice(std::string path)
     : path_(std::move(path))
-    , file_(platform::wholeFileDevice(path_))
+    , file_(std::make_unique<platform::WholeFile>(path_))
     , sink_(file_.get())
     , writer_(std::make_unique<QPdfWriter>(sink_))
     , painter_(std::make_unique<QPainter>()) {
@@ -45,10 +44,8 @@ TPdfDevice::~TPdfDevice() {
     if (painter_->isActive()) {
         painter_->end();
     }
-    // An unfinished file is dropped: its temporary copy goes, the name keeps what it had.
-    if (file_) {
-        platform::discardWholeFile(*file_);
-    }
+    // file_ goes last and drops an unfinished file: its temporary copy goes, the name keeps
+    // what it had.
 }
 
 int TPdfDevice::XDPI() const {
@@ -98,8 +95,11 @@ bool TPdfDevice::finish() {
         return false;
     }
     surface_.reset();
-    if (!painter_->end() || (file_ && !platform::commitWholeFile(*file_))) {
+    if (!painter_->end()) {
         cannotCreate(path_);
+    }
+    if (file_) {
+        file_->commit();
     }
     return true;
 }

@@ -15,8 +15,11 @@
 
 class QPainter;
 class QPdfWriter;
-class QFileDevice;
 class QIODevice;
+
+namespace platform {
+class WholeFile;
+}
 
 namespace preview {
 
@@ -60,7 +63,7 @@ public:
 private:
     std::string path_;
     std::string creator_;
-    std::unique_ptr<QFileDevice> file_; // none when writing to a sink
+    std::unique_ptr<platform::WholeFile> file_; // none when writing to a sink
     QIODevice* sink_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -76,9 +77,50 @@ bool CanWritePdfInParts() {
     return platform::canJoinPdfDocuments();
 }
 
-int PdfPartsFor(int pages, int workers) {
-    const int parts = std::clamp(pages / kPagesPerPdfPart, 1, std::max(1, workers));
-    return parts > 1 && CanWritePdfInParts() ? parts : 1;
+std::optional<TPdfWork> MeasurePdfWork(snapshot::TSnapshotInput& input,
+                                       const snapshot::TPageSelection& selection) {
+    if (!input.BeginRun()) {
+        return std::nullopt;
+    }
+    const int pageCount = input.PageCount();
+    const std::vector<std::int64_t> recordBytes = snapshot::PageRecordBytes(input);
+    input.EndRun();
+
+    TPdfWork work;
+    const auto existing = static_cast<int>(recordBytes.size());
+    for (const int n : selection.VisitOrder(0, 0, pageCount)) {
+        if (!selection.IsPageSelected(n)) {
+            continue;
+        }
+        ++work.pages;
+        if (n <= existing) {
+            ++work.existingPages;
+            work.recordBytes += recordBytes[static_cast<std::size_t>(n - 1)];
+        }
+        if (existing > 0) {
+            work.playedBytes += recordBytes[static_cast<std::size_t>(std::min(n, existing) - 1)];
+        }
+    }
+    return work;
+}
+
+namespace {
+
+/// What the parts of `work` hold together until they are joined, however many they are.
+bool partsFitInMemory(const TPdfWork& work) {
+    return work.playedBytes + std::int64_t{work.pages} * kPdfJoinBytesPerPage <= kPdfPartsMemory;
+}
+
+} // namespace
+
+int PdfPartsFor(const TPdfWork& work, int workers) {
+    const std::int64_t worth = work.recordBytes / kRecordBytesPerPdfPart;
+    return PdfPartsAsked(work, static_cast<int>(std::min<std::int64_t>(worth, workers)));
+}
+
+int PdfPartsAsked(const TPdfWork& work, int parts) {
+    const int count = std::min(parts, work.existingPages);
+    return count > 1 && partsFitInMemory(work) && CanWritePdfInParts() ? count : 1;
 }
 
 TPdfResult WritePdfInParts(const TPdfOpener& open, const std::string& path,
@@ -134,10 +176,12 @@ TPdfResult WritePdfInParts(const TPdfOpener& open, const std::string& path,
     for (const PartResult& result : results) {
         documents.emplace_back(result.pdf.constData(), static_cast<std::size_t>(result.pdf.size()));
     }
-    const std::string whole = platform::joinPdfDocuments(documents);
+    // A write the disk refuses fails the file when it is committed.
     platform::writeWholeFile(path, [&](QIODevice& file) {
-        return file.write(whole.data(), static_cast<qint64>(whole.size())) ==
-               static_cast<qint64>(whole.size());
+        platform::joinPdfDocuments(documents, [&file](std::string_view piece) {
+            file.write(piece.data(), static_cast<qint64>(piece.size()));
+        });
+        return true;
     });
     if (progress) {
         progress(pages, pages);

@@ -14,17 +14,27 @@ TDocumentSource TDocumentSource::Memory(const std::vector<std::uint8_t>& bytes) 
     return source;
 }
 
-std::unique_ptr<platform::TMemoryStream>
-TDocumentSource::attach(snapshot::TFilePrinter& player) const {
+template <typename Input>
+std::unique_ptr<platform::TMemoryStream> TDocumentSource::attachTo(Input& input) const {
     if (bytes_) {
         auto stream = std::make_unique<platform::TMemoryStream>(*bytes_);
-        player.SetStreamMode(snapshot::smUser);
-        player.AttachStream(stream.get());
+        input.SetStreamMode(snapshot::smUser);
+        input.AttachStream(stream.get());
         return stream;
     }
-    player.SetStreamMode(snapshot::smFile);
-    player.SetFileName(fileName_);
+    input.SetStreamMode(snapshot::smFile);
+    input.SetFileName(fileName_);
     return nullptr;
+}
+
+std::unique_ptr<platform::TMemoryStream>
+TDocumentSource::attach(snapshot::TFilePrinter& player) const {
+    return attachTo(player);
+}
+
+std::unique_ptr<platform::TMemoryStream>
+TDocumentSource::attach(snapshot::TSnapshotInput& input) const {
+    return attachTo(input);
 }
 
 std::unique_ptr<platform::TStream> TDocumentSource::openStream() const {

@@ -25,11 +25,16 @@ public:
     /// Points `player` (no run active) at the document. For the built-in printout the returned
     /// stream holds it and must outlive the player's runs.
     std::unique_ptr<platform::TMemoryStream> attach(snapshot::TFilePrinter& player) const;
+    /// The same for a reader of the input alone.
+    std::unique_ptr<platform::TMemoryStream> attach(snapshot::TSnapshotInput& input) const;
     /// A stream of the document of its own, for a reader on another thread: the file opened
     /// (failing with EFOpenError) or the bytes copied.
     std::unique_ptr<platform::TStream> openStream() const;
 
 private:
+    template <typename Input>
+    std::unique_ptr<platform::TMemoryStream> attachTo(Input& input) const;
+
     std::string fileName_;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
 };

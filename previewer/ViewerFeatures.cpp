@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <thread>
 
 namespace previewer {
@@ -272,8 +273,17 @@ bool TViewerFeatures::SavePdf(const QString& path) {
     };
     // Every page, in order: the range is wider than any document.
     const snapshot::TPageSelection all(1, 65535, "");
+    std::optional<preview::TPdfWork> work;
+    {
+        snapshot::TSnapshotInput input;
+        const std::unique_ptr<platform::TMemoryStream> builtin = source.attach(input);
+        work = preview::MeasurePdfWork(input, all);
+    }
+    if (!work) {
+        return false; // the input's error box has been shown
+    }
     const int parts =
-        preview::PdfPartsFor(pages, static_cast<int>(std::thread::hardware_concurrency()));
+        preview::PdfPartsFor(*work, static_cast<int>(std::thread::hardware_concurrency()));
     if (parts > 1) {
         // A long document is written in parts on several workers; this thread keeps the
         // progress dialog going meanwhile.
@@ -283,9 +293,8 @@ bool TViewerFeatures::SavePdf(const QString& path) {
             worker.AttachStream(own.get());
             return own;
         };
-        return preview::WritePdfInParts(open, path.toStdString(), all,
-                                        preview::CountPdfPages(all, pages), parts, "Snapview",
-                                        progress) == preview::TPdfResult::prWritten;
+        return preview::WritePdfInParts(open, path.toStdString(), all, work->pages, parts,
+                                        "Snapview", progress) == preview::TPdfResult::prWritten;
     }
     const preview::TPdfResult result =
         preview::WritePdf(player, path.toStdString(), all, "Snapview", progress);

@@ -3,6 +3,8 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
 
+#include <algorithm>
+
 namespace snapshot {
 
 namespace {
@@ -240,6 +242,27 @@ void TSnapshotInput::GotoPage(std::uint16_t n) {
         }
         readPageRecord(position_.next);
     }
+}
+
+std::vector<std::int64_t> PageRecordBytes(TSnapshotInput& input) {
+    std::vector<std::int64_t> bytes;
+    try {
+        const int count = input.PageCount();
+        std::int64_t previous = -1;
+        for (int n = 1; n <= count; ++n) {
+            input.GotoPage(static_cast<std::uint16_t>(n));
+            const TPagePosition& page = input.PagePosition();
+            if (page.current == previous) {
+                break; // the links end before the count does
+            }
+            previous = page.current;
+            const std::int64_t end = page.next > 0 ? page.next : input.Reader().size();
+            bytes.push_back(std::max<std::int64_t>(0, end - page.current));
+        }
+    } catch (const platform::Exception&) {
+        // The walk ends at the damage.
+    }
+    return bytes;
 }
 
 } // namespace snapshot

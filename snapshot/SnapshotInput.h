@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace snapshot {
 
@@ -123,5 +124,10 @@ private:
     TSnapshotHeader header_;
     TPagePosition position_;
 };
+
+/// The bytes of the records of each page `input` (running) holds, in order: the walk along the
+/// page links from page 1 to the header's count that a run over every page makes, ending where
+/// the links end. Damage ends it too, without a failure: a run meets it again where it lies.
+std::vector<std::int64_t> PageRecordBytes(TSnapshotInput& input);
 
 } // namespace snapshot

@@ -48,6 +48,7 @@ public:
     platform::TStream& stream() { return stream_; }
 
     std::int64_t position() const { return stream_.position(); }
+    std::int64_t size() const { return stream_.size(); }
     /// Moves to an offset read from the file; one outside the stream is a damaged file.
     void seekTo(std::int64_t offset);
 

@@ -99,6 +99,8 @@ std::vector<std::uint8_t> smallMetafile() {
     return emf.metafile();
 }
 
+constexpr const char* kTitle = "Benchmark report";
+
 std::vector<std::uint8_t> written(const std::function<void(snapshot::TReportFiler&)>& body) {
     preview::TRPRenderDevice device;
     platform::TMemoryStream out;
@@ -106,7 +108,7 @@ std::vector<std::uint8_t> written(const std::function<void(snapshot::TReportFile
     filer.SetDevice(&device);
     filer.SetStream(&out);
     filer.SetLineBuffering(false);
-    filer.SetTitle("Benchmark report");
+    filer.SetTitle(kTitle);
     filer.BeginDoc();
     body(filer);
     filer.EndDoc();
@@ -155,6 +157,34 @@ std::vector<std::uint8_t> textPages(int pages) {
             r.SetLineY(10.5);
             r.TextCentered("Page " + std::to_string(page) + " of " + std::to_string(pages), 4.25);
         }
+    });
+}
+
+std::vector<std::uint8_t> lightPages(int pages) {
+    return written([pages](snapshot::TReportFiler& r) {
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1) {
+                r.NewPage();
+            }
+            r.SetLineY(1);
+            r.TextFromLeft("Page " + std::to_string(page), 1);
+        }
+    });
+}
+
+std::vector<std::uint8_t> longHeader(int claimedPages) {
+    std::vector<std::uint8_t> bytes = nearBlankPage();
+    // The page count follows the signature, the version and the title (a short string here).
+    const std::size_t at = 1 + 2 + 1 + std::string_view(kTitle).size();
+    bytes[at] = static_cast<std::uint8_t>(claimedPages);
+    bytes[at + 1] = static_cast<std::uint8_t>(claimedPages >> 8);
+    return bytes;
+}
+
+std::vector<std::uint8_t> picturePage() {
+    return written([](snapshot::TReportFiler& r) {
+        r.BitmapInRect(snapshot::TGraphicRef(snapshot::gkBitmap, gradientBmp(1000, 1000)), 1, 1,
+                       7.5, 7.5);
     });
 }
 
@@ -240,6 +270,15 @@ std::vector<std::uint8_t> benchSnapshot(std::string_view name) {
     }
     if (name == "text-pages") {
         return textPages(2000);
+    }
+    if (name == "light-pages") {
+        return lightPages(2000);
+    }
+    if (name == "long-header") {
+        return longHeader(28728);
+    }
+    if (name == "picture") {
+        return picturePage();
     }
     if (name == "every-record") {
         return everyRecordPage();

@@ -16,13 +16,23 @@ std::vector<std::uint8_t> nearBlankPage();
 /// fonts again as a writer does.
 std::vector<std::uint8_t> textPages(int pages);
 
+/// `pages` pages of a single line of text each: what a long document costs besides drawing.
+std::vector<std::uint8_t> lightPages(int pages);
+
+/// One page of a single line whose header claims `claimedPages` pages: the pages past the last
+/// one that exists replay it.
+std::vector<std::uint8_t> longHeader(int claimedPages);
+
+/// One page holding a 1000 × 1000 picture (a 3 MB snapshot, a PDF of about as much).
+std::vector<std::uint8_t> picturePage();
+
 /// One page that holds every kind of drawing record: texts of each placement, shapes, pens and
 /// brushes, a pattern brush, bitmaps drawn at scale and in rectangles (one of them drawn again
 /// by reference), an icon and a metafile.
 std::vector<std::uint8_t> everyRecordPage();
 
-/// The snapshot of a benchmark by its name ("dense", "blank", "text-pages", "every-record");
-/// empty for an unknown name.
+/// The snapshot of a benchmark by its name ("dense", "blank", "text-pages", "light-pages",
+/// "long-header", "picture", "every-record"); empty for an unknown name.
 std::vector<std::uint8_t> benchSnapshot(std::string_view name);
 
 } // namespace bench

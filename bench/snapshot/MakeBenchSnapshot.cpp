@@ -8,8 +8,8 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_bench_snapshot dense|blank|text-pages|every-record "
-                             "OUT.VFP\n");
+        std::fprintf(stderr, "usage: make_bench_snapshot dense|blank|text-pages|light-pages|"
+                             "long-header|picture|every-record OUT.VFP\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,6 @@
-// Reads the header of arbitrary bytes and walks their page links forwards, backwards and to the
-// middle: any input must end in a clear failure or a finished walk, never a crash or a hang.
+// Reads the header of arbitrary bytes and walks their page links page by page, forwards,
+// backwards and to the middle: any input must end in a clear failure or a finished walk, never a
+// crash or a hang.
 #include "platform/core/Errors.h"
 #include "snapshot/SnapshotInput.h"
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         const std::uint16_t count = input.PageCount();
+        snapshot::PageRecordBytes(input);
         input.GotoPage(count);
         input.GotoPage(0);
         input.GotoPage(static_cast<std::uint16_t>(count / 2));

@@ -25,7 +25,8 @@ bool canJoinPdfDocuments() {
     return loadJoin() != nullptr;
 }
 
-std::string joinPdfDocuments(const std::vector<std::string_view>& parts) {
+void joinPdfDocuments(const std::vector<std::string_view>& parts,
+                      const std::function<void(std::string_view)>& write) {
     const JoinFunction join = loadJoin();
     if (join == nullptr) {
         throw EReportError("PDF documents cannot be joined here");
@@ -38,18 +39,26 @@ std::string joinPdfDocuments(const std::vector<std::string_view>& parts) {
         data.push_back(part.data());
         sizes.push_back(part.size());
     }
-    std::string whole;
-    const auto append = [](void* context, const char* bytes, std::size_t size) {
-        static_cast<std::string*>(context)->append(bytes, size);
+    struct Output {
+        const std::function<void(std::string_view)>& write;
+    } output{write};
+    const auto sink = [](void* context, const char* bytes, std::size_t size) {
+        static_cast<Output*>(context)->write({bytes, size});
     };
-    switch (join(data.data(), sizes.data(), parts.size(), append, &whole)) {
+    switch (join(data.data(), sizes.data(), parts.size(), sink, &output)) {
     case kValmorPdfJoined:
-        return whole;
+        return;
     case kValmorPdfOutOfMemory:
         throw EOutOfMemory();
     default:
         throw EReportError("Invalid PDF document");
     }
+}
+
+std::string joinPdfDocuments(const std::vector<std::string_view>& parts) {
+    std::string whole;
+    joinPdfDocuments(parts, [&whole](std::string_view piece) { whole.append(piece); });
+    return whole;
 }
 
 } // namespace platform

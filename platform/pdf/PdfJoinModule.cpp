@@ -3,6 +3,7 @@
 #include "platform/pdf/PdfJoinModule.h"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -50,6 +51,24 @@ void keepEachPictureOnce(QPDFPageDocumentHelper& pages) {
     }
 }
 
+/// Passes what the writer writes on to the caller's sink, as it comes.
+class SinkPipeline final : public Pipeline {
+public:
+    SinkPipeline(ValmorPdfSink sink, void* context)
+        : Pipeline("joined document", nullptr)
+        , sink_(sink)
+        , context_(context) {}
+
+    void write(unsigned char const* data, std::size_t size) override {
+        sink_(context_, reinterpret_cast<const char*>(data), size);
+    }
+    void finish() override {}
+
+private:
+    ValmorPdfSink sink_;
+    void* context_;
+};
+
 } // namespace
 
 ValmorPdfJoinResult valmor_join_pdf_documents(const char* const* parts, const std::size_t* sizes,
@@ -82,13 +101,14 @@ ValmorPdfJoinResult valmor_join_pdf_documents(const char* const* parts, const st
                                            : whole.makeIndirectObject(info.shallowCopy()));
         }
         QPDFWriter writer(whole);
-        writer.setOutputMemory();
+        // Straight to the caller: a copy of the whole in memory would double what the join
+        // holds.
+        SinkPipeline output(sink, context);
+        writer.setOutputPipeline(&output);
         writer.setMinimumPDFVersion(documents.front()->getPDFVersion());
         // The same parts give the same file.
         writer.setDeterministicID(true);
         writer.write();
-        const std::shared_ptr<Buffer> bytes = writer.getBufferSharedPointer();
-        sink(context, reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
         return kValmorPdfJoined;
     } catch (const std::bad_alloc&) {
         return kValmorPdfOutOfMemory;

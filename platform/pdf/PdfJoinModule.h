@@ -11,11 +11,12 @@ using ValmorPdfSink = void (*)(void* context, const char* data, std::size_t size
 
 enum ValmorPdfJoinResult : int {
     kValmorPdfJoined = 0,
-    kValmorPdfInvalid = 1,     ///< a part is no readable PDF, or there is none
-    kValmorPdfOutOfMemory = 2, ///< the sink has received nothing
+    kValmorPdfInvalid = 1, ///< a part is no readable PDF, or there is none
+    kValmorPdfOutOfMemory = 2,
 };
 
-/// Joins the `count` documents `parts[i]` of `sizes[i]` bytes and passes the whole to `sink`.
+/// Joins the `count` documents `parts[i]` of `sizes[i]` bytes and passes the whole to `sink` as
+/// it is written. On a failure the sink may have received the beginning of the document.
 ValmorPdfJoinResult valmor_join_pdf_documents(const char* const* parts, const std::size_t* sizes,
                                               std::size_t count, ValmorPdfSink sink, void* context);
 

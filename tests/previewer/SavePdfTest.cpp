@@ -1,6 +1,10 @@
 // Save as PDF and Copy Page: every page through the PDF engine of snaptool pdf, read back with
 // poppler's tools; a cancelled save leaves no file; the page as shown on the clipboard.
+#include "platform/widgets/EventHandler.h"
+#include "preview/PdfParts.h"
 #include "tests/previewer/ViewerFeaturesFixture.h"
+#include "tests/snapshot/PictureSnapshot.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RunProgram.h"
 
 #include <QClipboard>
@@ -11,6 +15,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 namespace previewer_tests {
 namespace {
@@ -91,20 +97,51 @@ TEST_F(SavePdfTest, ACancelledSaveLeavesNoFile) {
     EXPECT_EQ(old.readAll(), "old");
 }
 
-// A long document is written in parts on several workers (where the machine has more than one
-// processor): the same pages in the same order.
-TEST_F(SavePdfTest, ALongDocumentSavesEveryPageInOrder) {
-    std::vector<PageTexts> pages;
-    for (int page = 1; page <= 300; ++page) {
-        pages.push_back({"Sheet " + std::to_string(page)});
+// A disk that fills up during the save: the error box tells it, the older file of that name
+// stays byte for byte and nothing else is left beside it.
+TEST_F(SavePdfTest, ASaveOnAFullDiskFailsAndKeepsTheOlderFile) {
+    const QString file = QString::fromStdString(
+        folder.write("pictures.VFP", testing_support::noisePictureSnapshot(3)).string());
+    start({file});
+    const QString pdf = QString::fromStdString((folder / "pictures.pdf").string());
+    const std::vector<unsigned char> old{'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+    folder.write("pictures.pdf", old);
+    {
+        const testing_support::FileSizeLimit full(40 * 1024);
+        // As the command runs it, once its dialog has given the name.
+        platform::runEventHandler([&] { features().SavePdf(pdf); });
     }
-    start({textFile("long.VFP", pages)});
+    EXPECT_EQ(shownTexts(),
+              std::vector<std::string>{"Cannot create file \"" + pdf.toStdString() + "\"."});
+    EXPECT_EQ(testing_support::readFile(pdf.toStdString()), old);
+    EXPECT_EQ(QDir(QString::fromStdString(folder.path().string()))
+                  .entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"pictures.VFP", "pictures.pdf"}));
+}
+
+// A document worth parts (many pages, each with a picture to encode) is written in parts on
+// several workers where the machine has more than one processor: the same pages in the same
+// order.
+TEST_F(SavePdfTest, ALongDocumentSavesEveryPageInOrder) {
+    constexpr int kPages = 100;
+    const std::vector<unsigned char> snapshot = testing_support::noisePictureSnapshot(kPages);
+    if (std::thread::hardware_concurrency() > 1) {
+        platform::TMemoryStream stream(snapshot);
+        snapshot::TSnapshotInput input;
+        input.SetStreamMode(snapshot::smUser);
+        input.AttachStream(&stream);
+        const std::optional<preview::TPdfWork> work =
+            preview::MeasurePdfWork(input, snapshot::TPageSelection(1, 65535, ""));
+        ASSERT_TRUE(work);
+        ASSERT_GT(preview::PdfPartsFor(*work, 2), 1) << "no longer a document worth parts";
+    }
+    start({QString::fromStdString(folder.write("long.VFP", snapshot).string())});
     const QString pdf = QString::fromStdString((folder / "long.pdf").string());
     ASSERT_TRUE(features().SavePdf(pdf));
-    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Pages: +300"));
-    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Title: +Claim texts"));
+    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Pages: +100"));
+    EXPECT_THAT(pdfInfo(pdf), ::testing::ContainsRegex("Title: +Claim pictures"));
     std::string expected;
-    for (int page = 1; page <= 300; ++page) {
+    for (int page = 1; page <= kPages; ++page) {
         expected += "Sheet " + std::to_string(page) + "\n\n\f";
     }
     EXPECT_EQ(pdfText(pdf), expected);

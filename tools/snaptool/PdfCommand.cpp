@@ -2,7 +2,8 @@
 // Plays the snapshot as the printer gets it (records meant for printers included, zoom 100, no
 // unprintable edges) onto a PDF at 1200 dpi: one PDF page per selected page, each of the page's
 // own size, shapes as vectors and texts as real text; the snapshot's title is the document's.
-// Long documents are written in parts on several workers at once, joined at the end.
+// Documents with work enough are written in parts on several workers at once, joined at the
+// end.
 #include "snapshot/PageSelection.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"

@@ -6,18 +6,19 @@
 #include "previewer/DefaultPrintout.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/PageWorkers.h"
-#include "tools/snaptool/Replay.h"
 #include "tools/snaptool/SnapshotSource.h"
 
-#include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace snaptool {
 
 namespace {
 
-void attach(preview::TPdfPlayback& player, const std::string& source,
+template <typename Input>
+void attach(Input& input, const std::string& source,
             std::unique_ptr<platform::TMemoryStream>& builtin) {
-    builtin = attachSource(player, source);
+    builtin = attachSource(input, source);
     if (source == "--builtin" && !builtin) {
         throw platform::EReportError(std::string(previewer::kMsgResourceMissing));
     }
@@ -42,19 +43,18 @@ std::unique_ptr<platform::TStream> openFor(const PdfJob& job, preview::TPdfPlayb
 } // namespace
 
 int writePdf(const PdfJob& job, std::optional<int> workers) {
-    const std::optional<int> pageCount = snapshotPageCount(job.source);
-    if (!pageCount) {
+    std::optional<preview::TPdfWork> work;
+    {
+        snapshot::TSnapshotInput input;
+        std::unique_ptr<platform::TMemoryStream> builtin;
+        attach(input, job.source, builtin);
+        work = preview::MeasurePdfWork(input, job.selection);
+    }
+    if (!work) {
         return kExitFailure;
     }
-    const int pages = preview::CountPdfPages(job.selection, *pageCount);
-    int parts = 1;
-    if (workers) {
-        parts = *workers > 1 && pages > 1 && preview::CanWritePdfInParts()
-                    ? std::min(*workers, pages)
-                    : 1;
-    } else {
-        parts = preview::PdfPartsFor(pages, defaultWorkerCount());
-    }
+    const int parts = workers ? preview::PdfPartsAsked(*work, *workers)
+                              : preview::PdfPartsFor(*work, defaultWorkerCount());
     if (parts == 1) {
         preview::TPdfPlayback player;
         std::unique_ptr<platform::TMemoryStream> builtin;
@@ -67,8 +67,8 @@ int writePdf(const PdfJob& job, std::optional<int> workers) {
     const auto open = [&job](preview::TPdfPlayback& player) {
         return openFor(job, player);
     };
-    return preview::WritePdfInParts(open, job.output, job.selection, pages, parts, job.creator) ==
-                   preview::TPdfResult::prWritten
+    return preview::WritePdfInParts(open, job.output, job.selection, work->pages, parts,
+                                    job.creator) == preview::TPdfResult::prWritten
                ? 0
                : kExitFailure;
 }

@@ -15,10 +15,10 @@ struct PdfJob {
     std::string creator;
 };
 
-/// Writes the job's pages as one PDF: in `workers` parts when a number is given (up to one a
-/// page), else in as many as the document is worth on this machine's processors; in one run
-/// when that comes to one part. Returns the exit status; failures other than the input's own
-/// (already shown) are thrown. Needs a QGuiApplication.
+/// Writes the job's pages as one PDF: in up to `workers` parts when a number is given (one a
+/// page the file holds at most), else in as many as their work is worth on this machine's
+/// processors; in one run when that comes to one part (preview::PdfPartsFor). Returns the exit
+/// status; failures other than the input's own (already shown) are thrown. Needs a QGuiApplication.
 int writePdf(const PdfJob& job, std::optional<int> workers);
 
 } // namespace snaptool

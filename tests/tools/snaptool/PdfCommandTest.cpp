@@ -4,8 +4,11 @@
 #include "platform/core/Stream.h"
 #include "snapshot/RPFiler.h"
 #include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/PictureSnapshot.h"
+#include "tests/snapshot/TextSnapshot.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -145,6 +148,38 @@ TEST_P(SnaptoolPdf, AFileCutShortFailsAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
+// A disk that fills up while the PDF is written: the failure is told, an older file of that
+// name stays byte for byte and nothing else is left; a device that refuses writes fails too.
+TEST_P(SnaptoolPdf, AFullDiskFailsAndKeepsTheOlderFile) {
+    // Three pages written in blocks larger than any buffer.
+    file_ = dir_.write("pictures.vfp", testing_support::noisePictureSnapshot(3));
+    const std::vector<unsigned char> old{'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+    dir_.write("out.pdf", old);
+    ProgramResult result;
+    {
+        const testing_support::FileSizeLimit full(40 * 1024);
+        result = pdf({});
+    }
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.firstErrorLine(), "Cannot create file \"" + output().string() + "\".");
+    EXPECT_EQ(testing_support::readFile(output()), old);
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"claim.vfp", "pictures.vfp", "out.pdf"}));
+
+    if (std::filesystem::exists("/dev/full")) {
+        const ProgramResult refused =
+            runProgram(SNAPTOOL_PATH, {"pdf", file_.string(), "-o", "/dev/full", "-j", GetParam()});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.firstErrorLine(), "Cannot create file \"/dev/full\".");
+    }
+    // With room enough, the same file is written.
+    ASSERT_EQ(pdf({}).exitCode, 0);
+    EXPECT_EQ(testing_support::PdfPageCount(output()), 3);
+}
+
 // Pages after the selection are not read: the pages before a damaged one still convert.
 TEST_P(SnaptoolPdf, PagesBeforeADamagedOneStillConvert) {
     cutTheLastPageShort();
@@ -220,6 +255,65 @@ TEST_P(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
                       static_cast<QRgb>(bmp[at + 2] << 16 | bmp[at + 1] << 8 | bmp[at]))
                 << x << "," << y;
         }
+    }
+}
+
+/// How many parts wrote `pdf`: each part embeds the fonts it uses, the joining keeps them.
+int fontsEmbedded(const std::filesystem::path& pdf) {
+    const std::string list =
+        runProgram(testing_support::FindProgram("pdffonts"), {pdf.string()}).out;
+    int fonts = 0;
+    for (std::size_t at = list.find('\n'); at != std::string::npos; at = list.find('\n', at + 1)) {
+        fonts += list.compare(at + 1, 5, "Liber") == 0 || list.compare(at + 1, 5, "DejaV") == 0;
+    }
+    return fonts;
+}
+
+/// `bytes` (written by textSnapshot) with a header that claims `pages` pages.
+std::vector<unsigned char> claimingPages(std::vector<unsigned char> bytes, int pages) {
+    // The count follows the signature, the version and the title "Claim texts" (a short text).
+    const std::size_t at = 1 + 2 + 1 + std::string("Claim texts").size();
+    bytes.at(at) = static_cast<unsigned char>(pages);
+    bytes.at(at + 1) = static_cast<unsigned char>(pages >> 8);
+    return bytes;
+}
+
+// The parts follow the work: the pages that exist and their records, not the count a header
+// claims nor the count of pages alone; -j N is a maximum.
+TEST(SnaptoolPdfParts, FollowTheWorkOfThePagesThatExist) {
+    if (testing_support::FindProgram("pdffonts").empty()) {
+        GTEST_SKIP() << "poppler-utils is not installed";
+    }
+    std::vector<testing_support::PageTexts> light;
+    for (int page = 1; page <= 300; ++page) {
+        light.push_back({"Page " + std::to_string(page)});
+    }
+    const struct {
+        const char* name;
+        std::vector<unsigned char> snapshot;
+        std::vector<std::string> options;
+        int parts;
+    } cases[] = {
+        {"one page under a header of 500",
+         claimingPages(testing_support::textSnapshot({{"One"}}), 500),
+         {"-j", "4"},
+         1},
+        {"300 light pages", testing_support::textSnapshot(light), {}, 1},
+        {"three pages, three parts asked",
+         testing_support::noisePictureSnapshot(3),
+         {"-j", "3"},
+         3},
+        {"three pages, more parts asked", testing_support::noisePictureSnapshot(3), {"-j", "8"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing_support::TempDir dir;
+        const auto file = dir.write("claim.vfp", c.snapshot);
+        std::vector<std::string> args{"pdf", file.string(), "-o", (dir / "out.pdf").string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramResult result = runProgram(SNAPTOOL_PATH, args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(fontsEmbedded(dir / "out.pdf"), c.parts);
     }
 }
 
