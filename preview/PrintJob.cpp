@@ -22,12 +22,19 @@ enum class JobEnd { Submit, Drop };
 /// Step 14 of a job: end the device's job (handing it to the spooler, or dropping it whole),
 /// release the run's caches and stream, clear the running mark.
 void endRun(TPrintComponent& component, TRPBaseDevice& device, JobEnd end) {
-    if (device.Printing()) {
-        if (end == JobEnd::Drop) {
-            device.AbortDoc();
-        } else {
-            device.EndDoc();
+    try {
+        if (device.Printing()) {
+            if (end == JobEnd::Drop) {
+                device.AbortDoc();
+            } else {
+                device.EndDoc();
+            }
         }
+    } catch (...) {
+        // A job whose document could not be handed on still ends its run.
+        component.ReleaseRun();
+        component.SetRunning(false);
+        throw;
     }
     component.ReleaseRun();
     component.SetRunning(false);

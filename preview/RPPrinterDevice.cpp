@@ -9,6 +9,7 @@
 #include "platform/printing/PrintSetupDialog.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace preview {
 
@@ -442,12 +443,22 @@ void TRPPrinterDevice::BeginDoc() {
 void TRPPrinterDevice::EndDoc() {
     requirePrinting();
     endPage();
+    // The job is over even when its document cannot be handed on (its file could not be
+    // written whole): the device is left ready for the next job, and the failure goes up.
+    std::exception_ptr failure;
     if (context_ && !aborted_) {
-        context_->endDocument();
+        try {
+            context_->endDocument();
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     SetContext(TRPContextKind::None);
     printing_ = false;
     aborted_ = false;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 void TRPPrinterDevice::AbortDoc() {

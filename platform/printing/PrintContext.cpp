@@ -1,5 +1,7 @@
 #include "platform/printing/PrintContext.h"
 
+#include "platform/core/Errors.h"
+#include "platform/files/WholeFile.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/gdi/VectorSurface.h"
 #include "platform/printing/QtPrinterSettings.h"
@@ -7,7 +9,7 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintEngine>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
 
@@ -89,9 +91,12 @@ struct PrintContext::Impl {
     // The queue's own printer: resolution, paper and printable area.
     QPrinter printer{QPrinter::HighResolution};
     // A job is drawn into a PDF of the queue's geometry and handed to the spooler as a whole
-    // when it ends, so that an aborted job never reaches the queue.
+    // when it ends, so that an aborted job never reaches the queue. The temporary file only
+    // holds the name; the PDF goes through a checked whole-file write, so that a full disk
+    // fails the job instead of queueing a truncated document.
     std::unique_ptr<QTemporaryFile> file;
-    std::unique_ptr<QPrinter> job;
+    std::unique_ptr<WholeFile> output;
+    std::unique_ptr<QPdfWriter> job;
     QPainter painter;
     std::string title;
     bool documentOpen = false;
@@ -117,41 +122,63 @@ struct PrintContext::Impl {
             settings = s;
         }
         applyDeviceSettings(printer, driver, s, false);
-        // Between pages QPrinter refuses a new layout; its engine takes it for the next page.
+        // A layout set between pages is the next page's.
         if (painter.isActive()) {
-            job->printEngine()->setProperty(QPrintEngine::PPK_QPageLayout,
-                                            QVariant::fromValue(printer.pageLayout()));
+            job->setPageLayout(printer.pageLayout());
         }
     }
 
-    bool beginJob() {
+    void beginJob() {
         file = std::make_unique<QTemporaryFile>();
         if (!file->open()) {
-            return false;
+            failJob(file->fileTemplate());
         }
         file->close();
-        job = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        job->setOutputFormat(QPrinter::PdfFormat);
-        job->setOutputFileName(file->fileName());
+        output = std::make_unique<WholeFile>(QFile::encodeName(file->fileName()).toStdString());
+        if (!output->open(QIODevice::WriteOnly)) {
+            failJob(file->fileName());
+        }
+        job = std::make_unique<QPdfWriter>(output.get());
         job->setResolution(printer.resolution());
-        job->setFullPage(false);
         job->setPageLayout(printer.pageLayout());
-        job->setDocName(QString::fromStdString(title));
-        return painter.begin(job.get());
+        job->setTitle(QString::fromStdString(title));
+        if (!painter.begin(job.get())) {
+            failJob(file->fileName());
+        }
     }
 
+    [[noreturn]] void failJob(const QString& path) {
+        job.reset();
+        output.reset();
+        file.reset();
+        throw EFOpenError(cannotCreate(QFile::encodeName(path).toStdString()));
+    }
+
+    // Ends the job's PDF and, when `submit`, hands it to the spooler. A PDF that could not be
+    // written whole fails with the output's message and reaches no queue.
     void finishJob(bool submit) {
         makeMeasuringSurface();
-        const QPageLayout firstLayout = job->pageLayout();
-        painter.end();
+        const QPageLayout lastLayout = job->pageLayout();
+        const bool ended = painter.end();
+        job.reset();
         if (submit) {
-            const JobOptions options(driver, settings, firstLayout);
+            if (!ended) {
+                failJob(file->fileName());
+            }
+            try {
+                output->commit();
+            } catch (...) {
+                output.reset();
+                file.reset();
+                throw;
+            }
+            const JobOptions options(driver, settings, lastLayout);
             const QByteArray path = QFile::encodeName(file->fileName());
             // The spooler's answer is not checked, as a job runs to its end without one.
             cupsPrintFile2(CUPS_HTTP_DEFAULT, driver.name.c_str(), path.constData(), title.c_str(),
                            options.count(), options.options());
         }
-        job.reset();
+        output.reset();
         file.reset();
     }
 };
@@ -224,14 +251,13 @@ void PrintContext::startPage() {
     if (!impl_->documentOpen || impl_->pageOpen || impl_->kind != Kind::Printing) {
         return;
     }
-    impl_->pageOpen = true;
     if (impl_->painter.isActive()) {
         impl_->job->newPage();
+        impl_->pageOpen = true;
         return;
     }
-    if (!impl_->beginJob()) {
-        return;
-    }
+    impl_->beginJob();
+    impl_->pageOpen = true;
     auto surface = std::make_unique<gdi::VectorSurface>(impl_->painter);
     copyDrawingState(impl_->current(), *surface);
     impl_->page = std::move(surface);

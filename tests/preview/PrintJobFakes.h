@@ -12,6 +12,8 @@ namespace preview_tests {
 class RecordingPrinterDevice final : public preview::TRPBaseDevice {
 public:
     std::vector<std::string> events;
+    /// Called as the job is handed on, after the device has ended it; may throw.
+    std::function<void()> onEndDoc;
 
     void BeginDoc() override {
         events.push_back("BeginDoc(" + title_ + ",copies=" + std::to_string(copies_) +
@@ -21,6 +23,9 @@ public:
     void EndDoc() override {
         events.push_back("EndDoc");
         printing_ = false;
+        if (onEndDoc) {
+            onEndDoc();
+        }
     }
     void AbortDoc() override {
         events.push_back("AbortDoc");

@@ -165,6 +165,18 @@ TEST_F(PrintJob, AFailureDropsTheJobWholeAndReachesTheCaller) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(PrintJob, AJobThatCannotBeHandedOnStillEndsItsRun) {
+    // Every page is drawn; only handing the document on fails (its file cannot be written).
+    printer.device.onEndDoc = [] {
+        throw platform::EFOpenError("Cannot create file \"job\".");
+    };
+    EXPECT_EQ(testing_support::failureOf([&] { PrintAll(component, printer); }),
+              "Cannot create file \"job\".");
+    EXPECT_FALSE(printer.device.Printing());
+    EXPECT_FALSE(component.running);
+    EXPECT_EQ(component.releases, 1);
+}
+
 TEST_F(PrintJob, AbortedRunSkipsTheRemainingPages) {
     component.onPlay = [this](int n) {
         if (n == 2) {

@@ -8,6 +8,7 @@
 #include "preview/RPDeviceHeaderSettings.h"
 #include "snapshot/SnapshotInput.h"
 #include "tests/preview/PrinterTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -329,6 +330,28 @@ TEST_F(PrinterDeviceTest, AbortedJobReachesNoQueue) {
     const auto jobs = newJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].title, "After abort");
+}
+
+TEST_F(PrinterDeviceTest, AJobWhoseDocumentCannotBeWrittenWholeFailsAndReachesNoQueue) {
+    TRPPrinterDevice& alpha = on("Alpha");
+    alpha.BeginDocAndPage();
+    alpha.Canvas()->textOut({600, 600}, "Cut short");
+    {
+        // The job's document is made before it is queued; a disk that fills up meanwhile
+        // must fail the job instead of queueing what part of it was written.
+        const testing_support::FileSizeLimit fullDisk(512);
+        try {
+            alpha.EndDoc();
+            ADD_FAILURE() << "a job cut short by a full disk was reported as printed";
+        } catch (const platform::EFOpenError& error) {
+            EXPECT_THAT(error.what(), ::testing::StartsWith("Cannot create file \""));
+        }
+    }
+    EXPECT_FALSE(alpha.Printing());
+    printPages(alpha, "After a full disk", 1);
+    const auto jobs = newJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "After a full disk");
 }
 
 TEST_F(PrinterDeviceTest, RawDataIsConsumed) {
