@@ -154,30 +154,37 @@ struct PrintContext::Impl {
         throw EFOpenError(cannotCreate(QFile::encodeName(path).toStdString()));
     }
 
-    // Ends the job's PDF and, when `submit`, hands it to the spooler. A PDF that could not be
-    // written whole fails with the output's message and reaches no queue.
-    void finishJob(bool submit) {
+    // Ends the job's PDF and drops it: nothing of the job reaches a queue.
+    void dropJob() {
+        makeMeasuringSurface();
+        painter.end();
+        job.reset();
+        output.reset();
+        file.reset();
+    }
+
+    // Ends the job's PDF and hands it to the spooler. A PDF that could not be written whole
+    // fails with the output's message and reaches no queue.
+    void submitJob() {
         makeMeasuringSurface();
         const QPageLayout lastLayout = job->pageLayout();
         const bool ended = painter.end();
         job.reset();
-        if (submit) {
-            if (!ended) {
-                failJob(file->fileName());
-            }
-            try {
-                output->commit();
-            } catch (...) {
-                output.reset();
-                file.reset();
-                throw;
-            }
-            const JobOptions options(driver, settings, lastLayout);
-            const QByteArray path = QFile::encodeName(file->fileName());
-            // The spooler's answer is not checked, as a job runs to its end without one.
-            cupsPrintFile2(CUPS_HTTP_DEFAULT, driver.name.c_str(), path.constData(), title.c_str(),
-                           options.count(), options.options());
+        if (!ended) {
+            failJob(file->fileName());
         }
+        try {
+            output->commit();
+        } catch (...) {
+            output.reset();
+            file.reset();
+            throw;
+        }
+        const JobOptions options(driver, settings, lastLayout);
+        const QByteArray path = QFile::encodeName(file->fileName());
+        // The spooler's answer is not checked, as a job runs to its end without one.
+        cupsPrintFile2(CUPS_HTTP_DEFAULT, driver.name.c_str(), path.constData(), title.c_str(),
+                       options.count(), options.options());
         output.reset();
         file.reset();
     }
@@ -188,7 +195,7 @@ PrintContext::PrintContext(std::unique_ptr<Impl> impl)
 
 PrintContext::~PrintContext() {
     if (impl_->painter.isActive()) {
-        impl_->finishJob(false);
+        impl_->dropJob();
     }
 }
 
@@ -269,7 +276,7 @@ void PrintContext::endPage() {
 
 void PrintContext::endDocument() {
     if (impl_->painter.isActive()) {
-        impl_->finishJob(true);
+        impl_->submitJob();
     }
     impl_->documentOpen = false;
     impl_->pageOpen = false;
@@ -277,7 +284,7 @@ void PrintContext::endDocument() {
 
 void PrintContext::abortDocument() {
     if (impl_->painter.isActive()) {
-        impl_->finishJob(false);
+        impl_->dropJob();
     }
     impl_->documentOpen = false;
     impl_->pageOpen = false;
