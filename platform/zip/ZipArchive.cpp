@@ -29,6 +29,9 @@ const ValmorZipFunctions* zipLibrary() {
     return functions;
 }
 
+/// What an entry read into memory is given at first, however much more it states.
+constexpr std::size_t kInitialReadBuffer = std::size_t{16} << 20;
+
 struct ZipFileCloser {
     const ValmorZipFunctions* zip;
     void operator()(zip_file_t* file) const { zip->close(file); }
@@ -121,14 +124,22 @@ TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
 }
 
 std::vector<std::uint8_t> TZipArchive::read(const TZipEntry& entry, std::uint64_t maxBytes) const {
-    // The stated size is checked before it sizes the buffer, and no more than it is ever read.
     std::vector<std::uint8_t> bytes;
+    // The stated size is checked before it sizes the buffer, and no more than it is ever read.
     if (entry.size > maxBytes || entry.size > bytes.max_size()) {
         throw EZipLimitExceeded("The entry \"" + entry.name + "\" states more than " +
                                 std::to_string(maxBytes) + " bytes");
     }
-    bytes.reserve(static_cast<std::size_t>(entry.size));
-    readData(entry, maxBytes, [&bytes](const char* data, std::size_t size) {
+    // Yet a stated size costs nothing to claim: the buffer grows with the data that really
+    // comes, up to the stated size and never past it, so a small package that claims gigabytes
+    // is not given them.
+    const auto stated = static_cast<std::size_t>(entry.size);
+    bytes.reserve(std::min(stated, kInitialReadBuffer));
+    readData(entry, maxBytes, [&bytes, stated](const char* data, std::size_t size) {
+        const std::size_t needed = bytes.size() + size; // never past `stated`: readData stops
+        if (needed > bytes.capacity()) {
+            bytes.reserve(std::min(stated, std::max(needed, 2 * bytes.capacity())));
+        }
         bytes.insert(bytes.end(), data, data + size);
     });
     return bytes;

@@ -107,7 +107,8 @@ public:
 
     /// The entry's data in memory. An entry that states more than `maxBytes` throws
     /// EZipLimitExceeded before anything is allocated or read; otherwise it fails as
-    /// extractBeside() does, with nothing written anywhere.
+    /// extractBeside() does, with nothing written anywhere. The memory held grows with the
+    /// data read, never past the stated size.
     std::vector<std::uint8_t> read(const TZipEntry& entry, std::uint64_t maxBytes) const;
 
 private:
