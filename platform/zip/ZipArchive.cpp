@@ -116,10 +116,8 @@ TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
                                            const std::filesystem::path& target,
                                            std::uint64_t maxBytes, TStagingFolder& staging) const {
     TStagedFile out = staging.create(target);
-    const std::uint64_t written =
-        readData(entry, maxBytes, [&out](const char* data, std::size_t size) {
-            out.write(data, size);
-        });
+    const std::uint64_t written = readData(
+        entry, maxBytes, [&out](const char* data, std::size_t size) { out.write(data, size); });
     return {out.finish(), target, written};
 }
 

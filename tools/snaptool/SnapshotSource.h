@@ -26,7 +26,8 @@ std::unique_ptr<platform::TMemoryStream> readPackage(const std::string& source);
 template <typename Input>
 std::unique_ptr<platform::TMemoryStream> attachSource(Input& input, const std::string& source) {
     if (source == "--builtin" || isPackage(source)) {
-        auto stream = source == "--builtin" ? previewer::BuildDefaultPrintout() : readPackage(source);
+        auto stream =
+            source == "--builtin" ? previewer::BuildDefaultPrintout() : readPackage(source);
         input.SetStreamMode(snapshot::smUser);
         input.AttachStream(stream.get());
         return stream;

@@ -5,6 +5,7 @@
 #include "tests/support/ZipFixture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <vector>
-#include <zlib.h>
 
 namespace {
 
