@@ -3,8 +3,11 @@
 #include "platform/core/AnsiCase.h"
 #include "previewer/PackageSnapshot.h"
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
