@@ -94,10 +94,10 @@ private:
 } // namespace
 
 bool isPackage(const std::string& source) {
-    constexpr std::string_view extension = ".VPZ";
-    return source.size() >= extension.size() &&
+    constexpr std::string_view kExtension = ".VPZ";
+    return source.size() >= kExtension.size() &&
            platform::equalsIgnoringAsciiCase(
-               std::string_view(source).substr(source.size() - extension.size()), extension);
+               std::string_view(source).substr(source.size() - kExtension.size()), kExtension);
 }
 
 std::unique_ptr<platform::TMemoryStream> readPackage(const std::string& source) {
