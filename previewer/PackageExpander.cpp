@@ -1,12 +1,11 @@
 #include "previewer/PackageExpander.h"
 
-#include "platform/core/AnsiCase.h"
 #include "platform/core/MessageBox.h"
 #include "platform/zip/StagingFolder.h"
 #include "platform/zip/ZipArchive.h"
+#include "previewer/PackageEntries.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <sys/stat.h>
 #include <vector>
@@ -16,24 +15,6 @@ namespace previewer {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// The file name an entry is written under, or none for an entry that is not a plain file at
-/// the archive's top level. Archives made on Windows may separate folders with backslashes and
-/// carry drive prefixes; such names are never top-level files, and taking their last part
-/// instead could let a nested entry overwrite a top-level one, so they are passed over.
-std::optional<std::string> topLevelFileName(const platform::TZipEntry& entry) {
-    const std::string& name = entry.name;
-    if (entry.directory || name.empty() || name == "." || name == "..") {
-        return std::nullopt;
-    }
-    if (name.find_first_of("/\\") != std::string::npos || name.find('\0') != std::string::npos) {
-        return std::nullopt;
-    }
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-        return std::nullopt;
-    }
-    return name;
-}
 
 /// The file a path names, followed through links; none when there is none.
 struct FileIdentity {
@@ -108,16 +89,13 @@ bool expand(const std::string& packagePath, const PackageLimits& limits) {
     std::vector<Planned> plan;
     std::uint64_t claimed = 0;
     for (const platform::TZipEntry& entry : archive.entries()) {
-        const auto fileName = topLevelFileName(entry);
+        const auto fileName = TopLevelFileName(entry);
         if (!fileName) {
             continue;
         }
-        // The package's snapshot is opened under the name derived from the package; an entry
-        // that differs from it only in case is that snapshot (as it would be on a file system
-        // that ignores case).
+        // The package's snapshot is opened under the name derived from the package.
         fs::path target =
-            baseFolder /
-            (platform::equalsIgnoringAsciiCase(*fileName, snapshotName) ? snapshotName : *fileName);
+            baseFolder / (IsSnapshotEntry(entry, snapshotName) ? snapshotName : *fileName);
         // Never written over the package being read, and never in place of a folder (which
         // no file can replace): such an entry is passed over and the others go on.
         if (isSameFile(target, package) || isFolder(target)) {

@@ -1,5 +1,6 @@
 // Any bytes as a package: reading it and extracting its entries fails only as a ZIP error,
-// never writes more than an entry states or the bound allows, and leaves nothing behind.
+// never writes more than an entry states or the bound allows, and leaves nothing behind. An
+// entry read into memory gives what its extraction writes, or fails as the extraction does.
 #include "platform/zip/StagingFolder.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -7,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,20 +49,55 @@ private:
     fs::path path_;
 };
 
+/// How taking an entry's data ended.
+enum class Outcome { Taken, LimitExceeded, Damaged, Encrypted };
+
+template <typename Take>
+Outcome outcomeOf(const Take& take) {
+    try {
+        take();
+        return Outcome::Taken;
+    } catch (const platform::EZipLimitExceeded&) {
+        return Outcome::LimitExceeded;
+    } catch (const platform::EZipEntryDamaged&) {
+        return Outcome::Damaged;
+    } catch (const platform::EZipEntryEncrypted&) {
+        return Outcome::Encrypted;
+    }
+}
+
+std::vector<std::uint8_t> contentOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 void extractAll(const fs::path& package) {
     const platform::TZipArchive archive(package);
     platform::TStagingFolder staging(package.parent_path());
+    const fs::path target = package.parent_path() / "entry";
     int tried = 0;
     for (const platform::TZipEntry& entry : archive.entries()) {
         if (++tried > kMaxEntries) {
             break;
         }
-        try {
-            const platform::TExtractedEntry extracted =
-                archive.extractBeside(entry, package.parent_path() / "entry", kMaxBytes, staging);
-            require(extracted.size() == entry.size && extracted.size() <= kMaxBytes);
-        } catch (const platform::EZipError&) {
+        std::optional<std::vector<std::uint8_t>> extracted;
+        const Outcome extraction = outcomeOf([&] {
+            platform::TExtractedEntry written =
+                archive.extractBeside(entry, target, kMaxBytes, staging);
+            require(written.size() == entry.size && written.size() <= kMaxBytes);
+            written.commit();
+            extracted = contentOf(target);
+            fs::remove(target);
+        });
+        std::vector<std::uint8_t> read;
+        const Outcome reading = outcomeOf([&] { read = archive.read(entry, kMaxBytes); });
+        if (entry.size > kMaxBytes) {
+            // Refused on what it states, before its data is looked at.
+            require(reading == Outcome::LimitExceeded);
+            continue;
         }
+        require(reading == extraction);
+        require(reading != Outcome::Taken || read == *extracted);
     }
 }
 

@@ -29,6 +29,9 @@ const ValmorZipFunctions* zipLibrary() {
     return functions;
 }
 
+/// What an entry read into memory is given at first, however much more it states.
+constexpr std::size_t kInitialReadBuffer = std::size_t{16} << 20;
+
 struct ZipFileCloser {
     const ValmorZipFunctions* zip;
     void operator()(zip_file_t* file) const { zip->close(file); }
@@ -112,6 +115,37 @@ void TZipArchive::extract(const TZipEntry& entry, const std::filesystem::path& t
 TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
                                            const std::filesystem::path& target,
                                            std::uint64_t maxBytes, TStagingFolder& staging) const {
+    TStagedFile out = staging.create(target);
+    const std::uint64_t written = readData(
+        entry, maxBytes, [&out](const char* data, std::size_t size) { out.write(data, size); });
+    return {out.finish(), target, written};
+}
+
+std::vector<std::uint8_t> TZipArchive::read(const TZipEntry& entry, std::uint64_t maxBytes) const {
+    std::vector<std::uint8_t> bytes;
+    // The stated size is checked before it sizes the buffer, and no more than it is ever read.
+    if (entry.size > maxBytes || entry.size > bytes.max_size()) {
+        throw EZipLimitExceeded("The entry \"" + entry.name + "\" states more than " +
+                                std::to_string(maxBytes) + " bytes");
+    }
+    // Yet a stated size costs nothing to claim: the buffer grows with the data that really
+    // comes, up to the stated size and never past it, so a small package that claims gigabytes
+    // is not given them.
+    const auto stated = static_cast<std::size_t>(entry.size);
+    bytes.reserve(std::min(stated, kInitialReadBuffer));
+    readData(entry, maxBytes, [&bytes, stated](const char* data, std::size_t size) {
+        const std::size_t needed = bytes.size() + size; // never past `stated`: readData stops
+        if (needed > bytes.capacity()) {
+            bytes.reserve(std::min(stated, std::max(needed, 2 * bytes.capacity())));
+        }
+        bytes.insert(bytes.end(), data, data + size);
+    });
+    return bytes;
+}
+
+std::uint64_t
+TZipArchive::readData(const TZipEntry& entry, std::uint64_t maxBytes,
+                      const std::function<void(const char*, std::size_t)>& consume) const {
     if (entry.encrypted) {
         throw EZipEntryEncrypted("The entry \"" + entry.name + "\" is encrypted");
     }
@@ -128,13 +162,12 @@ TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
     // read no further than the stated size, so a lying entry costs no more than an honest one.
     const bool statedSizeBounds = entry.size <= maxBytes;
     const std::uint64_t bound = std::min(entry.size, maxBytes);
-    TStagedFile out = staging.create(target);
-    std::uint64_t written = 0;
+    std::uint64_t done = 0;
     char buffer[64 * 1024];
     for (;;) {
         // One byte past the bound is asked for, to tell data that ends there from data that
         // goes on. Reading on to the end is what has libzip check the checksum.
-        const std::uint64_t room = bound - written;
+        const std::uint64_t room = bound - done;
         const std::size_t wanted =
             room < sizeof buffer ? static_cast<std::size_t>(room) + 1 : sizeof buffer;
         const zip_int64_t n = zip_->read(file.get(), buffer, wanted);
@@ -151,15 +184,15 @@ TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,
                 (statedSizeBounds ? "the " + std::to_string(bound) + " bytes the archive states"
                                   : std::to_string(bound) + " bytes"));
         }
-        out.write(buffer, static_cast<std::size_t>(n));
-        written += size;
+        consume(buffer, static_cast<std::size_t>(n));
+        done += size;
     }
     // libzip checks the checksum at the end, not the length.
-    if (written != entry.size) {
+    if (done != entry.size) {
         throw EZipEntryDamaged("The entry \"" + entry.name +
                                "\" holds less than the archive states");
     }
-    return {out.finish(), target, written};
+    return done;
 }
 
 } // namespace platform

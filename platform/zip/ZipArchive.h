@@ -1,11 +1,13 @@
-// Reading ZIP archives from disk (on libzip): the entries and the extraction of one entry into
-// a file.
+// Reading ZIP archives from disk (on libzip): the entries, and the data of one entry extracted
+// into a file or read into memory.
 #pragma once
 
 #include "platform/core/Errors.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,7 +105,18 @@ public:
     TExtractedEntry extractBeside(const TZipEntry& entry, const std::filesystem::path& target,
                                   std::uint64_t maxBytes, TStagingFolder& staging) const;
 
+    /// The entry's data in memory. An entry that states more than `maxBytes` throws
+    /// EZipLimitExceeded before anything is allocated or read; otherwise it fails as
+    /// extractBeside() does, with nothing written anywhere. The memory held grows with the
+    /// data read, never past the stated size.
+    std::vector<std::uint8_t> read(const TZipEntry& entry, std::uint64_t maxBytes) const;
+
 private:
+    /// Hands the entry's data, checked as extractBeside() states, to `consume` in pieces;
+    /// gives the bytes handed over.
+    std::uint64_t readData(const TZipEntry& entry, std::uint64_t maxBytes,
+                           const std::function<void(const char*, std::size_t)>& consume) const;
+
     const ValmorZipFunctions* zip_;
     zip* archive_ = nullptr;
     std::vector<TZipEntry> entries_;

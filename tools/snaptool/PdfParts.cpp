@@ -29,6 +29,8 @@ std::unique_ptr<platform::TStream> openFor(const PdfJob& job, preview::TPdfPlayb
     std::unique_ptr<platform::TStream> stream;
     if (job.source == "--builtin") {
         stream = previewer::BuildDefaultPrintout();
+    } else if (isPackage(job.source)) {
+        stream = readPackage(job.source);
     } else {
         stream = std::make_unique<platform::TFileStream>(job.source);
     }

@@ -45,6 +45,7 @@ void printUsage(std::FILE* out) {
     for (const Verb& verb : kVerbs) {
         std::fprintf(out, "  %.*s\n", static_cast<int>(verb.summary.size()), verb.summary.data());
     }
+    std::fprintf(out, "\nFILE is a snapshot (.VFP) or a package (.VPZ), which is read in place.\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/support/ZipFixture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -21,8 +23,8 @@ using testing_support::TempDir;
 
 constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 
-/// What extracting an entry ended in.
-enum class Outcome { Extracted, LimitExceeded, OtherFailure };
+/// What extracting or reading an entry ended in.
+enum class Outcome { Extracted, LimitExceeded, Damaged, Encrypted, OtherFailure };
 
 /// Extracts the archive's only entry under a file size limit of `fileSizeLimit` bytes, past
 /// which every write fails (as on a full disk): an extraction that wrote more than that ends
@@ -85,6 +87,95 @@ TEST(ZipArchive, NoMoreThanAnEntrysStatedSizeOrTheCallersBoundIsWritten) {
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
             << "nothing but the package is left";
+    }
+}
+
+/// Reads the archive's only entry into memory; `bytes` gets its data when it is read.
+Outcome readIntoMemory(const fs::path& package, std::uint64_t maxBytes, std::string& bytes) {
+    const platform::TZipArchive archive(package);
+    try {
+        const std::vector<std::uint8_t> data = archive.read(archive.entries().at(0), maxBytes);
+        bytes.assign(data.begin(), data.end());
+        return Outcome::Extracted;
+    } catch (const platform::EZipLimitExceeded&) {
+        return Outcome::LimitExceeded;
+    } catch (const platform::EZipEntryDamaged&) {
+        return Outcome::Damaged;
+    } catch (const platform::EZipEntryEncrypted&) {
+        return Outcome::Encrypted;
+    } catch (const platform::EZipError&) {
+        return Outcome::OtherFailure;
+    }
+}
+
+TEST(ZipArchive, AnEntryReadIntoMemoryIsCheckedAsAnExtractedOne) {
+    const std::string thousand(1000, 's');
+    // 4 MiB of zeros deflate to 4 KiB.
+    const std::string inflating(std::size_t{4} << 20, '\0');
+    const std::uint32_t thousandsChecksum = static_cast<std::uint32_t>(::crc32(
+        0, reinterpret_cast<const Bytef*>(thousand.data()), static_cast<uInt>(thousand.size())));
+    struct Case {
+        const char* what;
+        testing_support::ZipFixtureEntry entry;
+        testing_support::ZipEntryStatement statement;
+        std::uint64_t maxBytes;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"stored, as stated", {.name = "A1.VFP", .data = thousand}, {}, 1000, Outcome::Extracted},
+        {"deflated, as stated",
+         {.name = "A1.VFP", .data = thousand, .deflated = true},
+         {},
+         kUnbounded,
+         Outcome::Extracted},
+        {"empty", {.name = "A1.VFP", .data = ""}, {}, 0, Outcome::Extracted},
+        {"stating more than the bound",
+         {.name = "A1.VFP", .data = thousand},
+         {},
+         999,
+         Outcome::LimitExceeded},
+        {"inflating past its stated size",
+         {.name = "A1.VFP", .data = inflating, .deflated = true},
+         {1000, thousandsChecksum},
+         kUnbounded,
+         Outcome::LimitExceeded},
+        {"stored past its stated size",
+         {.name = "A1.VFP", .data = thousand},
+         {10, {}},
+         kUnbounded,
+         Outcome::LimitExceeded},
+        // Four gigabytes claimed by a few bytes: none of it is given before the data comes.
+        {"holding far less than it states",
+         {.name = "A1.VFP", .data = thousand, .deflated = true},
+         {0xFFFF'FFF0U, {}},
+         kUnbounded,
+         Outcome::Damaged},
+        {"whose checksum does not match",
+         {.name = "A1.VFP", .data = thousand, .deflated = true},
+         {{}, thousandsChecksum ^ 1U},
+         kUnbounded,
+         Outcome::Damaged},
+        {"encrypted",
+         {.name = "A1.VFP", .data = thousand, .encrypted = true},
+         {},
+         kUnbounded,
+         Outcome::Encrypted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir dir;
+        const fs::path package = dir / "A1.VPZ";
+        testing_support::writeZipArchive(package, {c.entry});
+        if (c.statement.size || c.statement.crc) {
+            testing_support::restateZipEntry(package, c.entry.name, c.statement);
+        }
+        std::string bytes;
+        EXPECT_EQ(readIntoMemory(package, c.maxBytes, bytes), c.outcome);
+        if (c.outcome == Outcome::Extracted) {
+            EXPECT_EQ(bytes, c.entry.data);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+            << "nothing is written beside the package";
     }
 }
 
