@@ -31,6 +31,8 @@ _valmor_add_option() {
 # options of lines outside every verb's part hold for every verb.
 _valmor_read_usage() {
     local program=$1
+    # A command typed as ~/bin/snaptool reaches us with its tilde as typed.
+    # shellcheck disable=SC2088
     if [[ $program == "~/"* ]]; then
         program=$HOME/${program#"~/"}
     fi

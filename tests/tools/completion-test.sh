@@ -65,7 +65,7 @@ while IFS='|' read -r line offered refused; do
     [ "${words[0]}" = stand-in ] && words[0]=$work/bin/snaptool
     answer=$(complete_line "${words[@]}")
     for word in "${offered[@]}"; do
-        grep -qxF -- "$word" <<<"$answer" || fail "'$line' does not offer $word (offers: $(echo $answer))"
+        grep -qxF -- "$word" <<<"$answer" || fail "'$line' does not offer $word (offers: $(tr '\n' ' ' <<<"$answer"))"
     done
     for word in "${refused[@]}"; do
         grep -qxF -- "$word" <<<"$answer" && fail "'$line' offers $word"
