@@ -34,7 +34,7 @@ function(valmor_manual_page name)
             return()
         endif()
         # The program prints its usage and ends; a sanitizer's leak report at its exit is no
-        # concern of the page's.
+        # concern of the page's. Not VERBATIM: the shell puts what it prints into the file.
         set(usage ${folder}/${name}.usage)
         add_custom_command(OUTPUT ${usage}
             COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
