@@ -75,6 +75,41 @@ for entry in etc/xdg/autostart/checkadjustrack.desktop usr/share/applications/ch
     [ -x "$root/usr/bin/$program" ] || fail "/$entry starts $program, which is not in /usr/bin"
 done
 
+# Every program has its manual page, which man renders without a complaint; the tools' pages
+# hold every option their --help names, as they are made from it.
+for program in Snapview CheckAdjustrack checkadjustrack-session snaptool atcheck; do
+    page=$root/usr/share/man/man1/$program.1.gz
+    [ -f "$page" ] || fail "the package lacks the manual page /usr/share/man/man1/$program.1.gz"
+    MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/page.log" ||
+        fail "man cannot render $program.1.gz"
+    [ ! -s "$work/page.log" ] || fail "man warns about $program.1.gz: $(cat "$work/page.log")"
+    grep -q "^NAME" "$work/page.txt" || fail "$program.1.gz renders without a NAME section"
+    grep -qw -- "$program" "$work/page.txt" || fail "$program.1.gz does not name $program"
+done
+for tool in snaptool atcheck; do
+    MANWIDTH=200 man -l "$root/usr/share/man/man1/$tool.1.gz" >"$work/page.txt" 2>/dev/null
+    for option in $("$root/usr/bin/$tool" --help | grep -oE -- '--?[A-Za-z][A-Za-z0-9-]*' | sort -u); do
+        grep -qe "$option" "$work/page.txt" || fail "the manual page of $tool lacks its option $option"
+    done
+done
+
+# The tools' bash completion is where bash looks for it by the command's name, and completes
+# verbs and options from the unpacked programs' usage.
+completions=$root/usr/share/bash-completion/completions
+[ -f "$completions/snaptool" ] && [ -f "$completions/atcheck" ] ||
+    fail "the package lacks the completion of snaptool or atcheck in /usr/share/bash-completion/completions"
+complete_line() {
+    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); "_${1##*/}"
+             echo "${COMPREPLY[*]}"' _ "$@"
+}
+answer=$(complete_line "$completions/snaptool" "$root/usr/bin/snaptool" re)
+[ "$answer" = render ] || fail "the completion of 'snaptool re' gives '$answer', not render"
+answer=$(complete_line "$completions/snaptool" "$root/usr/bin/snaptool" pdf --p)
+[ "$answer" = --pages ] || fail "the completion of 'snaptool pdf --p' gives '$answer', not --pages"
+answer=$(complete_line "$completions/atcheck" "$root/usr/bin/atcheck" --pa)
+[ "$answer" = --password-stdin ] ||
+    fail "the completion of 'atcheck --pa' gives '$answer', not --password-stdin"
+
 # What the programs link, as dpkg-shlibdeps found it.
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libzip4 libcurl4 libcups2 libqpdf; do
@@ -86,6 +121,12 @@ if command -v lintian >/dev/null 2>&1; then
     if grep -q '^E:' "$work/lintian.log"; then
         cat "$work/lintian.log"
         fail "lintian reports errors"
+    fi
+    # Nor a program without its page, nor a page man stumbles over.
+    if grep -qE ': (no-manual-page|binary-without-manpage|manpage-has-errors-from-man|groff-message)' \
+        "$work/lintian.log"; then
+        cat "$work/lintian.log"
+        fail "lintian finds fault with the manual pages"
     fi
 else
     echo "lintian is not installed: the package is not checked by it"
