@@ -56,7 +56,7 @@ void readClass(const QByteArray& os2, FaceHeader& header) {
 }
 
 /// The family names (name ids 1, 16 and 21: the legacy, typographic and style-linking families)
-/// in every language and encoding the table gives them, for the font matching registers a face
+/// in every language and encoding the table gives them: the font matching registers a face
 /// under each of them.
 void readFamilyNames(const QByteArray& table, FaceHeader& header) {
     constexpr qsizetype kRecordSize = 12;
@@ -115,7 +115,7 @@ FaceHeader headerOf(QFile& file) {
 
 struct Face {
     QString file;
-    FaceHeader kind;
+    FaceHeader header;
     bool considered = false; // registered, or left out, once
     int id = -1;             // in the application's font database
     QStringList families;    // as the database names them
@@ -216,7 +216,8 @@ bool drawsNoHeavierThanItsRegular(FT_Library library, const Face& bold,
         return false;
     }
     for (const Face& regular : faces) {
-        if (regular.id >= 0 && !regular.kind.bold && regular.kind.italic == bold.kind.italic &&
+        if (regular.id >= 0 && !regular.header.bold &&
+            regular.header.italic == bold.header.italic &&
             regular.families.contains(boldFace.familyName())) {
             const OutlineFace regularFace(library, regular.file);
             return regularFace.isValid() && boldFace.ink() < kBoldInkFactor * regularFace.ink();
@@ -240,7 +241,7 @@ void registerFaces(std::vector<Face>& faces, Wanted wanted) {
     bool anyBold = false;
     for (Face& face : faces) {
         if (!face.considered && wanted(face)) {
-            if (face.kind.bold) {
+            if (face.header.bold) {
                 anyBold = true;
                 continue;
             }
@@ -254,7 +255,7 @@ void registerFaces(std::vector<Face>& faces, Wanted wanted) {
     FT_Library library = nullptr;
     const bool outlines = FT_Init_FreeType(&library) == 0;
     for (Face& face : faces) {
-        if (!face.considered && face.kind.bold && wanted(face)) {
+        if (!face.considered && face.header.bold && wanted(face)) {
             face.considered = true;
             if (!(outlines && drawsNoHeavierThanItsRegular(library, face, faces))) {
                 addToDatabase(face);
@@ -285,7 +286,7 @@ struct WindowsFaces::State {
             face.file = info.absoluteFilePath();
             QFile file(face.file);
             if (file.open(QIODevice::ReadOnly)) {
-                face.kind = headerOf(file);
+                face.header = headerOf(file);
             }
             faces.push_back(std::move(face));
         }
@@ -310,11 +311,11 @@ bool WindowsFaces::registerFamily(const QString& family) {
     }
     bool held = false;
     for (const Face& face : state_->faces) {
-        held = held || face.kind.names.contains(name);
+        held = held || face.header.names.contains(name);
     }
     if (held) {
         registerFaces(state_->faces,
-                      [&name](const Face& face) { return face.kind.names.contains(name); });
+                      [&name](const Face& face) { return face.header.names.contains(name); });
     }
     state_->answers.insert(name, held);
     return held;
