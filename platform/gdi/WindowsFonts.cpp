@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cmath>
@@ -20,14 +21,6 @@ namespace {
 // regular strokes lays about the same.
 constexpr double kBoldInkFactor = 1.2;
 
-/// What a face's tables say of it: enough to find it by family and to pair a bold face with its
-/// regular one, without loading either.
-struct FaceHeader {
-    bool bold = false;
-    bool italic = false;
-    QStringList names; // the family names of its name table, case-folded
-};
-
 quint16 u16(const QByteArray& b, qsizetype at) {
     return at >= 0 && at + 2 <= b.size() ? quint16((uchar(b[at]) << 8) | uchar(b[at + 1]))
                                          : quint16(0);
@@ -38,7 +31,7 @@ quint32 u32(const QByteArray& b, qsizetype at) {
 }
 
 /// The bytes of the table at `offset`, at most `length` of them; empty when the file ends first.
-QByteArray readTable(QFile& file, quint32 offset, qint64 length) {
+QByteArray readTable(QIODevice& file, quint32 offset, qint64 length) {
     if (!file.seek(offset)) {
         return {};
     }
@@ -89,10 +82,9 @@ void readFamilyNames(const QByteArray& table, FaceHeader& header) {
     }
 }
 
-/// The header of the TrueType face in `file`. A face without a readable OS/2 table counts as
-/// regular and is registered as it is; one without a readable name table can only be
-/// registered with all the folder's faces.
-FaceHeader headerOf(QFile& file) {
+} // namespace
+
+FaceHeader readFaceHeader(QIODevice& file) {
     constexpr qsizetype kTableRecordSize = 16;
     constexpr qint64 kMaxNameTable = 64 * 1024;
     const QByteArray directory = file.read(12);
@@ -112,6 +104,8 @@ FaceHeader headerOf(QFile& file) {
     }
     return header;
 }
+
+namespace {
 
 struct Face {
     QString file;
@@ -286,7 +280,7 @@ struct WindowsFaces::State {
             face.file = info.absoluteFilePath();
             QFile file(face.file);
             if (file.open(QIODevice::ReadOnly)) {
-                face.header = headerOf(file);
+                face.header = readFaceHeader(file);
             }
             faces.push_back(std::move(face));
         }

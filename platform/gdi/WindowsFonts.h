@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QIODevice;
+
 namespace platform {
 
 /// Where Debian's fonts-wine puts its faces.
@@ -42,6 +44,20 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+/// What the folder's index reads of a TrueType face, from its table directory, OS/2 and name
+/// tables alone: enough to find it by family and to pair a bold face with its regular one.
+struct FaceHeader {
+    bool bold = false;
+    bool italic = false;
+    QStringList names; // the family names of its name table, case-folded
+};
+
+/// The header of the face on `face` (open for reading, seekable). Whatever the bytes, it reads
+/// no more than the tables they state, each bounded; what cannot be read leaves its fields as
+/// they start: a face without a readable OS/2 table counts as regular, one without a readable
+/// name table is found by no family and is registered only with all the folder's faces.
+FaceHeader readFaceHeader(QIODevice& face);
 
 /// Registers every TrueType face in `folder` at once (see WindowsFaces). Returns the families
 /// registered.
