@@ -10,7 +10,8 @@ namespace claimcheck {
 void PrepareApplication() {
     platform::setApplicationTitle("Adjustrack Check Utility");
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::gdi::registerPlatformFonts();
+    // The face the window is laid out in; page fonts register their own families.
+    platform::gdi::registerPlatformFamily("Tahoma");
 }
 
 } // namespace claimcheck

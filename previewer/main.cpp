@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
 
     platform::QtMessageBoxService boxes;
     const platform::ScopedMessageBoxService useBoxes(boxes);
-    platform::gdi::registerPlatformFonts();
+    // The face the windows are laid out in; the pages' fonts register their own families.
+    platform::gdi::registerPlatformFamily("MS Sans Serif");
 
     // Qt has taken its own options (-display, -platform, ...) out of the list already.
     QStringList arguments = QCoreApplication::arguments();

@@ -1,5 +1,6 @@
 // Encoding a rendered page as PNG: the dense page replayed once at 96 and 300 pixels per inch,
-// then written with the page-image writer and, for comparison, with the toolkit's own writer.
+// then written with the page-image writer and, for comparison, with the toolkit's own writer;
+// and a near-blank page (one line of text), whose PNG is part of every short run's start.
 #include "bench/snapshot/DensePage.h"
 #include "bench/support/GuiApplication.h"
 #include "platform/core/Stream.h"
@@ -49,6 +50,28 @@ void encodePagePng(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+void encodeNearBlankPagePng(benchmark::State& state) {
+    bench::needGuiApplication();
+    const int dpi = static_cast<int>(state.range(0));
+    QImage page(static_cast<int>(std::nearbyint(8.5 * dpi)),
+                static_cast<int>(std::nearbyint(11.0 * dpi)), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        platform::gdi::RasterSurface bitmap(page, dpi, dpi);
+        platform::gdi::LogFont font;
+        font.faceName = "Arial";
+        font.height = -dpi / 6;
+        bitmap.selectFont(bitmap.createFont(font));
+        bitmap.textOut({dpi, dpi}, "Claim 0042-17: near-blank page");
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = platform::encodePng(page).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void encodePageWithToolkit(benchmark::State& state) {
     const QImage page = renderedDensePage(static_cast<int>(state.range(0)));
     qint64 bytes = 0;
@@ -62,6 +85,7 @@ void encodePageWithToolkit(benchmark::State& state) {
 }
 
 BENCHMARK(encodePagePng)->Arg(96)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(encodeNearBlankPagePng)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodePageWithToolkit)->Arg(96)->Arg(300)->Unit(benchmark::kMillisecond);
 
 } // namespace

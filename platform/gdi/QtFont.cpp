@@ -7,13 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace platform::gdi {
 
-void registerPlatformFonts() {
-    static std::once_flag once;
-    std::call_once(once, [] { registerWindowsFonts(); });
+void registerPlatformFamily(std::string_view family) {
+    if (family.empty()) {
+        return;
+    }
+    static platform::WindowsFaces faces;
+    faces.registerFamily(QString::fromUtf8(family.data(), qsizetype(family.size())));
 }
 
 namespace {
@@ -65,7 +67,7 @@ int emPixelsFor(const LogFont& lf, const QFont& base) {
 QtFont::QtFont(const LogFont& logFont)
     : Font(logFont)
     , metrics_(QFont()) {
-    registerPlatformFonts();
+    registerPlatformFamily(logFont.faceName);
     font_ = baseFont(logFont);
     const int em = emPixelsFor(logFont, font_);
     font_.setPixelSize(em);

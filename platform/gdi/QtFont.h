@@ -8,13 +8,15 @@
 #include <QFontMetricsF>
 
 #include <memory>
+#include <string_view>
 
 namespace platform::gdi {
 
-/// Makes the windows' own faces (registerWindowsFonts) known to the font matching, once per
-/// program, so that "MS Sans Serif" and "Tahoma" find their own faces instead of a wider
-/// fallback. Every program calls it at start; the Qt surfaces call it too.
-void registerPlatformFonts();
+/// Makes the windows' own faces of `family` (platform::WindowsFaces) known to the font matching
+/// before a font of that family is made, so that "MS Sans Serif" and "Tahoma" find their own
+/// faces instead of a wider fallback. The Qt fonts call it for every request; a program calls
+/// it at start for the family its windows are laid out in. Cheap once a family was asked for.
+void registerPlatformFamily(std::string_view family);
 
 class QtFont final : public Font {
 public:

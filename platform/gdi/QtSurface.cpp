@@ -295,7 +295,7 @@ std::vector<std::uint8_t> QtSurface::faceCharSets(std::string_view faceName) con
     if (faceName.empty()) {
         return {};
     }
-    registerPlatformFonts();
+    registerPlatformFamily(faceName);
     const QString family =
         QFontInfo(QFont(QString::fromUtf8(faceName.data(), qsizetype(faceName.size())))).family();
     const auto systems = QFontDatabase::writingSystems(family);

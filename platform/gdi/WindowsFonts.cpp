@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
+#include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 #include <freetype/freetype.h>
 #include <freetype/ftoutln.h>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -17,50 +21,98 @@ namespace {
 // regular strokes lays about the same.
 constexpr double kBoldInkFactor = 1.2;
 
-/// What a face's OS/2 table says of it: enough to pair a bold face with its regular one
-/// without loading either.
-struct FaceClass {
-    bool bold = false;
-    bool italic = false;
-};
+quint16 u16(const QByteArray& b, qsizetype at) {
+    return at >= 0 && at + 2 <= b.size() ? quint16((uchar(b[at]) << 8) | uchar(b[at + 1]))
+                                         : quint16(0);
+}
 
-/// The class of the TrueType face in `file`; a face without a readable OS/2 table counts as
-/// regular, and is registered as it is.
-FaceClass classOf(QFile& file) {
-    const auto u16 = [](const QByteArray& b, qsizetype at) {
-        return at + 2 <= b.size() ? quint16((uchar(b[at]) << 8) | uchar(b[at + 1])) : quint16(0);
-    };
-    const auto u32 = [&](const QByteArray& b, qsizetype at) {
-        return (quint32(u16(b, at)) << 16) | u16(b, at + 2);
-    };
-    constexpr qsizetype kTableRecordSize = 16;
-    const QByteArray header = file.read(12);
-    const int tables = u16(header, 4);
-    const QByteArray records = file.read(tables * kTableRecordSize);
-    for (int i = 0; i < tables; ++i) {
-        const qsizetype record = i * kTableRecordSize;
-        if (records.mid(record, 4) != "OS/2") {
+quint32 u32(const QByteArray& b, qsizetype at) {
+    return (quint32(u16(b, at)) << 16) | u16(b, at + 2);
+}
+
+/// The bytes of the table at `offset`, at most `length` of them; empty when the file ends first.
+QByteArray readTable(QIODevice& file, quint32 offset, qint64 length) {
+    if (!file.seek(offset)) {
+        return {};
+    }
+    return file.read(length);
+}
+
+void readClass(const QByteArray& os2, FaceHeader& header) {
+    constexpr qsizetype kWeightClass = 4;
+    constexpr qsizetype kSelection = 62;
+    if (os2.size() < kSelection + 2) {
+        return;
+    }
+    header.bold = u16(os2, kWeightClass) >= QFont::DemiBold;
+    header.italic = (u16(os2, kSelection) & 1) != 0;
+}
+
+/// The family names (name ids 1, 16 and 21: the legacy, typographic and style-linking families)
+/// in every language and encoding the table gives them: the font matching registers a face
+/// under each of them.
+void readFamilyNames(const QByteArray& table, FaceHeader& header) {
+    constexpr qsizetype kRecordSize = 12;
+    const int count = u16(table, 2);
+    const qsizetype storage = u16(table, 4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = 6 + i * kRecordSize;
+        if (record + kRecordSize > table.size()) {
+            return;
+        }
+        const int platformId = u16(table, record);
+        const int nameId = u16(table, record + 6);
+        const qsizetype length = u16(table, record + 8);
+        const qsizetype at = storage + u16(table, record + 10);
+        if ((nameId != 1 && nameId != 16 && nameId != 21) || at + length > table.size()) {
             continue;
         }
-        constexpr qsizetype kWeightClass = 4;
-        constexpr qsizetype kSelection = 62;
-        if (!file.seek(u32(records, record + 8))) {
-            return {};
+        QString name;
+        if (platformId == 1) { // Macintosh: one byte a character, Latin in the faces we meet
+            name = QString::fromLatin1(table.constData() + at, length);
+        } else { // Unicode and Windows: UTF-16, big-endian
+            for (qsizetype c = 0; c + 1 < length; c += 2) {
+                name += QChar(u16(table, at + c));
+            }
         }
-        const QByteArray os2 = file.read(kSelection + 2);
-        if (os2.size() < kSelection + 2) {
-            return {};
+        name = name.toCaseFolded();
+        if (!name.isEmpty() && !header.names.contains(name)) {
+            header.names += name;
         }
-        return {u16(os2, kWeightClass) >= QFont::DemiBold, (u16(os2, kSelection) & 1) != 0};
     }
-    return {};
 }
+
+} // namespace
+
+FaceHeader readFaceHeader(QIODevice& file) {
+    constexpr qsizetype kTableRecordSize = 16;
+    constexpr qint64 kMaxNameTable = 64 * 1024;
+    const QByteArray directory = file.read(12);
+    const int tables = u16(directory, 4);
+    const QByteArray records = file.read(tables * kTableRecordSize);
+    FaceHeader header;
+    for (qsizetype record = 0; record + kTableRecordSize <= records.size();
+         record += kTableRecordSize) {
+        const QByteArray tag = records.mid(record, 4);
+        const quint32 offset = u32(records, record + 8);
+        if (tag == "OS/2") {
+            readClass(readTable(file, offset, 64), header);
+        } else if (tag == "name") {
+            const qint64 length = std::min<qint64>(u32(records, record + 12), kMaxNameTable);
+            readFamilyNames(readTable(file, offset, length), header);
+        }
+    }
+    return header;
+}
+
+namespace {
 
 struct Face {
     QString file;
-    FaceClass kind;
-    int id = -1; // in the application's font database
-    QStringList families;
+    FaceHeader header;
+    bool considered = false; // registered, or left out, once
+    int id = -1;             // in the application's font database
+    QStringList families;    // as the database names them
 };
 
 /// Twice the signed area a glyph's contours enclose, summed as FreeType walks them. Curves are
@@ -158,7 +210,8 @@ bool drawsNoHeavierThanItsRegular(FT_Library library, const Face& bold,
         return false;
     }
     for (const Face& regular : faces) {
-        if (regular.id >= 0 && !regular.kind.bold && regular.kind.italic == bold.kind.italic &&
+        if (regular.id >= 0 && !regular.header.bold &&
+            regular.header.italic == bold.header.italic &&
             regular.families.contains(boldFace.familyName())) {
             const OutlineFace regularFace(library, regular.file);
             return regularFace.isValid() && boldFace.ink() < kBoldInkFactor * regularFace.ink();
@@ -174,47 +227,110 @@ void addToDatabase(Face& face) {
     }
 }
 
-} // namespace
-
-// Faces are told apart by their OS/2 tables, read here, so that only a bold face is ever loaded
-// before it is registered: loading every face to ask it took about 4 ms of every start. The
-// regular faces go first, for the bold ones to be compared with.
-QStringList registerWindowsFonts(const QString& folder) {
-    std::vector<Face> faces;
-    const QDir dir(folder);
-    const auto files = dir.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.TTF")},
-                                         QDir::Files | QDir::Readable, QDir::Name);
-    for (const QFileInfo& info : files) {
-        Face face;
-        face.file = info.absoluteFilePath();
-        QFile file(face.file);
-        if (file.open(QIODevice::ReadOnly)) {
-            face.kind = classOf(file);
-        }
-        faces.push_back(face);
-    }
+/// Registers those of `faces` picked by `wanted` that were not considered yet. The regular faces
+/// go first, for the bold ones to be compared with; only a bold face is ever loaded before it is
+/// registered (loading every face to ask it took about 4 ms of a start).
+template <typename Wanted>
+void registerFaces(std::vector<Face>& faces, Wanted wanted) {
+    bool anyBold = false;
     for (Face& face : faces) {
-        if (!face.kind.bold) {
+        if (!face.considered && wanted(face)) {
+            if (face.header.bold) {
+                anyBold = true;
+                continue;
+            }
+            face.considered = true;
             addToDatabase(face);
         }
+    }
+    if (!anyBold) {
+        return;
     }
     FT_Library library = nullptr;
     const bool outlines = FT_Init_FreeType(&library) == 0;
     for (Face& face : faces) {
-        if (face.kind.bold && !(outlines && drawsNoHeavierThanItsRegular(library, face, faces))) {
-            addToDatabase(face);
+        if (!face.considered && face.header.bold && wanted(face)) {
+            face.considered = true;
+            if (!(outlines && drawsNoHeavierThanItsRegular(library, face, faces))) {
+                addToDatabase(face);
+            }
         }
     }
     if (outlines) {
         FT_Done_FreeType(library);
     }
+}
 
+} // namespace
+
+struct WindowsFaces::State {
+    QString folder;
+    std::mutex mutex;
+    bool indexed = false;
+    std::vector<Face> faces;
+    QHash<QString, bool> answers; // case-folded family: whether the folder holds it
+
+    void index() {
+        indexed = true;
+        const QDir dir(folder);
+        const auto files = dir.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.TTF")},
+                                             QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo& info : files) {
+            Face face;
+            face.file = info.absoluteFilePath();
+            QFile file(face.file);
+            if (file.open(QIODevice::ReadOnly)) {
+                face.header = readFaceHeader(file);
+            }
+            faces.push_back(std::move(face));
+        }
+    }
+};
+
+WindowsFaces::WindowsFaces(QString folder)
+    : state_(std::make_unique<State>()) {
+    state_->folder = std::move(folder);
+}
+
+WindowsFaces::~WindowsFaces() = default;
+
+bool WindowsFaces::registerFamily(const QString& family) {
+    const QString name = family.toCaseFolded();
+    const std::lock_guard lock(state_->mutex);
+    if (const auto known = state_->answers.constFind(name); known != state_->answers.cend()) {
+        return *known;
+    }
+    if (!state_->indexed) {
+        state_->index();
+    }
+    bool held = false;
+    for (const Face& face : state_->faces) {
+        held = held || face.header.names.contains(name);
+    }
+    if (held) {
+        registerFaces(state_->faces,
+                      [&name](const Face& face) { return face.header.names.contains(name); });
+    }
+    state_->answers.insert(name, held);
+    return held;
+}
+
+QStringList WindowsFaces::registerAll() {
+    const std::lock_guard lock(state_->mutex);
+    if (!state_->indexed) {
+        state_->index();
+    }
+    registerFaces(state_->faces, [](const Face&) { return true; });
     QStringList families;
-    for (const Face& face : faces) {
+    for (const Face& face : state_->faces) {
         families += face.families;
     }
     families.removeDuplicates();
     return families;
+}
+
+QStringList registerWindowsFonts(const QString& folder) {
+    return WindowsFaces(folder).registerAll();
 }
 
 } // namespace platform

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     platform::setApplicationTitle("ValMor File Previewer");
-    platform::gdi::registerPlatformFonts();
+    platform::gdi::registerPlatformFamily("MS Sans Serif");
     const QString outDir = QString::fromLocal8Bit(argv[5]);
 
     previewer::TForm_MTPrev form({QString::fromLocal8Bit(argv[1])});

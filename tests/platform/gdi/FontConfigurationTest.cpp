@@ -1,9 +1,11 @@
 // The font configuration loaded ahead of the toolkit must match fonts exactly as the one the
-// font library loads for itself: same faces, same rendering settings.
+// font library loads for itself: same faces, same rendering settings, for every family, style
+// and size the reports' texts ask for.
 #include "platform/gdi/FontConfiguration.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fontconfig/fontconfig.h>
 #include <memory>
 #include <string>
@@ -49,12 +51,44 @@ TEST(FontConfiguration, MatchesAsTheLibrarysOwnStartUp) {
     ASSERT_NE(own, nullptr);
     ASSERT_NE(own.get(), loaded);
 
-    // Metric aliases, generic families, pitch and weight requests, a face outside the
-    // configuration's folders and one nobody has: every rule kind the reports lean on.
-    for (const char* request :
-         {"Arial", "Times New Roman:bold", "Courier New:italic", "sans-serif", "serif", "monospace",
-          "Helvetica:pixelsize=13", "Symbol", "Tahoma", "MS Sans Serif", "No Such Face Anywhere",
-          ":spacing=100", "Liberation Sans:weight=200:pixelsize=600"}) {
+    // On the machines the rules were distilled on, the distilled rules are what is compared.
+    if (!platform::gdi::loadedDistilledFontRules()) {
+        std::printf("note: the system's configuration is not the distilled one\n");
+    }
+
+    // Metric aliases, generic families, pitch and weight requests, synthetic bold and italic,
+    // small sizes of faces hinted differently there, families only a Latin rule classifies,
+    // faces outside the configuration's folders and one nobody has: every rule kind the
+    // reports lean on.
+    for (const char* request : {"Arial",
+                                "Times New Roman:bold",
+                                "Courier New:italic",
+                                "sans-serif",
+                                "serif",
+                                "monospace",
+                                "Helvetica:pixelsize=13",
+                                "Symbol",
+                                "Tahoma",
+                                "MS Sans Serif",
+                                "No Such Face Anywhere",
+                                ":spacing=100",
+                                "Liberation Sans:weight=200:pixelsize=600",
+                                "Arial:bold:italic",
+                                "Arial Narrow",
+                                "Times",
+                                "Courier:pixelsize=11",
+                                "Verdana",
+                                "Georgia:italic",
+                                "Tahoma:bold",
+                                "MS Sans Serif:pixelsize=11:weight=200",
+                                "DejaVu Sans:pixelsize=6",
+                                "No Such Face Anywhere:pixelsize=7",
+                                "Nimbus Sans:bold",
+                                "Wingdings",
+                                "Palatino",
+                                "Bookman Old Style",
+                                "Century Gothic",
+                                "Liberation Mono:oblique"}) {
         SCOPED_TRACE(request);
         const PatternPtr ours = bestMatch(loaded, request);
         const PatternPtr theirs = bestMatch(own.get(), request);

@@ -163,8 +163,17 @@ TEST_F(WidgetServicesTest, PassesOverFilesThatAreNoFaces) {
                  std::vector<unsigned char>{0,    1,    0,    0,    0,   1,   0, 0,   0, 0,
                                             0,    0,    'O',  'S',  '/', '2', 0, 0,   0, 0,
                                             0xFF, 0xFF, 0xFF, 0xF0, 0,   0,   0, 0x60});
-    EXPECT_EQ(platform::registerWindowsFonts(QString::fromStdString(folder.path().string())),
-              QStringList{"Liberation Sans"});
+    // One table, a name table whose one record reaches past the table's end.
+    folder.write("name-past-the-end.ttf",
+                 std::vector<unsigned char>{0,   1,   0,   0,   0, 1, 0,    0,    0, 0,  0, 0,
+                                            'n', 'a', 'm', 'e', 0, 0, 0,    0,    0, 0,  0, 28,
+                                            0,   0,   0,   18,  0, 0, 0,    1,    0, 18, 0, 3,
+                                            0,   1,   4,   9,   0, 1, 0xFF, 0xF0, 0, 0});
+    const QString path = QString::fromStdString(folder.path().string());
+    platform::WindowsFaces faces(path);
+    EXPECT_FALSE(faces.registerFamily(QStringLiteral("Not A Face")));
+    EXPECT_TRUE(faces.registerFamily(QStringLiteral("liberation sans")));
+    EXPECT_EQ(platform::registerWindowsFonts(path), QStringList{"Liberation Sans"});
 }
 
 } // namespace
