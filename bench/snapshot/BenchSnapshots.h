@@ -16,13 +16,17 @@ std::vector<std::uint8_t> nearBlankPage();
 /// fonts again as a writer does.
 std::vector<std::uint8_t> textPages(int pages);
 
+/// `pages` pages of an archived claim report: 12 lines of text and a rule each; one line, on the
+/// third page (or the last, when there are fewer), holds the word "subrogation".
+std::vector<std::uint8_t> claimPages(int pages);
+
 /// One page that holds every kind of drawing record: texts of each placement, shapes, pens and
 /// brushes, a pattern brush, bitmaps drawn at scale and in rectangles (one of them drawn again
 /// by reference), an icon and a metafile.
 std::vector<std::uint8_t> everyRecordPage();
 
-/// The snapshot of a benchmark by its name ("dense", "blank", "text-pages", "every-record");
-/// empty for an unknown name.
+/// The snapshot of a benchmark by its name ("dense", "blank", "text-pages", "every-record",
+/// "claim-page" and "claim-pages", five of them); empty for an unknown name.
 std::vector<std::uint8_t> benchSnapshot(std::string_view name);
 
 } // namespace bench

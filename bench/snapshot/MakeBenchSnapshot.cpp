@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_bench_snapshot dense|blank|text-pages|every-record "
+        std::fprintf(stderr, "usage: make_bench_snapshot "
+                             "dense|blank|text-pages|every-record|claim-page|claim-pages "
                              "OUT.VFP\n");
         return 2;
     }
