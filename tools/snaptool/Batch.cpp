@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <sstream>
@@ -77,8 +78,15 @@ private:
 
 struct Slot {
     InputOutcome outcome;
-    std::string message; ///< why the input failed; empty when it did not
-    bool ready = false;
+    std::string message;       ///< why the input failed; empty when it did not
+    std::size_t partsLeft = 0; ///< parts handed out and not yet ended
+    bool worked = false;       ///< the input's own work has ended
+    bool ready() const { return worked && partsLeft == 0; }
+};
+
+struct PartTask {
+    std::size_t input = 0;
+    InputPart part;
 };
 
 /// Every line of `text` as "snaptool: INPUT: LINE" on stderr.
@@ -89,31 +97,28 @@ void report(const std::string& input, const std::string& text) {
     }
 }
 
-Slot perform(const std::string& input, const InputWork& work) {
-    Slot slot;
+/// Runs `job` on `outcome` with the message boxes of this thread kept; gives why it failed
+/// (empty when it did not), the boxes of a job that did not fail going to its notes.
+std::string captured(const std::function<void(InputOutcome&)>& job, InputOutcome& outcome) {
     std::string boxes;
     workerBoxes = &boxes;
     std::string thrown;
     try {
-        work(input, slot.outcome);
+        job(outcome);
     } catch (const std::exception& error) {
-        slot.outcome.failed = true;
+        outcome.failed = true;
         thrown = error.what();
     } catch (...) {
-        slot.outcome.failed = true;
+        outcome.failed = true;
         thrown = "Operation aborted";
     }
     workerBoxes = nullptr;
-    if (slot.outcome.failed) {
-        slot.message = boxes + thrown;
-        if (slot.message.empty()) {
-            slot.message = "failed";
-        }
-    } else {
-        slot.outcome.notes.insert(0, boxes);
+    if (!outcome.failed) {
+        outcome.notes.insert(0, boxes);
+        return {};
     }
-    slot.ready = true;
-    return slot;
+    std::string message = boxes + thrown;
+    return message.empty() ? "failed" : message;
 }
 
 class Batch {
@@ -122,8 +127,7 @@ public:
           const InputWork& work)
         : inputs_(inputs)
         , work_(work)
-        , workers_(std::clamp<std::size_t>(static_cast<std::size_t>(settings.workers), 1,
-                                           std::max<std::size_t>(inputs.size(), 1)))
+        , workers_(static_cast<std::size_t>(std::max(settings.workers, 1)))
         , slots_(workers_ * kSlotsPerWorker)
         , progress_(inputs.size(), settings.printsResults) {}
 
@@ -140,48 +144,89 @@ public:
     }
 
 private:
-    // Outputs a worker may hold waiting for an earlier input: enough to keep every worker busy
-    // behind a slow input, few enough that a batch's memory does not depend on its length.
+    // Inputs begun and not yet written out: enough to keep every worker busy behind a slow
+    // input, few enough that a batch's memory does not depend on its length.
     static constexpr std::size_t kSlotsPerWorker = 4;
 
+    Slot& slotOf(std::size_t input) { return slots_[input % slots_.size()]; }
+    bool canBegin() const { return next_ < inputs_.size() && next_ < committed_ + slots_.size(); }
+    bool finished() const { return next_ >= inputs_.size() && parts_.empty() && working_ == 0; }
+
     void work() {
+        std::unique_lock guard(lock_);
         for (;;) {
-            std::size_t index = 0;
-            {
-                std::unique_lock guard(lock_);
-                room_.wait(guard, [this] {
-                    return next_ >= inputs_.size() || next_ < committed_ + slots_.size();
-                });
-                if (next_ >= inputs_.size()) {
-                    return;
-                }
-                index = next_++;
+            room_.wait(guard, [this] { return !parts_.empty() || canBegin() || finished(); });
+            if (!parts_.empty()) {
+                PartTask task = std::move(parts_.front());
+                parts_.pop_front();
+                doPart(guard, task);
+            } else if (canBegin()) {
+                doInput(guard, next_++);
+            } else {
+                return;
             }
-            Slot done = perform(inputs_[index], work_);
-            const std::lock_guard guard(lock_);
-            slots_[index % slots_.size()] = std::move(done);
-            commitReady();
         }
+    }
+
+    /// The input's own work; `guard` is held on entry and exit, not while it works.
+    void doInput(std::unique_lock<std::mutex>& guard, std::size_t index) {
+        ++working_;
+        guard.unlock();
+        Slot done;
+        done.message =
+            captured([&](InputOutcome& outcome) { work_(inputs_[index], outcome); }, done.outcome);
+        guard.lock();
+        --working_;
+        std::vector<InputPart> parts = std::move(done.outcome.parts);
+        done.worked = true;
+        if (!done.outcome.failed) {
+            done.partsLeft = parts.size();
+            for (InputPart& part : parts) {
+                parts_.push_back({index, std::move(part)});
+            }
+        }
+        slotOf(index) = std::move(done);
+        commitReady();
+    }
+
+    /// A part of an input's work, unless the input has failed already.
+    void doPart(std::unique_lock<std::mutex>& guard, PartTask& task) {
+        if (!slotOf(task.input).outcome.failed) {
+            guard.unlock();
+            InputOutcome outcome;
+            const std::string message = captured(task.part, outcome);
+            guard.lock();
+            Slot& slot = slotOf(task.input);
+            slot.outcome.pages += outcome.pages;
+            slot.outcome.notes += outcome.notes;
+            if (outcome.failed && !slot.outcome.failed) {
+                slot.outcome.failed = true;
+                slot.message = message;
+            }
+        }
+        --slotOf(task.input).partsLeft;
+        commitReady();
     }
 
     /// Writes out each finished input whose turn has come. Called under the lock.
     void commitReady() {
-        while (committed_ < inputs_.size() && slots_[committed_ % slots_.size()].ready) {
-            Slot& slot = slots_[committed_ % slots_.size()];
+        while (committed_ < inputs_.size() && slotOf(committed_).ready()) {
+            Slot& slot = slotOf(committed_);
             const std::string& input = inputs_[committed_];
-            if (!slot.outcome.out.empty() || !slot.outcome.notes.empty() || !slot.message.empty()) {
+            const InputOutcome& outcome = slot.outcome;
+            if (!outcome.out.empty() || !outcome.notes.empty() || !slot.message.empty()) {
                 progress_.clear();
             }
-            std::fwrite(slot.outcome.out.data(), 1, slot.outcome.out.size(), stdout);
-            if (!slot.outcome.notes.empty() || !slot.message.empty()) {
+            std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout);
+            if (!outcome.notes.empty() || !slot.message.empty()) {
                 // What the input printed goes out ahead of what is said about it.
                 std::fflush(stdout);
-                report(input, slot.outcome.notes);
+                report(input, outcome.notes);
                 report(input, slot.message);
             }
-            result_.failed += slot.outcome.failed ? 1 : 0;
-            result_.skipped += slot.outcome.skipped ? 1 : 0;
-            progress_.count(slot.outcome);
+            result_.failed += outcome.failed ? 1 : 0;
+            result_.skipped += outcome.skipped ? 1 : 0;
+            progress_.count(outcome);
             slot = Slot();
             ++committed_;
         }
@@ -196,8 +241,10 @@ private:
     std::condition_variable room_;
     // Guarded by lock_:
     std::vector<Slot> slots_;
-    std::size_t next_ = 0;
-    std::size_t committed_ = 0;
+    std::deque<PartTask> parts_;
+    std::size_t next_ = 0;      ///< the next input to begin
+    std::size_t committed_ = 0; ///< the inputs written out
+    std::size_t working_ = 0;   ///< inputs whose own work is under way (and may give parts)
     BatchProgress progress_;
     BatchResult result_;
 };

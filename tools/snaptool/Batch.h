@@ -1,6 +1,6 @@
 // A batch of inputs done by one pool of worker threads: each input's work runs on a worker,
-// what it prints goes out in input order, and an input that fails is reported by name while
-// the others go on.
+// and may hand parts of it (its pages) to the others; what an input prints goes out in input
+// order, and an input that fails is reported by name while the others go on.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,13 @@
 
 namespace snaptool {
 
-/// What the work on one input gives.
+struct InputOutcome;
+
+/// A part of an input's work that any worker may do (a page), once the input's own work has
+/// ended; it fails as that work does. Parts of an input that has failed are not begun.
+using InputPart = std::function<void(InputOutcome& outcome)>;
+
+/// What the work on one input, or on one of its parts, gives.
 struct InputOutcome {
     /// Written to stdout when the input's turn comes, ahead of any message.
     std::string out;
@@ -22,6 +28,9 @@ struct InputOutcome {
     bool skipped = false;
     /// Set by the work when the input failed and the engine has said why in a message box.
     bool failed = false;
+    /// The input's parts, for the workers to share; a part gives no parts of its own, and what
+    /// it prints is not kept.
+    std::vector<InputPart> parts;
 };
 
 /// The work on one input; called on the workers, several at once. A failure is an exception,
@@ -42,9 +51,10 @@ struct BatchSettings {
     bool printsResults = false;
 };
 
-/// Does `work` on every input. Each failure is printed when its turn comes as
-/// "snaptool: INPUT: MESSAGE", after what the input's work printed. Outputs wait for their
-/// turn in a window of a few inputs a worker, so memory does not grow with the batch. On a
+/// Does `work` on every input and on each part it gives, parts of inputs begun before new
+/// inputs. Each failure is printed when its input's turn comes as "snaptool: INPUT: MESSAGE",
+/// after what the input's work printed. Inputs wait for their turn in a window of a few inputs
+/// a worker, so memory does not grow with the batch. On a
 /// terminal stderr holds a progress line counting files and pages. Fails when stdout cannot be
 /// written. Needs a QGuiApplication when the work does.
 BatchResult runBatch(const std::vector<std::string>& inputs, const BatchSettings& settings,

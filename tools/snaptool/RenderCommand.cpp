@@ -163,20 +163,19 @@ void renderInput(const RenderOptions& o, const std::string& input, InputOutcome&
         outcome.failed = true;
         return;
     }
+    // Each page is a part of its own, for whichever worker is free.
     const PagePattern names = OutputPattern::parse(o.output, true)->pagesFor(input);
-    outcome.skipped = true;
     for (const int page : *pages) {
-        const std::string file = names.fileFor(page);
+        std::string file = names.fileFor(page);
         if (o.update && isNewerThan(file, input)) {
             continue;
         }
-        outcome.skipped = false;
-        if (!renderPage(settings, page, file)) {
-            outcome.failed = true;
-            return;
-        }
-        ++outcome.pages;
+        outcome.parts.push_back([settings, page, file = std::move(file)](InputOutcome& part) {
+            part.failed = !renderPage(settings, page, file);
+            part.pages = part.failed ? 0 : 1;
+        });
     }
+    outcome.skipped = outcome.parts.empty();
 }
 
 int renderOne(const RenderOptions& o) {

@@ -53,6 +53,15 @@ std::vector<unsigned char> cutAt(std::vector<unsigned char> bytes, const std::st
     return bytes;
 }
 
+/// `bytes` with the text record that draws `text` turned into an invalid code.
+std::vector<unsigned char> withBadRecordAt(std::vector<unsigned char> bytes,
+                                           const std::string& text) {
+    const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    // Record code, f32 line position and the length byte come before the text.
+    *(at - 6) = 0;
+    return bytes;
+}
+
 /// The "file" of each line `info` printed, in order.
 std::vector<std::string> filesInInfo(const std::string& out) {
     std::vector<std::string> files;
@@ -251,6 +260,20 @@ TEST_F(SnaptoolBatch, AFailingInputIsReportedAndTheOthersGoOn) {
     EXPECT_EQ(texts.out, "==> " + good + " <==\npage 1\nClaim 1001\npage 2\nClaim 1001 page two\n" +
                              "\n==> " + broken + " <==\npage 1\n" + "\n==> " +
                              at("archive/2026/d.VFP") + " <==\npage 1\nClaim 2001\n");
+}
+
+// The pages of a batch are shared by the workers, but a failing page still stops its input's
+// other pages: only those begun before it are written.
+TEST_F(SnaptoolBatch, AFailingPageStopsTheRestOfItsInputOnly) {
+    const fs::path out = dir.path() / "out";
+    const std::string broken =
+        dir.write("archive/b.VFP", withBadRecordAt(snapshotOf({"one", "two", "three"}), "two"))
+            .string();
+    const ProgramResult result = snaptool({"render", "-j", "1", "--dpi", "10", "--pages", "ALL",
+                                           "-o", (out / "%n-%d.png").string(), at("archive")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "snaptool: " + broken + ": Unexpected code found in report file.\n");
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"a-1.png", "a-2.png", "b-1.png"}));
 }
 
 TEST_F(SnaptoolBatch, UpdateDoesOnlyWhatARunCutShortLeftUndone) {
