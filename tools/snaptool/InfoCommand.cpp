@@ -122,10 +122,10 @@ int runInfoCommand(const Arguments& args) {
         }
     }
     if (inputs.sources.empty() && !inputs.filesFrom) {
-        return usageError("info takes one snapshot file or --builtin", kInfoUsage);
+        return usageError("info takes snapshot files, folders or --builtin", kInfoUsage);
     }
     return runReportingFailures([&] {
-        if (!inputs.isBatch() && !inputs.shard) {
+        if (!inputs.isBatch()) {
             const std::optional<std::string> line = infoLine(inputs.sources.front(), nullptr);
             if (!line) {
                 return kExitFailure; // the input-stream message is already on stderr

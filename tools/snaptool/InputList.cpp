@@ -117,7 +117,7 @@ void addListed(const InputOptions& options, std::vector<std::string>& inputs) {
 } // namespace
 
 bool InputOptions::isBatch() const {
-    return sources.size() > 1 || filesFrom.has_value() ||
+    return sources.size() > 1 || filesFrom.has_value() || shard.has_value() ||
            std::any_of(sources.begin(), sources.end(), [](const std::string& source) {
                return source != "--builtin" && isFolder(source);
            });

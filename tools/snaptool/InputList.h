@@ -28,8 +28,8 @@ struct InputOptions {
     std::optional<Shard> shard;
     int workers = 0; ///< 0: none asked for
 
-    /// Whether the inputs are a batch rather than the one input of today: more than one named,
-    /// a folder, or a list file.
+    /// Whether the inputs are a batch rather than one input: more than one named, a folder, a
+    /// list file, or a shard.
     bool isBatch() const;
 };
 

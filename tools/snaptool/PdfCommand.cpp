@@ -32,10 +32,6 @@ constexpr const char* kPdfUsage =
     "[--update] -o PATTERN [--pages SELECTION]\n"
     "  PATTERN names each input's PDF with %n for its base name (out/%n.pdf)";
 
-bool isBatch(const PdfBatch& b) {
-    return b.inputs.isBatch() || b.inputs.shard.has_value();
-}
-
 std::variant<PdfBatch, int> parse(const Arguments& args) {
     PdfBatch b;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -59,7 +55,7 @@ std::variant<PdfBatch, int> parse(const Arguments& args) {
     }
     const bool builtin = std::find(b.inputs.sources.begin(), b.inputs.sources.end(), "--builtin") !=
                          b.inputs.sources.end();
-    if (const auto problem = outputPatternProblem(b.output, false, isBatch(b), builtin)) {
+    if (const auto problem = outputPatternProblem(b.output, false, b.inputs.isBatch(), builtin)) {
         return usageError(*problem, kPdfUsage);
     }
     return b;
@@ -75,7 +71,7 @@ int runPdfCommand(const Arguments& args) {
     const PdfBatch& b = std::get<PdfBatch>(parsed);
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
-        if (isBatch(b)) {
+        if (b.inputs.isBatch()) {
             return writePdfs(b);
         }
         const std::string& source = b.inputs.sources.front();

@@ -94,7 +94,7 @@ std::variant<RenderOptions, int> parse(const Arguments& args) {
     if ((o.inputs.sources.empty() && !o.inputs.filesFrom) || o.output.empty()) {
         return usageError("render takes snapshot files or --builtin and -o OUT.png", kRenderUsage);
     }
-    o.batch = o.inputs.isBatch() || o.inputs.shard.has_value();
+    o.batch = o.inputs.isBatch();
     if (o.page && o.pages) {
         return usageError("--page and --pages exclude each other", kRenderUsage);
     }

@@ -95,11 +95,11 @@ int runTextCommand(const Arguments& args) {
         }
     }
     if (inputs.sources.empty() && !inputs.filesFrom) {
-        return usageError("text takes one snapshot file or --builtin", kTextUsage);
+        return usageError("text takes snapshot files, folders or --builtin", kTextUsage);
     }
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
-        if (!inputs.isBatch() && !inputs.shard) {
+        if (!inputs.isBatch()) {
             return printOne(inputs.sources.front(), page);
         }
         return printMany(shardOf(listInputs(inputs), inputs), page,
