@@ -188,6 +188,31 @@ std::vector<std::uint8_t> picturePage() {
     });
 }
 
+std::vector<std::uint8_t> claimPages(int pages) {
+    return written([pages](snapshot::TReportFiler& r) {
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1) {
+                r.NewPage();
+            }
+            r.SetFontName("Arial");
+            r.SetFontSize(10);
+            for (int line = 0; line < 12; ++line) {
+                r.SetLineY(1 + line * 0.25);
+                // One word of the document is on its third page only (on the first of a
+                // one-page document), for a search to find once a file.
+                const bool findable = line == 6 && page == std::min(3, pages);
+                r.TextFromLeft(findable ? "Remark " + std::to_string(line + 1) +
+                                              ": subrogation is pending"
+                                        : "Claim line " + std::to_string(line + 1) + " of page " +
+                                              std::to_string(page),
+                               1);
+            }
+            r.MoveTo(1, 4.2);
+            r.LineTo(7.5, 4.2);
+        }
+    });
+}
+
 std::vector<std::uint8_t> everyRecordPage() {
     return written([](snapshot::TReportFiler& r) {
         const snapshot::TGraphicRef logo(snapshot::gkBitmap, gradientBmp(120, 80));
@@ -279,6 +304,12 @@ std::vector<std::uint8_t> benchSnapshot(std::string_view name) {
     }
     if (name == "picture") {
         return picturePage();
+    }
+    if (name == "claim-page") {
+        return claimPages(1);
+    }
+    if (name == "claim-pages") {
+        return claimPages(5);
     }
     if (name == "every-record") {
         return everyRecordPage();

@@ -26,13 +26,18 @@ std::vector<std::uint8_t> longHeader(int claimedPages);
 /// One page holding a 1000 × 1000 picture (a 3 MB snapshot, a PDF of about as much).
 std::vector<std::uint8_t> picturePage();
 
+/// `pages` pages of an archived claim report: 12 lines of text and a rule each; one line, on the
+/// third page (or the last, when there are fewer), holds the word "subrogation".
+std::vector<std::uint8_t> claimPages(int pages);
+
 /// One page that holds every kind of drawing record: texts of each placement, shapes, pens and
 /// brushes, a pattern brush, bitmaps drawn at scale and in rectangles (one of them drawn again
 /// by reference), an icon and a metafile.
 std::vector<std::uint8_t> everyRecordPage();
 
 /// The snapshot of a benchmark by its name ("dense", "blank", "text-pages", "light-pages",
-/// "long-header", "picture", "every-record"); empty for an unknown name.
+/// "long-header", "picture", "every-record", "claim-page" and "claim-pages", five of them);
+/// empty for an unknown name.
 std::vector<std::uint8_t> benchSnapshot(std::string_view name);
 
 } // namespace bench

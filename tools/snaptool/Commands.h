@@ -18,5 +18,7 @@ int runTextCommand(const Arguments& args);
 int runRenderCommand(const Arguments& args);
 /// Plays the selected pages as a printer gets them into a PDF.
 int runPdfCommand(const Arguments& args);
+/// Finds the texts pages draw that match a pattern, across many snapshots.
+int runGrepCommand(const Arguments& args);
 
 } // namespace snaptool

@@ -1,12 +1,16 @@
 // snaptool info FILE | --builtin
+// snaptool info FILE|FOLDER... [-r] [--files-from LIST [-0]] [--shard K/N] [-j N]
 // Prints the header of a snapshot and the page records found by walking the page links, as one
-// JSON object. The header is read by the playback engine itself, so that its texts (title,
-// output file name) come out with the tokens expanded exactly as a preview or print run has
-// them.
+// JSON object; of many inputs one object a line, each with the input's name as "file". The header
+// is read by the playback engine itself, so that its texts (title, output file name) come out with
+// the tokens expanded exactly as a preview or print run has them.
 #include "platform/core/TextCodec.h"
+#include "tools/snaptool/Batch.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
+#include "tools/snaptool/InputList.h"
 #include "tools/snaptool/Json.h"
+#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/Replay.h"
 
 #include <cstdio>
@@ -16,7 +20,9 @@ namespace snaptool {
 
 namespace {
 
-constexpr const char* kInfoUsage = "snaptool info FILE | snaptool info --builtin";
+constexpr const char* kInfoUsage =
+    "snaptool info FILE | snaptool info --builtin\n"
+    "       snaptool info FILE|FOLDER... [-r] [--files-from LIST [-0]] [--shard K/N] [-j N]";
 
 struct PageInfo {
     snapshot::TPagePosition position;
@@ -40,9 +46,13 @@ std::vector<PageInfo> walkPages(snapshot::TFilePrinter& input) {
     return pages;
 }
 
-std::string describe(const snapshot::TSnapshotHeader& header, const std::vector<PageInfo>& pages) {
+std::string describe(const snapshot::TSnapshotHeader& header, const std::vector<PageInfo>& pages,
+                     const std::string* file) {
     JsonWriter json;
     json.beginObject();
+    if (file != nullptr) {
+        json.key("file").value(*file);
+    }
     json.key("version").value(header.version);
     json.key("title").value(platform::ansiToUtf8(header.Title));
     json.key("pageCount").value(static_cast<int>(static_cast<std::uint16_t>(header.pageCount)));
@@ -81,25 +91,56 @@ std::string describe(const snapshot::TSnapshotHeader& header, const std::vector<
     return json.text();
 }
 
+/// The input's JSON line, named by `file` when it is given; nullopt when the input cannot be
+/// opened (its message box is shown).
+std::optional<std::string> infoLine(const std::string& source, const std::string* file) {
+    // Nothing is drawn: the engine's run only reads the header and walks the page links.
+    PreviewReplay replay(source);
+    snapshot::TFilePrinter& input = replay.player;
+    if (!input.BeginRun()) {
+        return std::nullopt;
+    }
+    // Page records replace the header's page size, so keep the header as it was read.
+    const snapshot::TSnapshotHeader header = input.SnapshotHeader();
+    const std::vector<PageInfo> pages = walkPages(input);
+    input.EndRun();
+    return describe(header, pages, file) + "\n";
+}
+
 } // namespace
 
 int runInfoCommand(const Arguments& args) {
-    if (args.size() != 1) {
-        return usageError("info takes one snapshot file or --builtin", kInfoUsage);
+    InputOptions inputs;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string error;
+        const InputArgument taken = takeInputArgument(args, i, inputs, error);
+        if (taken == InputArgument::kInvalid) {
+            return usageError(error, kInfoUsage);
+        }
+        if (taken == InputArgument::kOther) {
+            return usageError("unexpected argument: " + args[i], kInfoUsage);
+        }
+    }
+    if (inputs.sources.empty() && !inputs.filesFrom) {
+        return usageError("info takes snapshot files, folders or --builtin", kInfoUsage);
     }
     return runReportingFailures([&] {
-        // Nothing is drawn: the engine's run only reads the header and walks the page links.
-        PreviewReplay replay(args[0]);
-        snapshot::TFilePrinter& input = replay.player;
-        if (!input.BeginRun()) {
-            return kExitFailure; // the input-stream message is already on stderr
+        if (!inputs.isBatch()) {
+            const std::optional<std::string> line = infoLine(inputs.sources.front(), nullptr);
+            if (!line) {
+                return kExitFailure; // the input-stream message is already on stderr
+            }
+            std::fputs(line->c_str(), stdout);
+            return 0;
         }
-        // Page records replace the header's page size, so keep the header as it was read.
-        const snapshot::TSnapshotHeader header = input.SnapshotHeader();
-        const std::vector<PageInfo> pages = walkPages(input);
-        input.EndRun();
-        std::printf("%s\n", describe(header, pages).c_str());
-        return 0;
+        const InputWork work = [](const std::string& input, InputOutcome& outcome) {
+            const std::optional<std::string> line = infoLine(input, &input);
+            outcome.failed = !line;
+            outcome.out = line.value_or("");
+        };
+        const int workers = inputs.workers > 0 ? inputs.workers : defaultWorkerCount();
+        const std::vector<std::string> list = shardOf(listInputs(inputs), inputs);
+        return runBatch(list, {workers, true}, work).failed > 0 ? kExitFailure : 0;
     });
 }
 

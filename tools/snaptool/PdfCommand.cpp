@@ -1,17 +1,24 @@
 // snaptool pdf FILE|--builtin -o OUT.pdf [--pages SELECTION] [-j N]
+// snaptool pdf FILE|FOLDER... [-r] [--files-from LIST [-0]] [--shard K/N] [-j N] [--update]
+//              -o PATTERN [--pages SELECTION]
 // Plays the snapshot as the printer gets it (records meant for printers included, zoom 100, no
 // unprintable edges) onto a PDF at 1200 dpi: one PDF page per selected page, each of the page's
 // own size, shapes as vectors and texts as real text; the snapshot's title is the document's.
 // Documents with work enough are written in parts on several workers at once, joined at the
-// end.
+// end. Of many inputs each goes into a PDF of its own, named with its base name for the
+// pattern's %n.
 #include "snapshot/PageSelection.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
+#include "tools/snaptool/InputList.h"
+#include "tools/snaptool/OutputPattern.h"
+#include "tools/snaptool/PdfBatch.h"
 #include "tools/snaptool/PdfParts.h"
 #include "tools/snaptool/Replay.h"
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -21,42 +28,38 @@ namespace snaptool {
 namespace {
 
 constexpr const char* kPdfUsage =
-    "snaptool pdf FILE|--builtin -o OUT.pdf [--pages SELECTION] [-j N]";
+    "snaptool pdf FILE|--builtin -o OUT.pdf [--pages SELECTION] [-j N]\n"
+    "       snaptool pdf FILE|FOLDER... [-r] [--files-from LIST [-0]] [--shard K/N] [-j N] "
+    "[--update] -o PATTERN [--pages SELECTION]\n"
+    "  PATTERN names each input's PDF with %n for its base name (out/%n.pdf)";
 
-// As for render: more workers would only multiply the engines held at once.
-constexpr int kMaxWorkers = 256;
-
-struct PdfOptions {
-    std::string source;
-    std::string output;
-    std::string pages;
-    std::optional<int> workers;
-};
-
-std::variant<PdfOptions, int> parse(const Arguments& args) {
-    PdfOptions o;
+std::variant<PdfBatch, int> parse(const Arguments& args) {
+    PdfBatch b;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        std::string error;
         if (a == "-o" && hasValue) {
-            o.output = args[++i];
+            b.output = args[++i];
         } else if (a == "--pages" && hasValue) {
-            o.pages = args[++i];
-        } else if (a == "-j" && hasValue) {
-            o.workers = parseNumber(args[++i], 1, kMaxWorkers);
-            if (!o.workers) {
-                return usageError("invalid value for -j: " + args[i], kPdfUsage);
-            }
-        } else if (o.source.empty() && (a == "--builtin" || !a.starts_with("-"))) {
-            o.source = a;
-        } else {
-            return usageError("unexpected argument: " + a, kPdfUsage);
+            b.pages = args[++i];
+        } else if (a == "--update") {
+            b.update = true;
+        } else if (const InputArgument taken = takeInputArgument(args, i, b.inputs, error);
+                   taken != InputArgument::kTaken) {
+            return usageError(
+                taken == InputArgument::kInvalid ? error : "unexpected argument: " + a, kPdfUsage);
         }
     }
-    if (o.source.empty() || o.output.empty()) {
-        return usageError("pdf takes one snapshot file or --builtin and -o OUT.pdf", kPdfUsage);
+    if ((b.inputs.sources.empty() && !b.inputs.filesFrom) || b.output.empty()) {
+        return usageError("pdf takes snapshot files or --builtin and -o OUT.pdf", kPdfUsage);
     }
-    return o;
+    const bool builtin = std::find(b.inputs.sources.begin(), b.inputs.sources.end(), "--builtin") !=
+                         b.inputs.sources.end();
+    if (const auto problem = outputPatternProblem(b.output, false, b.inputs.isBatch(), builtin)) {
+        return usageError(*problem, kPdfUsage);
+    }
+    return b;
 }
 
 } // namespace
@@ -66,14 +69,23 @@ int runPdfCommand(const Arguments& args) {
     if (const int* status = std::get_if<int>(&parsed)) {
         return *status;
     }
-    const PdfOptions& o = std::get<PdfOptions>(parsed);
+    const PdfBatch& b = std::get<PdfBatch>(parsed);
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
-        const PdfJob job{o.source, o.output,
+        if (b.inputs.isBatch()) {
+            return writePdfs(b);
+        }
+        const std::string& source = b.inputs.sources.front();
+        const std::string output = outputFileFor(b.output, source);
+        if (b.update && isNewerThan(output, source)) {
+            return 0;
+        }
+        const PdfJob job{source, output,
                          snapshot::TPageSelection(snapshot::kDefaultFirstPage,
-                                                  snapshot::kDefaultLastPage, o.pages),
+                                                  snapshot::kDefaultLastPage, b.pages),
                          "snaptool"};
-        return writePdf(job, o.workers);
+        return writePdf(job,
+                        b.inputs.workers > 0 ? std::optional<int>(b.inputs.workers) : std::nullopt);
     });
 }
 

@@ -242,7 +242,7 @@ TEST(Snaptool, RejectsUnusableArguments) {
 TEST(Snaptool, HelpNamesEveryOptionOfEachVerb) {
     const ProgramResult help = snaptool({"--help"});
     ASSERT_EQ(help.exitCode, 0);
-    for (const std::string verb : {"info", "expand", "picture", "text", "render", "pdf"}) {
+    for (const std::string verb : {"info", "expand", "picture", "text", "render", "pdf", "grep"}) {
         SCOPED_TRACE(verb);
         const ProgramResult usage = snaptool({verb});
         ASSERT_EQ(usage.exitCode, 2);

@@ -367,9 +367,17 @@ TEST_F(SnaptoolRenderPages, TheFileNamesFollowThePatternsConversion) {
         std::string pattern;
         std::string second; // the name of page 2's file
     } cases[] = {
-        {"p%d.png", "p2.png"},      {"p%03d.png", "p002.png"},  {"%-3d.png", "2  .png"},
-        {"%+d%%.png", "+2%.png"},   {"%4i.png", "   2.png"},    {"%%d-%d", "%d-2"},
-        {"a% 03d.png", "a 02.png"}, {"%-05d.png", "2    .png"},
+        {"p%d.png", "p2.png"},
+        {"p%03d.png", "p002.png"},
+        {"%-3d.png", "2  .png"},
+        {"%+d%%.png", "+2%.png"},
+        {"%4i.png", "   2.png"},
+        {"%%d-%d", "%d-2"},
+        {"a% 03d.png", "a 02.png"},
+        {"%-05d.png", "2    .png"},
+        // %n is the input's name.
+        {"p%d%n.png", "p2three.png"},
+        {"%n-%%n-%02d", "three-%n-02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -390,7 +398,7 @@ TEST_F(SnaptoolRenderPages, RefusesPatternsWithoutExactlyOneNumberConversion) {
     const char* patterns[] = {
         "page.png", "p%d-%d.png", "p%s.png",  "p%n.png",   "p%.3d.png",  "p%1$d.png",
         "p%ld.png", "p%x.png",    "p%d%.png", "p%",        "p%100d.png", "p%*d.png",
-        "p%#d.png", "%%.png",     "p%'d.png", "p%d%n.png",
+        "p%#d.png", "%%.png",     "p%'d.png", "p%d%m.png",
     };
     for (const char* pattern : patterns) {
         SCOPED_TRACE(pattern);
@@ -467,6 +475,17 @@ TEST_F(SnaptoolRenderPages, CountsThePagesOnATerminal) {
     // One line, rewritten as each page is done.
     EXPECT_EQ(result.err, "\rpage 1 of 3\rpage 2 of 3\rpage 3 of 3\r\n") << result.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "p3.png"));
+}
+
+TEST_F(SnaptoolRenderPages, CountsTheFilesAndPagesOfABatchOnATerminal) {
+    const std::string first = threePages("first.vfp");
+    const std::string second = threePages("second.vfp");
+    const ProgramResult result =
+        snaptoolOnTerminal({"render", first, second, "--pages", "1-2", "-j", "1", "--dpi", "20",
+                            "-o", (dir.path() / "%n-%d.png").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "\rfile 1 of 2, 2 pages\rfile 2 of 2, 4 pages\r\n") << result.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "second-2.png"));
 }
 
 TEST_F(SnaptoolReplay, WritesToPipesAndReportsAFullDisk) {
