@@ -1,0 +1,338 @@
+#include "assignment_api/XmlEventReader.h"
+
+// The library is built with DTD support; its header declares the amplification limits only
+// when told so.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <expat.h>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace assignment {
+namespace {
+
+/// Pieces handed to expat at a time: expat copies what it is given into a buffer of its own,
+/// which then holds a piece (or the longest token) instead of a copy of the whole answer.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+
+/// Entities are never declared, so nothing may grow by expansion; the limits stand guard should
+/// a declaration ever get through.
+constexpr float kMostAmplification = 2.0F;
+constexpr unsigned long long kAmplificationThreshold = 1ULL << 20;
+
+// The whole-tree parser's wording of each kind of fault.
+constexpr const char* kTagMismatch = "Start-end tags mismatch";
+constexpr const char* kBadStartElement = "Error parsing start element tag";
+constexpr const char* kBadEndElement = "Error parsing end element tag";
+constexpr const char* kBadAttribute = "Error parsing element attribute";
+constexpr const char* kBadPcdata = "Error parsing PCDATA section";
+constexpr const char* kBadCdata = "Error parsing CDATA section";
+constexpr const char* kBadComment = "Error parsing comment";
+constexpr const char* kBadDeclaration = "Error parsing document declaration/processing instruction";
+constexpr const char* kBadDoctype = "Error parsing document type declaration";
+constexpr const char* kNoDocumentElement = "No document element found";
+
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/// The kind of markup at `at`, for faults that expat names only by token.
+const char* faultAt(std::string_view at) {
+    if (at.starts_with("<!--")) {
+        return kBadComment;
+    }
+    if (at.starts_with("<![CDATA[")) {
+        return kBadCdata;
+    }
+    if (at.starts_with("<?")) {
+        return kBadDeclaration;
+    }
+    if (at.starts_with("<!")) {
+        return kBadDoctype;
+    }
+    if (at.starts_with("</")) {
+        return kBadEndElement;
+    }
+    if (at.starts_with("<")) {
+        return kBadStartElement;
+    }
+    return kBadPcdata;
+}
+
+const char* describe(XML_Error code, std::string_view at) {
+    switch (code) {
+    case XML_ERROR_TAG_MISMATCH:
+        return kTagMismatch;
+    case XML_ERROR_DUPLICATE_ATTRIBUTE:
+    case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF:
+        return kBadAttribute;
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
+        return kBadCdata;
+    case XML_ERROR_XML_DECL:
+    case XML_ERROR_TEXT_DECL:
+    case XML_ERROR_MISPLACED_XML_PI:
+    case XML_ERROR_UNKNOWN_ENCODING:
+    case XML_ERROR_INCORRECT_ENCODING:
+        return kBadDeclaration;
+    case XML_ERROR_PUBLICID:
+    case XML_ERROR_PARAM_ENTITY_REF:
+    case XML_ERROR_EXTERNAL_ENTITY_HANDLING:
+    case XML_ERROR_NOT_STANDALONE:
+    case XML_ERROR_ENTITY_DECLARED_IN_PE:
+    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
+        return kBadDoctype;
+    default:
+        return faultAt(at);
+    }
+}
+
+/// One pass of expat over a text. Its callbacks run inside expat's C code, which exceptions
+/// must not cross: what a callback throws is kept, the parser stopped, and the exception
+/// thrown again once expat has returned.
+class ExpatPass {
+public:
+    ExpatPass(std::string_view text, XmlEventHandler& handler)
+        : text_(text)
+        , handler_(handler)
+        , parser_(XML_ParserCreate(nullptr)) {
+        if (parser_ == nullptr) {
+            throw std::bad_alloc();
+        }
+        XML_SetUserData(parser_, this);
+        XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+        static_cast<void>(
+            XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser_, kMostAmplification));
+        static_cast<void>(XML_SetBillionLaughsAttackProtectionActivationThreshold(
+            parser_, kAmplificationThreshold));
+        XML_SetStartDoctypeDeclHandler(parser_, &ExpatPass::onDoctype);
+        XML_SetEntityDeclHandler(parser_, &ExpatPass::onEntity);
+        XML_SetElementHandler(parser_, &ExpatPass::onStart, &ExpatPass::onEnd);
+        XML_SetCharacterDataHandler(parser_, &ExpatPass::onCharacters);
+        XML_SetCdataSectionHandler(parser_, &ExpatPass::onCdataStart, &ExpatPass::onCdataEnd);
+        XML_SetCommentHandler(parser_, &ExpatPass::onComment);
+        XML_SetProcessingInstructionHandler(parser_, &ExpatPass::onInstruction);
+    }
+    ~ExpatPass() { XML_ParserFree(parser_); }
+    ExpatPass(const ExpatPass&) = delete;
+    ExpatPass& operator=(const ExpatPass&) = delete;
+
+    void run() {
+        std::size_t at = 0;
+        do {
+            const std::size_t size = std::min(kPieceBytes, text_.size() - at);
+            const bool last = at + size == text_.size();
+            if (XML_Parse(parser_, text_.data() + at, static_cast<int>(size), last ? 1 : 0) !=
+                XML_STATUS_OK) {
+                fail();
+            }
+            at += size;
+        } while (at < text_.size());
+    }
+
+private:
+    /// An element open in the text, as the tree would hold it so far.
+    struct Open {
+        bool hasValue = false; ///< its first text run, which the tree keeps in the element
+        bool hasChild = false; ///< a child node: an element, a CDATA section, a later run
+    };
+
+    [[noreturn]] void fail() {
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        if (refused_) {
+            throw EXmlSyntaxError(kBadDoctype, false);
+        }
+        const XML_Error code = XML_GetErrorCode(parser_);
+        if (code == XML_ERROR_NO_MEMORY) {
+            throw std::bad_alloc();
+        }
+        if (code == XML_ERROR_NO_ELEMENTS) {
+            // The text ended: inside the document element, or before one opened.
+            throw seenElement_ ? EXmlSyntaxError(kTagMismatch, false)
+                               : EXmlSyntaxError(kNoDocumentElement, true);
+        }
+        const auto index = XML_GetCurrentByteIndex(parser_);
+        const std::string_view at = index >= 0 && static_cast<std::size_t>(index) < text_.size()
+                                        ? text_.substr(static_cast<std::size_t>(index))
+                                        : std::string_view();
+        throw EXmlSyntaxError(describe(code, at), false);
+    }
+
+    static ExpatPass& of(void* user) { return *static_cast<ExpatPass*>(user); }
+
+    /// Runs a callback's work unless the pass already ends, keeping what it throws.
+    template <class Work>
+    void guarded(Work&& work) {
+        if (failure_ || refused_) {
+            return;
+        }
+        try {
+            work();
+        } catch (...) {
+            failure_ = std::current_exception();
+            XML_StopParser(parser_, XML_FALSE);
+        }
+    }
+
+    void refuse() {
+        if (!refused_ && !failure_) {
+            refused_ = true;
+            XML_StopParser(parser_, XML_FALSE);
+        }
+    }
+
+    /// Ends the run of character data before the next markup, handing it over when the tree
+    /// would keep it.
+    void endRun(bool beforeEndTag) {
+        if (!runOpen_) {
+            return;
+        }
+        runOpen_ = false;
+        Open& element = open_.back();
+        if (runBlank_ && !(beforeEndTag && !element.hasChild)) {
+            return;
+        }
+        if (!element.hasValue && !element.hasChild) {
+            element.hasValue = true;
+        } else {
+            element.hasChild = true;
+        }
+        handler_.text(run_);
+    }
+
+    /// Whether the bytes the current event was read from are white space as written: a
+    /// character reference to a blank is text, not layout.
+    bool writtenAsSpace() const {
+        const auto index = XML_GetCurrentByteIndex(parser_);
+        const int count = XML_GetCurrentByteCount(parser_);
+        if (index < 0 || count <= 0 || static_cast<std::size_t>(index) >= text_.size()) {
+            return false;
+        }
+        const std::string_view written =
+            text_.substr(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
+        return written.find('&') == std::string_view::npos;
+    }
+
+    static void XMLCALL onDoctype(void* user, const XML_Char*, const XML_Char* systemId,
+                                  const XML_Char* publicId, int hasInternalSubset) {
+        if (systemId != nullptr || publicId != nullptr || hasInternalSubset != 0) {
+            of(user).refuse();
+        }
+    }
+
+    static void XMLCALL onEntity(void* user, const XML_Char*, int, const XML_Char*, int,
+                                 const XML_Char*, const XML_Char*, const XML_Char*,
+                                 const XML_Char*) {
+        of(user).refuse();
+    }
+
+    static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes) {
+        auto& self = of(user);
+        self.guarded([&] {
+            if (!self.open_.empty()) {
+                self.endRun(false);
+                self.open_.back().hasChild = true;
+            }
+            self.seenElement_ = true;
+            self.attributes_.clear();
+            for (const XML_Char** pair = attributes; *pair != nullptr; pair += 2) {
+                self.attributes_.push_back({pair[0], pair[1]});
+            }
+            self.open_.emplace_back();
+            self.handler_.startElement(name, self.attributes_);
+        });
+    }
+
+    static void XMLCALL onEnd(void* user, const XML_Char*) {
+        auto& self = of(user);
+        self.guarded([&] {
+            self.endRun(true);
+            self.open_.pop_back();
+            self.handler_.endElement();
+        });
+    }
+
+    static void XMLCALL onCharacters(void* user, const XML_Char* data, int length) {
+        auto& self = of(user);
+        self.guarded([&] {
+            if (self.open_.empty()) {
+                return; // layout around the document element
+            }
+            const std::string_view piece(data, static_cast<std::size_t>(length));
+            if (self.inCdata_) {
+                self.run_.append(piece);
+                return;
+            }
+            if (!self.runOpen_) {
+                self.runOpen_ = true;
+                self.runBlank_ = true;
+                self.run_.clear();
+            }
+            self.run_.append(piece);
+            if (self.runBlank_) {
+                self.runBlank_ = std::ranges::all_of(piece, isXmlSpace) && self.writtenAsSpace();
+            }
+        });
+    }
+
+    static void XMLCALL onCdataStart(void* user) {
+        auto& self = of(user);
+        self.guarded([&] {
+            self.endRun(false);
+            self.inCdata_ = true;
+            self.run_.clear();
+        });
+    }
+
+    static void XMLCALL onCdataEnd(void* user) {
+        auto& self = of(user);
+        self.guarded([&] {
+            self.inCdata_ = false;
+            self.open_.back().hasChild = true;
+            self.handler_.cdata(self.run_);
+            self.run_.clear();
+        });
+    }
+
+    static void XMLCALL onComment(void* user, const XML_Char*) { of(user).markup(); }
+
+    static void XMLCALL onInstruction(void* user, const XML_Char*, const XML_Char*) {
+        of(user).markup();
+    }
+
+    /// A comment or processing instruction: it ends a run and is not reported.
+    void markup() {
+        guarded([&] {
+            if (!open_.empty()) {
+                endRun(false);
+            }
+        });
+    }
+
+    std::string_view text_;
+    XmlEventHandler& handler_;
+    XML_Parser parser_;
+    std::exception_ptr failure_;
+    bool refused_ = false;
+    bool seenElement_ = false;
+    std::vector<Open> open_;
+    std::vector<XmlAttribute> attributes_;
+    std::string run_;
+    bool runOpen_ = false;
+    bool runBlank_ = false;
+    bool inCdata_ = false;
+};
+
+} // namespace
+
+void readXmlEvents(std::string_view text, XmlEventHandler& handler) {
+    ExpatPass(text, handler).run();
+}
+
+} // namespace assignment
