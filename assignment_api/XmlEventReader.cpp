@@ -109,7 +109,8 @@ public:
             XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser_, kMostAmplification));
         static_cast<void>(XML_SetBillionLaughsAttackProtectionActivationThreshold(
             parser_, kAmplificationThreshold));
-        XML_SetStartDoctypeDeclHandler(parser_, &ExpatPass::onDoctype);
+        XML_SetXmlDeclHandler(parser_, &ExpatPass::onDeclaration);
+        XML_SetDoctypeDeclHandler(parser_, &ExpatPass::onDoctype, &ExpatPass::onDoctypeEnd);
         XML_SetEntityDeclHandler(parser_, &ExpatPass::onEntity);
         XML_SetElementHandler(parser_, &ExpatPass::onStart, &ExpatPass::onEnd);
         XML_SetCharacterDataHandler(parser_, &ExpatPass::onCharacters);
@@ -153,15 +154,52 @@ private:
             throw std::bad_alloc();
         }
         if (code == XML_ERROR_NO_ELEMENTS) {
-            // The text ended: inside the document element, or before one opened.
-            throw seenElement_ ? EXmlSyntaxError(kTagMismatch, false)
-                               : EXmlSyntaxError(kNoDocumentElement, true);
+            // The text ended: inside the document element, inside a document type declaration
+            // (which expat takes token by token, so it is not one unclosed token), or after
+            // nothing but complete markup.
+            if (seenElement_) {
+                throw EXmlSyntaxError(kTagMismatch, false);
+            }
+            const std::string_view rest = afterProlog();
+            if (!rest.empty()) {
+                throw EXmlSyntaxError(faultAt(rest), false);
+            }
+            throw EXmlSyntaxError(kNoDocumentElement, true);
         }
         const auto index = XML_GetCurrentByteIndex(parser_);
         const std::string_view at = index >= 0 && static_cast<std::size_t>(index) < text_.size()
                                         ? text_.substr(static_cast<std::size_t>(index))
                                         : std::string_view();
         throw EXmlSyntaxError(describe(code, at), false);
+    }
+
+    /// The text after the last complete markup before the document element, layout and a
+    /// byte order mark left out.
+    std::string_view afterProlog() const {
+        std::string_view rest = text_.substr(std::min(prologEnd_, text_.size()));
+        if (prologEnd_ == 0) {
+            for (const std::string_view mark : {"\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE"}) {
+                if (rest.starts_with(mark)) {
+                    rest.remove_prefix(mark.size());
+                    break;
+                }
+            }
+        }
+        // NUL bytes are the other half of the blanks of a UTF-16 text.
+        const auto first = rest.find_first_not_of(std::string_view(" \t\r\n\0", 5));
+        return first == std::string_view::npos ? std::string_view() : rest.substr(first);
+    }
+
+    /// Notes where the markup being reported ends, while no element has opened.
+    void markPrologEnd() {
+        if (seenElement_) {
+            return;
+        }
+        const auto index = XML_GetCurrentByteIndex(parser_);
+        if (index >= 0) {
+            prologEnd_ = static_cast<std::size_t>(index) +
+                         static_cast<std::size_t>(std::max(XML_GetCurrentByteCount(parser_), 0));
+        }
     }
 
     static ExpatPass& of(void* user) { return *static_cast<ExpatPass*>(user); }
@@ -224,6 +262,12 @@ private:
         if (systemId != nullptr || publicId != nullptr || hasInternalSubset != 0) {
             of(user).refuse();
         }
+    }
+
+    static void XMLCALL onDoctypeEnd(void* user) { of(user).markPrologEnd(); }
+
+    static void XMLCALL onDeclaration(void* user, const XML_Char*, const XML_Char*, int) {
+        of(user).markPrologEnd();
     }
 
     static void XMLCALL onEntity(void* user, const XML_Char*, int, const XML_Char*, int,
@@ -309,7 +353,9 @@ private:
     /// A comment or processing instruction: it ends a run and is not reported.
     void markup() {
         guarded([&] {
-            if (!open_.empty()) {
+            if (open_.empty()) {
+                markPrologEnd();
+            } else {
                 endRun(false);
             }
         });
@@ -321,6 +367,7 @@ private:
     std::exception_ptr failure_;
     bool refused_ = false;
     bool seenElement_ = false;
+    std::size_t prologEnd_ = 0; ///< where the last complete markup before any element ends
     std::vector<Open> open_;
     std::vector<XmlAttribute> attributes_;
     std::string run_;

@@ -35,7 +35,9 @@ std::string outcomeOf(Read&& read) {
     } catch (const assignment::EXmlSyntaxError&) {
         throw;
     } catch (const platform::Exception& failure) {
-        return std::string("\x01failed: ") + failure.what();
+        return std::string("\x01"
+                           "failed: ") +
+               failure.what();
     }
 }
 

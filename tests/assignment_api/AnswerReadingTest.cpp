@@ -148,10 +148,10 @@ std::vector<Case> cases() {
                          "</loss></claimSummary><assignedBy id=\"y\"/></assignment>")),
          "'y' is not a valid integer value"},
         {"text runs as the tree keeps them",
-         answer(response(
-             assignedBy("<userName> </userName><firstName> <!--x--></firstName><lastName><!--x--> "
-                        "</lastName><email>&#32;</email><companyName> <![CDATA[]]> </companyName>"
-                        "<middleName>a<!--x--> <?p?>b\r\nc</middleName>"))),
+         answer(response(assignedBy(
+             "<userName> </userName><firstName> <!--x--></firstName><lastName><!--x--> "
+             "</lastName><email>&#32;<!--x--></email><companyName> <![CDATA[]]> </companyName>"
+             "<middleName>a<!--x--> <?p?>b\r\nc</middleName>"))),
          "1"},
         {"the full claim", answer(record_tests::fixture("full-assignment.xml")), "900001+summary"},
         {"the only Body child, whatever its name", answer("<Anything>" + record(3) + "</Anything>"),
