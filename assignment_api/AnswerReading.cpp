@@ -195,7 +195,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TRemotable> readAnswer(std::string text, const RecordInfo& response) {
+std::unique_ptr<TRemotable> readAnswer(std::string_view text, const RecordInfo& response) {
     AnswerReader reader(response);
     try {
         readXmlEvents(text, reader);

@@ -6,10 +6,8 @@
 #define XML_DTD 1
 #endif
 #include <algorithm>
-#include <climits>
 #include <exception>
 #include <expat.h>
-#include <memory>
 #include <new>
 #include <vector>
 

@@ -125,10 +125,8 @@ void BM_BareStreamingPass(benchmark::State& state) {
 }
 BENCHMARK(BM_BareStreamingPass)->Unit(benchmark::kMillisecond);
 
-using AnswerReader = std::unique_ptr<assignment::TRemotable> (*)(std::string,
-                                                                 const assignment::RecordInfo&);
-
-void readAnswerBench(benchmark::State& state, AnswerReader read) {
+template <class Read>
+void readAnswerBench(benchmark::State& state, Read read) {
     for (auto _ : state) {
         auto response = read(envelopeText(), assignment::GetPendingAssignmentsResponse::typeInfo());
         if (static_cast<const assignment::GetPendingAssignmentsResponse&>(*response)
@@ -140,7 +138,9 @@ void readAnswerBench(benchmark::State& state, AnswerReader read) {
     setCounters(state);
 }
 void BM_ReadAnswerInOnePass(benchmark::State& state) {
-    readAnswerBench(state, &assignment::readAnswer);
+    readAnswerBench(state, [](const std::string& text, const assignment::RecordInfo& info) {
+        return assignment::readAnswer(text, info);
+    });
 }
 BENCHMARK(BM_ReadAnswerInOnePass)->Unit(benchmark::kMillisecond);
 

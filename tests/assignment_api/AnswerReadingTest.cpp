@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -189,8 +190,7 @@ TEST(AnswerReading, AFaultKeepsItsPartsAsTheTreeReadsThem) {
         answer("<S:Fault><faultcode>S:Client</faultcode><faultactor>urn:a</faultactor>"
                "<faultstring>Bad</faultstring><detail> <e:x xmlns:e=\"urn:e\" a=\"1&amp;&quot;2\">"
                "x &lt; y<![CDATA[<z>]]></e:x>tail <!--c--></detail></S:Fault>");
-    using Reader = std::unique_ptr<TRemotable> (*)(std::string, const RecordInfo&);
-    const auto faultOf = [&](Reader read) {
+    const auto faultOf = [&](const auto& read) {
         try {
             read(text, GetPendingAssignmentsResponse::typeInfo());
         } catch (const ERemotableException& fault) {
@@ -199,7 +199,8 @@ TEST(AnswerReading, AFaultKeepsItsPartsAsTheTreeReadsThem) {
         }
         return std::vector<std::string>{"no fault"};
     };
-    const auto streamed = faultOf(static_cast<Reader>(&readAnswer));
+    const auto streamed = faultOf(
+        [](const std::string& answer, const RecordInfo& info) { return readAnswer(answer, info); });
     EXPECT_EQ(streamed, faultOf(&readAnswerWhole));
     EXPECT_EQ(streamed, (std::vector<std::string>{
                             "Bad", "S:Client", "urn:a",
@@ -207,8 +208,8 @@ TEST(AnswerReading, AFaultKeepsItsPartsAsTheTreeReadsThem) {
                             "</e:x>tail "}));
 }
 
-/// Read without a failure, the test counts the records made; a memory failure must come out
-/// of the one pass as what it is.
+/// Makes no response, only counts the attempts: a memory failure must come out of the one
+/// pass as what it is, not start a second reading.
 int responsesMade = 0;
 std::unique_ptr<TRemotable> failToMakeResponse() {
     ++responsesMade;
@@ -227,6 +228,8 @@ struct Refusal {
     const char* name;
     std::string prolog;
     std::string message;
+
+    friend void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 };
 
 class AnswerRefusal : public testing::TestWithParam<Refusal> {};
