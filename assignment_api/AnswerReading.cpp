@@ -64,7 +64,7 @@ public:
         } else if (depth_ == kResultLevel && inBody_) {
             bodyChild(name, attributes);
         } else if (depth_ > kResultLevel) {
-            if (fault_ && readingFault_) {
+            if (readingFault_) {
                 fault_->startElement(name, attributes);
             } else if (readingCandidate_) {
                 candidate_->assembler->startElement(name, attributes, scope_);
@@ -77,7 +77,7 @@ public:
             readingFault_ = false;
             readingCandidate_ = false;
         } else if (depth_ > kResultLevel) {
-            if (fault_ && readingFault_) {
+            if (readingFault_) {
                 fault_->endElement();
             } else if (readingCandidate_) {
                 candidate_->assembler->endElement();
@@ -117,10 +117,10 @@ private:
 
     void envelopeChild(std::string_view name) {
         // Headers are allowed but the contract defines none, so there is nothing to read.
-        bool& seen = name == "Header" ? seenHeader_ : seenBody_;
         if (name != "Header" && name != "Body") {
             return;
         }
+        bool& seen = name == "Header" ? seenHeader_ : seenBody_;
         if (seen) {
             secondHeaderOrBody_ = true;
             candidate_.reset(); // the answer fails: its records can go
@@ -165,7 +165,7 @@ private:
             envelopeHasContent_ =
                 envelopeHasContent_ || type != pugi::node_pcdata || !isLayout(text);
         } else if (depth_ >= kResultLevel) {
-            if (fault_ && readingFault_) {
+            if (readingFault_) {
                 fault_->text(text, type);
             } else if (readingCandidate_) {
                 candidate_->assembler->text(text);

@@ -5,6 +5,8 @@
 #ifndef XML_DTD
 #define XML_DTD 1
 #endif
+#include <pugixml.hpp>
+
 #include <algorithm>
 #include <exception>
 #include <expat.h>
@@ -23,67 +25,62 @@ constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 constexpr float kMostAmplification = 2.0F;
 constexpr unsigned long long kAmplificationThreshold = 1ULL << 20;
 
-// The whole-tree parser's wording of each kind of fault.
-constexpr const char* kTagMismatch = "Start-end tags mismatch";
-constexpr const char* kBadStartElement = "Error parsing start element tag";
-constexpr const char* kBadEndElement = "Error parsing end element tag";
-constexpr const char* kBadAttribute = "Error parsing element attribute";
-constexpr const char* kBadPcdata = "Error parsing PCDATA section";
-constexpr const char* kBadCdata = "Error parsing CDATA section";
-constexpr const char* kBadComment = "Error parsing comment";
-constexpr const char* kBadDeclaration = "Error parsing document declaration/processing instruction";
-constexpr const char* kBadDoctype = "Error parsing document type declaration";
-constexpr const char* kNoDocumentElement = "No document element found";
+/// The whole-tree parser's wording of a kind of fault, from the parser itself.
+std::string wordingOf(pugi::xml_parse_status status) {
+    pugi::xml_parse_result result;
+    result.status = status;
+    return result.description();
+}
 
 bool isXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 /// The kind of markup at `at`, for faults that expat names only by token.
-const char* faultAt(std::string_view at) {
+pugi::xml_parse_status faultAt(std::string_view at) {
     if (at.starts_with("<!--")) {
-        return kBadComment;
+        return pugi::status_bad_comment;
     }
     if (at.starts_with("<![CDATA[")) {
-        return kBadCdata;
+        return pugi::status_bad_cdata;
     }
     if (at.starts_with("<?")) {
-        return kBadDeclaration;
+        return pugi::status_bad_pi;
     }
     if (at.starts_with("<!")) {
-        return kBadDoctype;
+        return pugi::status_bad_doctype;
     }
     if (at.starts_with("</")) {
-        return kBadEndElement;
+        return pugi::status_bad_end_element;
     }
     if (at.starts_with("<")) {
-        return kBadStartElement;
+        return pugi::status_bad_start_element;
     }
-    return kBadPcdata;
+    return pugi::status_bad_pcdata;
 }
 
-const char* describe(XML_Error code, std::string_view at) {
+pugi::xml_parse_status faultOf(XML_Error code, std::string_view at) {
     switch (code) {
     case XML_ERROR_TAG_MISMATCH:
-        return kTagMismatch;
+        return pugi::status_end_element_mismatch;
     case XML_ERROR_DUPLICATE_ATTRIBUTE:
     case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF:
-        return kBadAttribute;
+        return pugi::status_bad_attribute;
     case XML_ERROR_UNCLOSED_CDATA_SECTION:
-        return kBadCdata;
+        return pugi::status_bad_cdata;
     case XML_ERROR_XML_DECL:
     case XML_ERROR_TEXT_DECL:
     case XML_ERROR_MISPLACED_XML_PI:
     case XML_ERROR_UNKNOWN_ENCODING:
     case XML_ERROR_INCORRECT_ENCODING:
-        return kBadDeclaration;
+        return pugi::status_bad_pi;
     case XML_ERROR_PUBLICID:
     case XML_ERROR_PARAM_ENTITY_REF:
     case XML_ERROR_EXTERNAL_ENTITY_HANDLING:
     case XML_ERROR_NOT_STANDALONE:
     case XML_ERROR_ENTITY_DECLARED_IN_PE:
     case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
-        return kBadDoctype;
+        return pugi::status_bad_doctype;
     default:
         return faultAt(at);
     }
@@ -145,7 +142,7 @@ private:
             std::rethrow_exception(failure_);
         }
         if (refused_) {
-            throw EXmlSyntaxError(kBadDoctype, false);
+            throw EXmlSyntaxError(wordingOf(pugi::status_bad_doctype), false);
         }
         const XML_Error code = XML_GetErrorCode(parser_);
         if (code == XML_ERROR_NO_MEMORY) {
@@ -156,19 +153,19 @@ private:
             // (which expat takes token by token, so it is not one unclosed token), or after
             // nothing but complete markup.
             if (seenElement_) {
-                throw EXmlSyntaxError(kTagMismatch, false);
+                throw EXmlSyntaxError(wordingOf(pugi::status_end_element_mismatch), false);
             }
             const std::string_view rest = afterProlog();
             if (!rest.empty()) {
-                throw EXmlSyntaxError(faultAt(rest), false);
+                throw EXmlSyntaxError(wordingOf(faultAt(rest)), false);
             }
-            throw EXmlSyntaxError(kNoDocumentElement, true);
+            throw EXmlSyntaxError(wordingOf(pugi::status_no_document_element), true);
         }
         const auto index = XML_GetCurrentByteIndex(parser_);
         const std::string_view at = index >= 0 && static_cast<std::size_t>(index) < text_.size()
                                         ? text_.substr(static_cast<std::size_t>(index))
                                         : std::string_view();
-        throw EXmlSyntaxError(describe(code, at), false);
+        throw EXmlSyntaxError(wordingOf(faultOf(code, at)), false);
     }
 
     /// The text after the last complete markup before the document element, layout and a
