@@ -195,10 +195,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<TRemotable> readAnswer(std::string_view text, const RecordInfo& response) {
+std::unique_ptr<TRemotable> readAnswer(std::string text, const RecordInfo& response) {
     AnswerReader reader(response);
     try {
-        readXmlEvents(text, reader);
+        readXmlEvents(std::move(text), reader);
     } catch (const EXmlSyntaxError& error) {
         if (error.noDocumentElement()) {
             throwNoDocumentElement();

@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace assignment {
 
@@ -15,12 +14,13 @@ namespace assignment {
 /// lies, then the envelope's rules, the fault, and last the response's own texts.
 ///
 /// The text is read in one streaming pass (XmlEventReader.h) that fills the records as their
-/// elements go by, so that memory holds the text and the records and no tree.
-std::unique_ptr<TRemotable> readAnswer(std::string_view text, const RecordInfo& response);
+/// elements go by and gives the text's memory back as it goes, so that memory holds what is
+/// left of the text and the records so far, and no tree.
+std::unique_ptr<TRemotable> readAnswer(std::string text, const RecordInfo& response);
 
 template <class Response>
-std::unique_ptr<Response> readAnswer(std::string_view text) {
-    auto record = readAnswer(text, Response::typeInfo());
+std::unique_ptr<Response> readAnswer(std::string text) {
+    auto record = readAnswer(std::move(text), Response::typeInfo());
     return std::unique_ptr<Response>(static_cast<Response*>(record.release()));
 }
 

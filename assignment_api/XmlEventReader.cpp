@@ -8,9 +8,12 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <expat.h>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace assignment {
@@ -19,6 +22,9 @@ namespace {
 /// Pieces handed to expat at a time: expat copies what it is given into a buffer of its own,
 /// which then holds a piece (or the longest token) instead of a copy of the whole answer.
 constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+
+/// Read text is given back in steps of at least this much, to keep the calls few.
+constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 
 /// Entities are never declared, so nothing may grow by expansion; the limits stand guard should
 /// a declaration ever get through.
@@ -30,6 +36,18 @@ std::string wordingOf(pugi::xml_parse_status status) {
     pugi::xml_parse_result result;
     result.status = status;
     return result.description();
+}
+
+/// Whether expat keeps the bytes around the current event in its own buffer, so that the
+/// pass need not look back into the text for them.
+bool keepsContext() {
+    for (const XML_Feature* feature = XML_GetFeatureList(); feature->feature != XML_FEATURE_END;
+         ++feature) {
+        if (feature->feature == XML_FEATURE_CONTEXT_BYTES) {
+            return feature->value > 0;
+        }
+    }
+    return false;
 }
 
 bool isXmlSpace(char c) {
@@ -91,8 +109,8 @@ pugi::xml_parse_status faultOf(XML_Error code, std::string_view at) {
 /// thrown again once expat has returned.
 class ExpatPass {
 public:
-    ExpatPass(std::string_view text, XmlEventHandler& handler)
-        : text_(text)
+    ExpatPass(std::string text, XmlEventHandler& handler)
+        : text_(std::move(text))
         , handler_(handler)
         , parser_(XML_ParserCreate(nullptr)) {
         if (parser_ == nullptr) {
@@ -127,6 +145,7 @@ public:
                 fail();
             }
             at += size;
+            releaseBefore(at);
         } while (at < text_.size());
     }
 
@@ -161,17 +180,51 @@ private:
             }
             throw EXmlSyntaxError(wordingOf(pugi::status_no_document_element), true);
         }
-        const auto index = XML_GetCurrentByteIndex(parser_);
-        const std::string_view at = index >= 0 && static_cast<std::size_t>(index) < text_.size()
-                                        ? text_.substr(static_cast<std::size_t>(index))
-                                        : std::string_view();
-        throw EXmlSyntaxError(wordingOf(faultOf(code, at)), false);
+        throw EXmlSyntaxError(wordingOf(faultOf(code, currentBytes(-1))), false);
+    }
+
+    /// The bytes the current event was read from, as written (`count` of them, or all that
+    /// follow when negative). Expat holds them in its buffer; the text itself may have been
+    /// given back already.
+    std::string_view currentBytes(int count) const {
+        int offset = 0;
+        int size = 0;
+        const char* buffer = XML_GetInputContext(parser_, &offset, &size);
+        if (buffer == nullptr || offset < 0 || offset > size) {
+            return {};
+        }
+        const int available = size - offset;
+        return {buffer + offset,
+                static_cast<std::size_t>(count < 0 ? available : std::min(count, available))};
+    }
+
+    /// Gives the memory of the text before `end` back to the system: expat has copied what it
+    /// still needs, and a large answer's text then shrinks while its records grow. The text's
+    /// first page stays, for the allocator may keep its own records just before the text; so
+    /// does everything before the document element, which a failure may still look at.
+    void releaseBefore(std::size_t end) {
+        if (!keepsContext_ || !seenElement_) {
+            return;
+        }
+        static const auto kPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<std::uintptr_t>(text_.data());
+        const std::uintptr_t from =
+            std::max(released_, (begin + kPage - 1) / kPage * kPage + kPage);
+        const std::uintptr_t to = (begin + end) / kPage * kPage;
+        if (to < from + kReleaseStep) {
+            return;
+        }
+        // Zeros take the place of what was read; nothing reads it again, and the text is
+        // freed whole with the pass.
+        if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) {
+            released_ = to;
+        }
     }
 
     /// The text after the last complete markup before the document element, layout and a
     /// byte order mark left out.
     std::string_view afterProlog() const {
-        std::string_view rest = text_.substr(std::min(prologEnd_, text_.size()));
+        std::string_view rest = std::string_view(text_).substr(std::min(prologEnd_, text_.size()));
         if (prologEnd_ == 0) {
             for (const std::string_view mark : {"\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE"}) {
                 if (rest.starts_with(mark)) {
@@ -242,14 +295,10 @@ private:
     /// Whether the bytes the current event was read from are white space as written: a
     /// character reference to a blank is text, not layout.
     bool writtenAsSpace() const {
-        const auto index = XML_GetCurrentByteIndex(parser_);
         const int count = XML_GetCurrentByteCount(parser_);
-        if (index < 0 || count <= 0 || static_cast<std::size_t>(index) >= text_.size()) {
-            return false;
-        }
-        const std::string_view written =
-            text_.substr(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
-        return written.find('&') == std::string_view::npos;
+        const std::string_view written = currentBytes(count);
+        return count > 0 && written.size() == static_cast<std::size_t>(count) &&
+               written.find('&') == std::string_view::npos;
     }
 
     static void XMLCALL onDoctype(void* user, const XML_Char*, const XML_Char* systemId,
@@ -356,9 +405,11 @@ private:
         });
     }
 
-    std::string_view text_;
+    std::string text_;
     XmlEventHandler& handler_;
     XML_Parser parser_;
+    bool keepsContext_ = keepsContext();
+    std::uintptr_t released_ = 0; ///< the text is given back up to this address
     std::exception_ptr failure_;
     bool refused_ = false;
     bool seenElement_ = false;
@@ -373,8 +424,8 @@ private:
 
 } // namespace
 
-void readXmlEvents(std::string_view text, XmlEventHandler& handler) {
-    ExpatPass(text, handler).run();
+void readXmlEvents(std::string text, XmlEventHandler& handler) {
+    ExpatPass(std::move(text), handler).run();
 }
 
 } // namespace assignment

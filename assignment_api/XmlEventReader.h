@@ -63,10 +63,12 @@ private:
 /// the document element and nothing more (no external subset, no internal declarations), so no
 /// entity is ever declared, expanded or fetched and no attribute gets a default or a type;
 /// expat's protection against entity amplification is set tight besides. The text is handed
-/// to expat in small pieces, so its own buffer stays small whatever the text's size.
+/// to expat in small pieces, so its own buffer stays small whatever the text's size, and the
+/// pass owns the text: what it has read goes back to the system as it moves on, so that a large
+/// answer's text and the records filled from it are not held whole at the same time.
 ///
 /// Throws EXmlSyntaxError where the text is not well-formed; whatever the handler throws
 /// (std::bad_alloc too) ends the pass and comes out unchanged.
-void readXmlEvents(std::string_view text, XmlEventHandler& handler);
+void readXmlEvents(std::string text, XmlEventHandler& handler);
 
 } // namespace assignment

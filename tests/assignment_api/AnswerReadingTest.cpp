@@ -87,6 +87,29 @@ std::string assignedBy(const std::string& content) {
            content + "</assignedBy></assignment>";
 }
 
+/// The fixture's full assignment `count` times, with the text runs' case after them: long
+/// enough that the pass gives much of the text back before it reaches the end.
+std::string manyFullAssignments(int count) {
+    const std::string full = record_tests::fixture("full-assignment.xml");
+    const auto begin = full.find("<assignment ");
+    const auto end = full.rfind("</assignment>") + std::string_view("</assignment>").size();
+    std::string records;
+    for (int i = 0; i < count; ++i) {
+        records.append(full, begin, end - begin);
+    }
+    return records + assignedBy("<email>&#32;<!--x--></email>");
+}
+
+std::string manySummaries(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "900001+summary ";
+    }
+    return text + "1";
+}
+
+constexpr int kMany = 300;
+
 std::vector<Case> cases() {
     return {
         {"records", answer(response(record(1, kSummary) + record(2))), "1+summary 2"},
@@ -155,6 +178,13 @@ std::vector<Case> cases() {
              "<middleName>a<!--x--> <?p?>b\r\nc</middleName>"))),
          "1"},
         {"the full claim", answer(record_tests::fixture("full-assignment.xml")), "900001+summary"},
+        {"a long answer", answer(response(manyFullAssignments(kMany))), manySummaries(kMany)},
+        {"a long answer ending in a comment never closed",
+         answer(response(manyFullAssignments(kMany) + "<assignment><!-- ")),
+         "Error parsing comment"},
+        {"a long answer ending in a bad text",
+         answer(response(manyFullAssignments(kMany) + record(2, "<assignedDate>x</assignedDate>"))),
+         "'x' is not a valid date and time"},
         {"the only Body child, whatever its name", answer("<Anything>" + record(3) + "</Anything>"),
          "3"},
         {"several Body children, none the Result", answer("<A>" + record(1) + "</A><B/>"),
@@ -168,6 +198,9 @@ std::vector<Case> cases() {
         {"no envelope", "<Envelope/>",
          "DocumentElement http://schemas.xmlsoap.org/soap/envelope/:Envelope expected, "
          ":Envelope found"},
+        {"a document type declaration never closed",
+         "<?xml version=\"1.0\"?><!-- a comment --> <!DOCTYPE S:Envelope",
+         "Error parsing document type declaration"},
         {"no document element", "<?xml version=\"1.0\"?><!-- nothing -->", "Invalid SOAP Response"},
         {"an answer cut off after the Body",
          kEnvelopeStart + "<S:Body>" + response(record(1)) + "</S:Body>",
