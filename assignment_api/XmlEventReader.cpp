@@ -206,17 +206,18 @@ private:
         if (!keepsContext_ || !seenElement_) {
             return;
         }
-        static const auto kPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const auto begin = reinterpret_cast<std::uintptr_t>(text_.data());
-        const std::uintptr_t from =
-            std::max(released_, (begin + kPage - 1) / kPage * kPage + kPage);
-        const std::uintptr_t to = (begin + end) / kPage * kPage;
+        static const auto kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        // Offsets into the text of whole pages: the first page boundary after the first page,
+        // and the last boundary before `end`.
+        const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(text_.data()) % kPage;
+        const std::size_t from = std::max(released_, (kPage - misalignment) % kPage + kPage);
+        const std::size_t to = end - (misalignment + end) % kPage;
         if (to < from + kReleaseStep) {
             return;
         }
         // Zeros take the place of what was read; nothing reads it again, and the text is
         // freed whole with the pass.
-        if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) {
+        if (::madvise(text_.data() + from, to - from, MADV_DONTNEED) == 0) {
             released_ = to;
         }
     }
@@ -409,7 +410,7 @@ private:
     XmlEventHandler& handler_;
     XML_Parser parser_;
     bool keepsContext_ = keepsContext();
-    std::uintptr_t released_ = 0; ///< the text is given back up to this address
+    std::size_t released_ = 0; ///< the text is given back up to this offset
     std::exception_ptr failure_;
     bool refused_ = false;
     bool seenElement_ = false;
