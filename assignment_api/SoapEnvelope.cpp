@@ -20,17 +20,12 @@ std::string childText(const pugi::xml_node& parent, std::string_view name) {
     return {};
 }
 
-/// Blanks between tags are layout, not content.
-bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
 bool hasContent(const pugi::xml_node& element) {
-    if (!isBlank(element.value())) {
+    if (!isLayout(element.value())) {
         return true;
     }
     for (const auto& child : element.children()) {
-        if (child.type() != pugi::node_pcdata || !isBlank(child.value())) {
+        if (child.type() != pugi::node_pcdata || !isLayout(child.value())) {
             return true;
         }
     }
@@ -66,18 +61,6 @@ std::string innerXml(const pugi::xml_node& element) {
     return out.str();
 }
 
-[[noreturn]] void throwFault(const pugi::xml_node& fault) {
-    std::string detail;
-    for (const auto& child : fault.children()) {
-        if (child.type() == pugi::node_element && localName(child) == "detail") {
-            detail = innerXml(child);
-            break;
-        }
-    }
-    throw ERemotableException(childText(fault, "faultstring"), childText(fault, "faultcode"),
-                              childText(fault, "faultactor"), std::move(detail));
-}
-
 /// The Body child the response object is read from, or an empty node for the null result.
 pugi::xml_node resultOf(const pugi::xml_node& body) {
     pugi::xml_node only;
@@ -95,9 +78,7 @@ pugi::xml_node resultOf(const pugi::xml_node& body) {
         if (child.type() != pugi::node_element) {
             continue;
         }
-        const auto name = localName(child);
-        if (platform::equalsIgnoringAsciiCase(name, "Result") ||
-            platform::equalsIgnoringAsciiCase(name, "Return")) {
+        if (namesResult(localName(child))) {
             return child;
         }
     }
@@ -105,6 +86,47 @@ pugi::xml_node resultOf(const pugi::xml_node& body) {
 }
 
 } // namespace
+
+bool isLayout(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+bool namesResult(std::string_view localName) {
+    return platform::equalsIgnoringAsciiCase(localName, "Result") ||
+           platform::equalsIgnoringAsciiCase(localName, "Return");
+}
+
+void throwIfNoEnvelope(std::string_view localName, std::string_view namespaceUri) {
+    if (localName != "Envelope" || namespaceUri != kSoapEnvelopeNamespace) {
+        throw platform::Exception("DocumentElement " + std::string(kSoapEnvelopeNamespace) +
+                                  ":Envelope expected, " + std::string(namespaceUri) + ":" +
+                                  std::string(localName) + " found");
+    }
+}
+
+void throwNoDocumentElement() {
+    throw platform::Exception("Invalid SOAP Response");
+}
+
+void throwEmptyEnvelope() {
+    throw platform::Exception("Invalid SOAP request");
+}
+
+void throwSecondHeaderOrBody() {
+    throw platform::Exception("Invalid SOAP response");
+}
+
+void throwFault(const pugi::xml_node& fault) {
+    std::string detail;
+    for (const auto& child : fault.children()) {
+        if (child.type() == pugi::node_element && localName(child) == "detail") {
+            detail = innerXml(child);
+            break;
+        }
+    }
+    throw ERemotableException(childText(fault, "faultstring"), childText(fault, "faultcode"),
+                              childText(fault, "faultactor"), std::move(detail));
+}
 
 std::string buildRequestEnvelope(const BodyWriter& writeBody) {
     pugi::xml_document document;
@@ -133,21 +155,16 @@ std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string text) {
     const auto parsed = answer->document.load_buffer_inplace(
         answer->text.data(), answer->text.size(), kRecordParseOptions, pugi::encoding_auto);
     if (parsed.status == pugi::status_no_document_element) {
-        throw platform::Exception("Invalid SOAP Response");
+        throwNoDocumentElement();
     }
     if (!parsed) {
         throw platform::Exception(parsed.description());
     }
 
     const auto envelope = answer->document.document_element();
-    const std::string envelopeNamespace = namespaceUri(envelope);
-    if (localName(envelope) != "Envelope" || envelopeNamespace != kSoapEnvelopeNamespace) {
-        throw platform::Exception("DocumentElement " + std::string(kSoapEnvelopeNamespace) +
-                                  ":Envelope expected, " + envelopeNamespace + ":" +
-                                  std::string(localName(envelope)) + " found");
-    }
+    throwIfNoEnvelope(localName(envelope), namespaceUri(envelope));
     if (!hasContent(envelope)) {
-        throw platform::Exception("Invalid SOAP request");
+        throwEmptyEnvelope();
     }
 
     pugi::xml_node header;
@@ -163,7 +180,7 @@ std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string text) {
             continue;
         }
         if (*slot) {
-            throw platform::Exception("Invalid SOAP response");
+            throwSecondHeaderOrBody();
         }
         *slot = child;
     }

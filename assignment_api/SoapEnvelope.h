@@ -30,4 +30,24 @@ struct SoapAnswer {
 /// document that is no SOAP 1.1 envelope throws platform::Exception with the reason.
 std::unique_ptr<SoapAnswer> parseAnswerEnvelope(std::string text);
 
+// The envelope's rules and failures, shared by parseAnswerEnvelope and the answer read as
+// events (AnswerReading.h), so that both say the same of the same answer.
+
+/// Blanks between tags are layout, not content.
+bool isLayout(std::string_view text);
+
+/// Whether a Body child of this local name is the result among several children.
+bool namesResult(std::string_view localName);
+
+/// Fails unless the document element is the SOAP 1.1 Envelope.
+void throwIfNoEnvelope(std::string_view localName, std::string_view namespaceUri);
+[[noreturn]] void throwNoDocumentElement();
+/// The envelope holds nothing but layout.
+[[noreturn]] void throwEmptyEnvelope();
+/// A second Header or a second Body.
+[[noreturn]] void throwSecondHeaderOrBody();
+
+/// Fails the call with the fault in `fault` (a Body's Fault element) as ERemotableException.
+[[noreturn]] void throwFault(const pugi::xml_node& fault);
+
 } // namespace assignment

@@ -127,45 +127,6 @@ public:
     explicit RecordReader(bool consume)
         : consume_(consume) {}
 
-    void readAttributes(pugi::xml_node element, TRemotable& record) {
-        for (const FieldInfo& field : record.recordInfo().fields) {
-            if (field.form == FieldForm::attribute) {
-                readField(element, 0, 0, record, field);
-            }
-        }
-    }
-
-    /// Reads `child` into the first field that would take it from a list of all children:
-    /// the first in field order with its name that is a list or has taken nothing yet.
-    void readChild(pugi::xml_node child, TRemotable& record, std::vector<bool>& taken) {
-        const auto& fields = record.recordInfo().fields;
-        const std::string_view name = localName(child);
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const FieldInfo& field = fields[i];
-            if (field.form != FieldForm::element || field.xmlName != name ||
-                (field.kind != FieldKind::list && taken[i])) {
-                continue;
-            }
-            taken[i] = true;
-            switch (field.kind) {
-            case FieldKind::value:
-                if (!(field.nullable && isNil(child))) {
-                    field.assignText(record, textOf(child));
-                }
-                break;
-            case FieldKind::object:
-                if (!isNil(child)) {
-                    readFields(child, field.assignNewObject(record));
-                }
-                break;
-            case FieldKind::list:
-                readFields(child, field.appendNewItem(record));
-                break;
-            }
-            return;
-        }
-    }
-
     void readFields(pugi::xml_node element, TRemotable& record) {
         const auto& fields = record.recordInfo().fields;
         if (fields.empty()) {
@@ -267,26 +228,6 @@ pugi::xml_node writeRecord(pugi::xml_node parent, const TRemotable& record,
 pugi::xml_node writeRecord(pugi::xml_node parent, const TRemotable& record) {
     const RecordInfo& info = record.recordInfo();
     return writeRecord(parent, record, info.typeName, namespaceFor(info.ns));
-}
-
-struct RecordFeed::State {
-    TRemotable& record;
-    RecordReader reader{false};
-    std::vector<bool> taken;
-};
-
-RecordFeed::RecordFeed(pugi::xml_node element, TRemotable& record)
-    : state_(new State{record, RecordReader(false), {}}) {
-    state_->taken.assign(record.recordInfo().fields.size(), false);
-    state_->reader.readAttributes(element, record);
-}
-
-RecordFeed::~RecordFeed() = default;
-
-void RecordFeed::add(pugi::xml_node child) {
-    if (child.type() == pugi::node_element) {
-        state_->reader.readChild(child, state_->record, state_->taken);
-    }
 }
 
 std::string_view elementText(pugi::xml_node element, std::string& scratch) {

@@ -56,23 +56,6 @@ void readRecord(pugi::xml_node element, TRemotable& record);
 /// so that the tree of a large answer shrinks while its records grow.
 void takeRecord(pugi::xml_node element, TRemotable& record);
 
-/// Reads a record whose element children are parsed one at a time: `element` gives the
-/// attributes, and each child is handed over in document order, read, and may then go. The
-/// record comes out as readRecord would make it from the element with all its children.
-class RecordFeed {
-public:
-    RecordFeed(pugi::xml_node element, TRemotable& record);
-    ~RecordFeed();
-    RecordFeed(const RecordFeed&) = delete;
-    RecordFeed& operator=(const RecordFeed&) = delete;
-
-    void add(pugi::xml_node child);
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
-
 template <class Record>
 std::unique_ptr<Record> readRecord(pugi::xml_node element) {
     auto record = std::make_unique<Record>();

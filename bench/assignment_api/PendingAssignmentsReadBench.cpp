@@ -1,7 +1,11 @@
 // Reading a GetPendingAssignmentsResponse of 5,000 fully populated assignments, against
-// pugixml's bare parse of the same text. Run each benchmark alone under /usr/bin/time -v
+// pugixml's bare parse of the same text; and reading the whole answer around it in one
+// streaming pass, against expat's bare pass and the tree reading. Run each benchmark alone under
+// /usr/bin/time -v
 // (--benchmark_filter) for its peak memory.
 #include "assignment_api/ATAssignment.h"
+#include "assignment_api/AnswerReading.h"
+#include "assignment_api/XmlEventReader.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -94,5 +98,55 @@ void BM_ReadResponseOnly(benchmark::State& state) {
     setCounters(state);
 }
 BENCHMARK(BM_ReadResponseOnly)->Unit(benchmark::kMillisecond);
+
+/// The response inside its envelope, as the service sends it.
+const std::string& envelopeText() {
+    static const std::string text =
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<SOAP-ENV:Body>" +
+        answerText() + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    return text;
+}
+
+class NoHandler final : public assignment::XmlEventHandler {
+public:
+    void startElement(std::string_view, assignment::XmlAttributes) override {}
+    void endElement() override {}
+    void text(std::string_view) override {}
+    void cdata(std::string_view) override {}
+};
+
+void BM_BareStreamingPass(benchmark::State& state) {
+    for (auto _ : state) {
+        NoHandler handler;
+        assignment::readXmlEvents(envelopeText(), handler);
+    }
+    setCounters(state);
+}
+BENCHMARK(BM_BareStreamingPass)->Unit(benchmark::kMillisecond);
+
+template <class Read>
+void readAnswerBench(benchmark::State& state, Read read) {
+    for (auto _ : state) {
+        auto response = read(envelopeText(), assignment::GetPendingAssignmentsResponse::typeInfo());
+        if (static_cast<const assignment::GetPendingAssignmentsResponse&>(*response)
+                .assignment.size() != kAssignmentCount) {
+            state.SkipWithError("wrong count");
+        }
+        benchmark::DoNotOptimize(response);
+    }
+    setCounters(state);
+}
+void BM_ReadAnswerInOnePass(benchmark::State& state) {
+    readAnswerBench(state, [](const std::string& text, const assignment::RecordInfo& info) {
+        return assignment::readAnswer(text, info);
+    });
+}
+BENCHMARK(BM_ReadAnswerInOnePass)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAnswerAsOneTree(benchmark::State& state) {
+    readAnswerBench(state, &assignment::readAnswerWhole);
+}
+BENCHMARK(BM_ReadAnswerAsOneTree)->Unit(benchmark::kMillisecond);
 
 } // namespace

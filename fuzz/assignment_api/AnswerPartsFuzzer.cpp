@@ -1,8 +1,12 @@
-// Arbitrary bytes as a GetPendingAssignments answer, read record by record and read whole:
-// whenever the record-by-record reading gives an answer, the whole reading must give the same
-// records. A difference, or a whole reading that fails where the parts succeeded, is a fault.
+// Arbitrary bytes as a GetPendingAssignments answer, read in one streaming pass and read as one
+// tree: the two must agree. Where the streaming pass reads records, the tree must read the same
+// ones; where it fails for any reason but a text that is not well-formed, the tree must fail
+// with the same message. Only the streaming pass judges well-formedness strictly (the tree's
+// parser lets some faults through), so its syntax failures are the one difference allowed.
+// Any failure that is no platform::Exception, or any crash, is a fault as well.
 #include "assignment_api/ATAssignment.h"
 #include "assignment_api/AnswerReading.h"
+#include "assignment_api/XmlEventReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,22 +27,32 @@ std::string written(const assignment::TRemotable* record) {
     return out.str();
 }
 
+/// The records read, or the failure's message after a mark no record text holds.
+template <class Read>
+std::string outcomeOf(Read&& read) {
+    try {
+        return written(read().get());
+    } catch (const assignment::EXmlSyntaxError&) {
+        throw;
+    } catch (const platform::Exception& failure) {
+        return std::string("\x01"
+                           "failed: ") +
+               failure.what();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const auto& response = assignment::GetPendingAssignmentsResponse::typeInfo();
-    const auto inParts = assignment::readAnswerInParts(text, response);
-    if (!inParts) {
+    std::string streamed;
+    try {
+        streamed = outcomeOf([&] { return assignment::readAnswer(text, response); });
+    } catch (const assignment::EXmlSyntaxError&) {
         return 0;
     }
-    std::string whole;
-    try {
-        whole = written(assignment::readAnswerWhole(text, response).get());
-    } catch (...) {
-        std::abort(); // read in parts, yet the whole answer fails
-    }
-    if (whole != written(inParts->get())) {
+    if (outcomeOf([&] { return assignment::readAnswerWhole(text, response); }) != streamed) {
         std::abort();
     }
     return 0;
