@@ -1,5 +1,7 @@
 #include "assignment_api/XmlEventReader.h"
 
+#include "assignment_api/SingleByteEncodings.h"
+
 // The library is built with DTD support; its header declares the amplification limits only
 // when told so.
 #ifndef XML_DTD
@@ -12,6 +14,7 @@
 #include <exception>
 #include <expat.h>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -122,6 +125,7 @@ public:
             XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser_, kMostAmplification));
         static_cast<void>(XML_SetBillionLaughsAttackProtectionActivationThreshold(
             parser_, kAmplificationThreshold));
+        XML_SetUnknownEncodingHandler(parser_, &ExpatPass::onUnknownEncoding, nullptr);
         XML_SetXmlDeclHandler(parser_, &ExpatPass::onDeclaration);
         XML_SetDoctypeDeclHandler(parser_, &ExpatPass::onDoctype, &ExpatPass::onDoctypeEnd);
         XML_SetEntityDeclHandler(parser_, &ExpatPass::onEntity);
@@ -310,6 +314,18 @@ private:
     }
 
     static void XMLCALL onDoctypeEnd(void* user) { of(user).markPrologEnd(); }
+
+    static int XMLCALL onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+        const std::optional<ByteMap> map = SingleByteEncoding(name);
+        if (!map) {
+            return XML_STATUS_ERROR;
+        }
+        std::copy(map->begin(), map->end(), info->map);
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
+    }
 
     static void XMLCALL onDeclaration(void* user, const XML_Char*, const XML_Char*, int) {
         of(user).markPrologEnd();

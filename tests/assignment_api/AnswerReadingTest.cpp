@@ -257,6 +257,49 @@ TEST(AnswerReading, AMemoryFailureEndsTheOnePass) {
     EXPECT_EQ(responsesMade, 1) << "the answer was read again after the failure";
 }
 
+/// The user name of the first assignment of `text`, as UTF-8, or the failure's message.
+std::string userNameIn(const std::string& text) {
+    std::string name;
+    const std::string failure = failureOf([&] {
+        const auto read = readAnswer(text, GetPendingAssignmentsResponse::typeInfo());
+        const auto& assignments =
+            static_cast<const GetPendingAssignmentsResponse&>(*read).assignment;
+        name = assignments.size() == 1 ? assignments[0].assignedBy->userName : "no assignment";
+    });
+    return failure == "no failure" ? name : failure;
+}
+
+// A service on Windows may declare its answer in the system's code page, under a name the
+// parser does not know itself; the answer reads as its bytes mean in that code page.
+TEST(AnswerReading, AnAnswerInAWindowsCodePageReadsAsItsBytesMean) {
+    struct Declared {
+        const char* encoding;
+        std::string userName;
+        std::string expected;
+    };
+    const Declared cases[] = {
+        {"windows-1252", "M\xFCller \x80 \x93x\x94", "M\u00FCller \u20AC \u201Cx\u201D"},
+        {"Windows-1252", "\x8A\x9E", "\u0160\u017E"},
+        {"cp1252", "\xE9", "\u00E9"},
+        {"ISO-8859-1", "\xE9\x80", "\u00E9\u0080"},
+        {"latin1", "\xE9", "\u00E9"},
+        {"UTF-8", "M\xC3\xBCller", "M\u00FCller"},
+        {"KOI8-R", "x", "unknown encoding"},
+    };
+    for (const Declared& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::string text =
+            std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>" +
+            answer(response(assignedBy("<userName>" + c.userName + "</userName>")));
+        const std::string read = userNameIn(text);
+        if (c.expected == std::string("unknown encoding")) {
+            EXPECT_NE(read, "x");
+        } else {
+            EXPECT_EQ(read, c.expected);
+        }
+    }
+}
+
 struct Refusal {
     const char* name;
     std::string prolog;
