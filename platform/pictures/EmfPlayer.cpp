@@ -6,10 +6,13 @@
 #include "platform/pictures/EmfLayout.h"
 #include "platform/pictures/EmfRecords.h"
 #include "platform/pictures/PlayerSupport.h"
+#include "platform/pictures/RecordTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -27,25 +30,25 @@ gdi::Rect rectAt(const ByteView& r, std::size_t at, int limit = 1 << 30) {
 }
 
 gdi::Point pointAt(const ByteView& r, std::size_t at, int limit) {
-    using F = emf::RectLFields;
-    return {clampCoordinate(r.i32(at + F::left), limit),
-            clampCoordinate(r.i32(at + F::top), limit)};
+    using F = emf::PointLFields;
+    return {clampCoordinate(r.i32(at + F::x), limit), clampCoordinate(r.i32(at + F::y), limit)};
 }
 
-/// Reads `count` points of 8 bytes (32-bit) or 4 bytes (16-bit) at `at`; empty when they do
-/// not fit the record, so that the count is checked before anything is allocated.
-std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_t count, bool small,
-                                 int limit) {
-    const std::size_t each = small ? emf::kPointS : emf::kPointL;
-    if (at > r.size() || count > (r.size() - at) / each) {
+/// Reads `count` points of `pointSize` bytes (kPointL: 32-bit, kPointS: 16-bit coordinates) at
+/// `at`; empty when they do not fit the record, so that the count is checked before anything is
+/// allocated.
+std::vector<gdi::Point> pointsAt(const ByteView& r, std::size_t at, std::uint64_t count,
+                                 std::size_t pointSize, int limit) {
+    if (at > r.size() || count > (r.size() - at) / pointSize) {
         return {};
     }
+    using S = emf::PointSFields;
     std::vector<gdi::Point> points(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::size_t p = at + i * each;
-        points[i] = small ? gdi::Point{clampCoordinate(r.i16(p), limit),
-                                       clampCoordinate(r.i16(p + emf::kPointS / 2), limit)}
-                          : pointAt(r, p, limit);
+        const std::size_t p = at + i * pointSize;
+        points[i] = pointSize == emf::kPointS ? gdi::Point{clampCoordinate(r.i16(p + S::x), limit),
+                                                           clampCoordinate(r.i16(p + S::y), limit)}
+                                              : pointAt(r, p, limit);
     }
     return points;
 }
@@ -71,6 +74,12 @@ gdi::Transform transformAt(const ByteView& r, std::size_t at) {
     return t;
 }
 
+/// A surface operation on points, and one on a box.
+using PointsCall = void (gdi::Surface::*)(std::span<const gdi::Point>);
+using PolyPointsCall = void (gdi::Surface::*)(std::span<const gdi::Point>, std::span<const int>);
+using BoxCall = void (gdi::Surface::*)(const gdi::Rect&);
+using PlainCall = void (gdi::Surface::*)();
+
 class EmfPlayer {
 public:
     EmfPlayer(gdi::Surface& surface, const ByteView& file, const EmfHeader& header,
@@ -78,33 +87,80 @@ public:
     void play();
 
 private:
-    void dispatch(std::uint32_t type, const ByteView& r);
+    friend struct EmfRecordTable;
+
     gdi::Transform total() const;
     void applyTransform();
     int limit() const { return coordinateLimit(total()); }
     void useTransform(const gdi::Transform& t);
     void resetClip();
 
-    void poly(std::uint32_t type, const ByteView& r, bool small);
-    void polyPoly(std::uint32_t type, const ByteView& r, bool small);
-    void polyDraw(const ByteView& r, bool small);
-    void arcTo(const ByteView& r);
-    void angleArc(const ByteView& r);
-    void text(const ByteView& r, bool wide);
-    void createFont(const ByteView& r);
+    // One handler a record type (or a family that shares the body, told apart by the template
+    // arguments); each is called only with a record that holds the fixed part of its layout.
+    template <PointsCall draw, std::size_t pointSize>
+    void poly(const ByteView& r);
+    template <PolyPointsCall draw, std::size_t pointSize>
+    void polyPoly(const ByteView& r);
+    template <std::size_t pointSize>
+    void polyDraw(const ByteView& r);
+    template <double DcState::*x, double DcState::*y>
+    void setPair(const ByteView& r);
+    template <double DcState::*x, double DcState::*y>
+    void scaleExtent(const ByteView& r);
+    void setMapMode(const ByteView& r);
+    void setWorldTransform(const ByteView& r);
+    void modifyWorldTransform(const ByteView& r);
+    void setBkMode(const ByteView& r);
+    void setPolyFillMode(const ByteView& r);
+    void setRop2(const ByteView& r);
+    void setStretchBltMode(const ByteView& r);
+    void setTextAlign(const ByteView& r);
+    void setTextColor(const ByteView& r);
+    void setBkColor(const ByteView& r);
+    void setArcDirection(const ByteView& r);
+    void moveTo(const ByteView& r);
+    void lineTo(const ByteView& r);
+    template <BoxCall clip>
+    void clipRect(const ByteView& r);
+    void saveDc(const ByteView& r);
+    void restoreDc(const ByteView& r);
+    void selectObject(const ByteView& r);
+    void deleteObject(const ByteView& r);
     void createPen(const ByteView& r);
     void createExtPen(const ByteView& r);
+    void createBrushIndirect(const ByteView& r);
     void createPatternBrush(const ByteView& r);
-    void select(std::uint32_t index);
-    void modifyWorld(const ByteView& r);
-    std::vector<gdi::Rect> regionRects(const ByteView& r, std::size_t at, std::size_t size) const;
-    void selectClipRegion(const ByteView& r);
-    void fillRegion(const ByteView& r, std::size_t dataAt, std::size_t sizeAt,
-                    const gdi::Brush* brush);
+    void createPalette(const ByteView& r);
+    void createFont(const ByteView& r);
+    template <BoxCall draw>
+    void box(const ByteView& r);
+    void roundRect(const ByteView& r);
+    template <ArcShape shape>
+    void arcShape(const ByteView& r);
+    void arcTo(const ByteView& r);
+    void angleArc(const ByteView& r);
+    /// Path steps that place nothing, and those that draw or place under the transform.
+    template <PlainCall step>
+    void pathStep(const ByteView& r);
+    template <PlainCall draw>
+    void pathDraw(const ByteView& r);
+    void selectClipPath(const ByteView& r);
+    void extSelectClipRgn(const ByteView& r);
+    void fillRgn(const ByteView& r);
+    void paintRgn(const ByteView& r);
+    template <std::size_t charSize>
+    void text(const ByteView& r);
     void stretchDib(const ByteView& r);
     void dibitsToDevice(const ByteView& r);
-    void blt(const ByteView& r, bool stretch);
-    void alphaBlend(const ByteView& r, bool transparent);
+    template <bool stretch>
+    void blt(const ByteView& r);
+    template <bool transparent>
+    void alphaBlend(const ByteView& r);
+
+    void select(std::uint32_t index);
+    std::vector<gdi::Rect> regionRects(const ByteView& r, std::size_t at, std::size_t size) const;
+    void fillRegion(const ByteView& r, std::size_t dataAt, std::size_t sizeAt,
+                    const gdi::Brush* brush);
 
     gdi::Surface& s_;
     ByteView file_;
@@ -118,6 +174,124 @@ private:
     std::optional<std::vector<gdi::Rect>> initialClip_;
     gdi::Transform applied_;
     bool appliedValid_ = false;
+};
+
+using EmfRow = RecordHandler<EmfPlayer, ByteView>;
+
+/// A row for the records of type `code`, whose fields `Layout` gives.
+template <typename Layout>
+constexpr EmfRow kind(EmfRecordType code, std::string_view name, EmfRow::Handle handle) {
+    return {{code, name, Layout::kFixedSize}, handle};
+}
+
+/// The record types the player reads. The others (comments and the EMF+ records inside them,
+/// palettes, colour management, ...) draw nothing here: the picture's EMF records carry the
+/// drawing.
+struct EmfRecordTable {
+    using P = EmfPlayer;
+    using S = gdi::Surface;
+    using Poly = emf::PolyRecord;
+    using PolyPoly = emf::PolyPolyRecord;
+    using Value = emf::ValueRecord;
+    using Xy = emf::PointRecord;
+    using Bare = emf::Record;
+    static constexpr std::size_t kL = emf::kPointL, kS = emf::kPointS;
+
+    static constexpr RecordTable kTable{std::array{
+        kind<Poly>(emrPolyBezier, "EMR_POLYBEZIER", &P::poly<&S::polyBezier, kL>),
+        kind<Poly>(emrPolygon, "EMR_POLYGON", &P::poly<&S::polygon, kL>),
+        kind<Poly>(emrPolyline, "EMR_POLYLINE", &P::poly<&S::polyline, kL>),
+        kind<Poly>(emrPolyBezierTo, "EMR_POLYBEZIERTO", &P::poly<&S::polyBezierTo, kL>),
+        kind<Poly>(emrPolylineTo, "EMR_POLYLINETO", &P::poly<&S::polylineTo, kL>),
+        kind<PolyPoly>(emrPolyPolyline, "EMR_POLYPOLYLINE", &P::polyPoly<&S::polyPolyline, kL>),
+        kind<PolyPoly>(emrPolyPolygon, "EMR_POLYPOLYGON", &P::polyPoly<&S::polyPolygon, kL>),
+        kind<Xy>(emrSetWindowExtEx, "EMR_SETWINDOWEXTEX",
+                 &P::setPair<&DcState::windowExtX, &DcState::windowExtY>),
+        kind<Xy>(emrSetWindowOrgEx, "EMR_SETWINDOWORGEX",
+                 &P::setPair<&DcState::windowOrgX, &DcState::windowOrgY>),
+        kind<Xy>(emrSetViewportExtEx, "EMR_SETVIEWPORTEXTEX",
+                 &P::setPair<&DcState::viewportExtX, &DcState::viewportExtY>),
+        kind<Xy>(emrSetViewportOrgEx, "EMR_SETVIEWPORTORGEX",
+                 &P::setPair<&DcState::viewportOrgX, &DcState::viewportOrgY>),
+        kind<Value>(emrSetMapMode, "EMR_SETMAPMODE", &P::setMapMode),
+        kind<Value>(emrSetBkMode, "EMR_SETBKMODE", &P::setBkMode),
+        kind<Value>(emrSetPolyFillMode, "EMR_SETPOLYFILLMODE", &P::setPolyFillMode),
+        kind<Value>(emrSetRop2, "EMR_SETROP2", &P::setRop2),
+        kind<Value>(emrSetStretchBltMode, "EMR_SETSTRETCHBLTMODE", &P::setStretchBltMode),
+        kind<Value>(emrSetTextAlign, "EMR_SETTEXTALIGN", &P::setTextAlign),
+        kind<Value>(emrSetTextColor, "EMR_SETTEXTCOLOR", &P::setTextColor),
+        kind<Value>(emrSetBkColor, "EMR_SETBKCOLOR", &P::setBkColor),
+        kind<Xy>(emrMoveToEx, "EMR_MOVETOEX", &P::moveTo),
+        kind<emf::RectRecord>(emrExcludeClipRect, "EMR_EXCLUDECLIPRECT",
+                              &P::clipRect<&S::excludeClipRect>),
+        kind<emf::RectRecord>(emrIntersectClipRect, "EMR_INTERSECTCLIPRECT",
+                              &P::clipRect<&S::intersectClipRect>),
+        kind<emf::ScaleExtEx>(emrScaleViewportExtEx, "EMR_SCALEVIEWPORTEXTEX",
+                              &P::scaleExtent<&DcState::viewportExtX, &DcState::viewportExtY>),
+        kind<emf::ScaleExtEx>(emrScaleWindowExtEx, "EMR_SCALEWINDOWEXTEX",
+                              &P::scaleExtent<&DcState::windowExtX, &DcState::windowExtY>),
+        kind<Bare>(emrSaveDc, "EMR_SAVEDC", &P::saveDc),
+        kind<Value>(emrRestoreDc, "EMR_RESTOREDC", &P::restoreDc),
+        kind<emf::SetWorldTransform>(emrSetWorldTransform, "EMR_SETWORLDTRANSFORM",
+                                     &P::setWorldTransform),
+        kind<emf::ModifyWorldTransform>(emrModifyWorldTransform, "EMR_MODIFYWORLDTRANSFORM",
+                                        &P::modifyWorldTransform),
+        kind<Value>(emrSelectObject, "EMR_SELECTOBJECT", &P::selectObject),
+        kind<emf::CreatePen>(emrCreatePen, "EMR_CREATEPEN", &P::createPen),
+        kind<emf::CreateBrushIndirect>(emrCreateBrushIndirect, "EMR_CREATEBRUSHINDIRECT",
+                                       &P::createBrushIndirect),
+        kind<Value>(emrDeleteObject, "EMR_DELETEOBJECT", &P::deleteObject),
+        kind<emf::AngleArc>(emrAngleArc, "EMR_ANGLEARC", &P::angleArc),
+        kind<emf::RectRecord>(emrEllipse, "EMR_ELLIPSE", &P::box<&S::ellipse>),
+        kind<emf::RectRecord>(emrRectangle, "EMR_RECTANGLE", &P::box<&S::rectangle>),
+        kind<emf::RoundRect>(emrRoundRect, "EMR_ROUNDRECT", &P::roundRect),
+        kind<emf::ArcRecord>(emrArc, "EMR_ARC", &P::arcShape<ArcShape::Arc>),
+        kind<emf::ArcRecord>(emrChord, "EMR_CHORD", &P::arcShape<ArcShape::Chord>),
+        kind<emf::ArcRecord>(emrPie, "EMR_PIE", &P::arcShape<ArcShape::Pie>),
+        kind<Value>(emrCreatePalette, "EMR_CREATEPALETTE", &P::createPalette),
+        kind<Xy>(emrLineTo, "EMR_LINETO", &P::lineTo),
+        kind<emf::ArcRecord>(emrArcTo, "EMR_ARCTO", &P::arcTo),
+        kind<Poly>(emrPolyDraw, "EMR_POLYDRAW", &P::polyDraw<kL>),
+        kind<Value>(emrSetArcDirection, "EMR_SETARCDIRECTION", &P::setArcDirection),
+        kind<Bare>(emrBeginPath, "EMR_BEGINPATH", &P::pathDraw<&S::beginPath>),
+        kind<Bare>(emrEndPath, "EMR_ENDPATH", &P::pathStep<&S::endPath>),
+        kind<Bare>(emrCloseFigure, "EMR_CLOSEFIGURE", &P::pathStep<&S::closeFigure>),
+        kind<Bare>(emrFillPath, "EMR_FILLPATH", &P::pathDraw<&S::fillPath>),
+        kind<Bare>(emrStrokeAndFillPath, "EMR_STROKEANDFILLPATH",
+                   &P::pathDraw<&S::strokeAndFillPath>),
+        kind<Bare>(emrStrokePath, "EMR_STROKEPATH", &P::pathDraw<&S::strokePath>),
+        kind<Value>(emrSelectClipPath, "EMR_SELECTCLIPPATH", &P::selectClipPath),
+        kind<Bare>(emrAbortPath, "EMR_ABORTPATH", &P::pathStep<&S::abortPath>),
+        kind<emf::FillRgn>(emrFillRgn, "EMR_FILLRGN", &P::fillRgn),
+        kind<emf::PaintRgn>(emrPaintRgn, "EMR_PAINTRGN", &P::paintRgn),
+        kind<emf::ExtSelectClipRgn>(emrExtSelectClipRgn, "EMR_EXTSELECTCLIPRGN",
+                                    &P::extSelectClipRgn),
+        kind<emf::BitBlt>(emrBitBlt, "EMR_BITBLT", &P::blt<false>),
+        kind<emf::StretchBlt>(emrStretchBlt, "EMR_STRETCHBLT", &P::blt<true>),
+        kind<emf::SetDiBitsToDevice>(emrSetDiBitsToDevice, "EMR_SETDIBITSTODEVICE",
+                                     &P::dibitsToDevice),
+        kind<emf::StretchDiBits>(emrStretchDiBits, "EMR_STRETCHDIBITS", &P::stretchDib),
+        kind<emf::ExtCreateFontIndirectW>(emrExtCreateFontIndirectW, "EMR_EXTCREATEFONTINDIRECTW",
+                                          &P::createFont),
+        kind<emf::ExtTextOut>(emrExtTextOutA, "EMR_EXTTEXTOUTA", &P::text<emf::ExtTextOut::kCharA>),
+        kind<emf::ExtTextOut>(emrExtTextOutW, "EMR_EXTTEXTOUTW", &P::text<emf::ExtTextOut::kCharW>),
+        kind<Poly>(emrPolyBezier16, "EMR_POLYBEZIER16", &P::poly<&S::polyBezier, kS>),
+        kind<Poly>(emrPolygon16, "EMR_POLYGON16", &P::poly<&S::polygon, kS>),
+        kind<Poly>(emrPolyline16, "EMR_POLYLINE16", &P::poly<&S::polyline, kS>),
+        kind<Poly>(emrPolyBezierTo16, "EMR_POLYBEZIERTO16", &P::poly<&S::polyBezierTo, kS>),
+        kind<Poly>(emrPolylineTo16, "EMR_POLYLINETO16", &P::poly<&S::polylineTo, kS>),
+        kind<PolyPoly>(emrPolyPolyline16, "EMR_POLYPOLYLINE16", &P::polyPoly<&S::polyPolyline, kS>),
+        kind<PolyPoly>(emrPolyPolygon16, "EMR_POLYPOLYGON16", &P::polyPoly<&S::polyPolygon, kS>),
+        kind<Poly>(emrPolyDraw16, "EMR_POLYDRAW16", &P::polyDraw<kS>),
+        kind<emf::PatternBrush>(emrCreateMonoBrush, "EMR_CREATEMONOBRUSH", &P::createPatternBrush),
+        kind<emf::PatternBrush>(emrCreateDibPatternBrushPt, "EMR_CREATEDIBPATTERNBRUSHPT",
+                                &P::createPatternBrush),
+        kind<emf::ExtCreatePen>(emrExtCreatePen, "EMR_EXTCREATEPEN", &P::createExtPen),
+        kind<emf::AlphaBlend>(emrAlphaBlend, "EMR_ALPHABLEND", &P::alphaBlend<false>),
+        kind<emf::TransparentBlt>(emrTransparentBlt, "EMR_TRANSPARENTBLT", &P::alphaBlend<true>),
+    }};
+
+    static constexpr auto kTypes = kTable.types();
 };
 
 EmfPlayer::EmfPlayer(gdi::Surface& surface, const ByteView& file, const EmfHeader& header,
@@ -220,374 +394,26 @@ void EmfPlayer::play() {
         if (type == emrEof) {
             break;
         }
-        dispatch(type, file_.sub(at, size));
+        EmfRecordTable::kTable.play(*this, type, file_.sub(at, size), size);
         at += size;
     }
     s_.restore(level);
 }
 
-void EmfPlayer::dispatch(std::uint32_t type, const ByteView& r) {
-    const std::size_t n = r.size();
-    auto need = [n](std::size_t bytes) {
-        return n >= bytes;
-    };
-    using Value = emf::ValueRecord;
-    using Xy = emf::PointRecord;
-    switch (type) {
-    case emrPolyBezier:
-    case emrPolygon:
-    case emrPolyline:
-    case emrPolyBezierTo:
-    case emrPolylineTo:
-        poly(type, r, false);
-        break;
-    case emrPolyBezier16:
-    case emrPolygon16:
-    case emrPolyline16:
-    case emrPolyBezierTo16:
-    case emrPolylineTo16:
-        poly(type - (emrPolyBezier16 - emrPolyBezier), r, true);
-        break;
-    case emrPolyPolyline:
-    case emrPolyPolygon:
-        polyPoly(type, r, false);
-        break;
-    case emrPolyPolyline16:
-    case emrPolyPolygon16:
-        polyPoly(type - (emrPolyPolyline16 - emrPolyPolyline), r, true);
-        break;
-    case emrPolyDraw:
-    case emrPolyDraw16:
-        polyDraw(r, type == emrPolyDraw16);
-        break;
-    case emrSetWindowExtEx:
-        if (need(Xy::kFixedSize)) {
-            state_.windowExtX = r.i32(Xy::x);
-            state_.windowExtY = r.i32(Xy::y);
-        }
-        break;
-    case emrSetWindowOrgEx:
-        if (need(Xy::kFixedSize)) {
-            state_.windowOrgX = r.i32(Xy::x);
-            state_.windowOrgY = r.i32(Xy::y);
-        }
-        break;
-    case emrSetViewportExtEx:
-        if (need(Xy::kFixedSize)) {
-            state_.viewportExtX = r.i32(Xy::x);
-            state_.viewportExtY = r.i32(Xy::y);
-        }
-        break;
-    case emrSetViewportOrgEx:
-        if (need(Xy::kFixedSize)) {
-            state_.viewportOrgX = r.i32(Xy::x);
-            state_.viewportOrgY = r.i32(Xy::y);
-        }
-        break;
-    case emrScaleViewportExtEx:
-    case emrScaleWindowExtEx: {
-        using F = emf::ScaleExtEx;
-        if (need(F::kFixedSize) && r.i32(F::xDenom) != 0 && r.i32(F::yDenom) != 0) {
-            double& x = type == emrScaleWindowExtEx ? state_.windowExtX : state_.viewportExtX;
-            double& y = type == emrScaleWindowExtEx ? state_.windowExtY : state_.viewportExtY;
-            x = x * r.i32(F::xNum) / r.i32(F::xDenom);
-            y = y * r.i32(F::yNum) / r.i32(F::yDenom);
-        }
-        break;
-    }
-    case emrSetMapMode:
-        if (need(Value::kFixedSize) && r.u32(Value::value) >= 1 && r.u32(Value::value) <= 8) {
-            state_.mapMode = r.u32(Value::value);
-        }
-        break;
-    case emrSetWorldTransform:
-        if (need(emf::SetWorldTransform::kFixedSize)) {
-            state_.world = transformAt(r, emf::SetWorldTransform::xform);
-        }
-        break;
-    case emrModifyWorldTransform:
-        modifyWorld(r);
-        break;
-    case emrSetBkMode:
-        if (need(Value::kFixedSize)) {
-            s_.setBkMode(r.u32(Value::value) == 1 ? gdi::BkMode::Transparent : gdi::BkMode::Opaque);
-        }
-        break;
-    case emrSetPolyFillMode:
-        if (need(Value::kFixedSize)) {
-            s_.setPolyFillMode(r.u32(Value::value) == 2 ? gdi::PolyFillMode::Winding
-                                                        : gdi::PolyFillMode::Alternate);
-        }
-        break;
-    case emrSetRop2:
-        if (need(Value::kFixedSize)) {
-            if (const auto mode = penModeFromRop2(r.u32(Value::value))) {
-                state_.rop2 = *mode;
-                gdi::Pen pen = s_.pen();
-                pen.mode = *mode;
-                s_.setPen(pen);
-            }
-        }
-        break;
-    case emrSetStretchBltMode:
-        if (need(Value::kFixedSize)) {
-            s_.setStretchMode(r.u32(Value::value) == 4 ? gdi::StretchMode::Halftone
-                                                       : gdi::StretchMode::ColorOnColor);
-        }
-        break;
-    case emrSetTextAlign:
-        if (need(Value::kFixedSize)) {
-            s_.setTextAlign(gdi::TextAlign::fromFlags(r.u32(Value::value)));
-        }
-        break;
-    case emrSetTextColor:
-        if (need(Value::kFixedSize)) {
-            s_.setTextColor(r.u32(Value::value) & 0xFFFFFF);
-        }
-        break;
-    case emrSetBkColor:
-        if (need(Value::kFixedSize)) {
-            s_.setBkColor(r.u32(Value::value) & 0xFFFFFF);
-        }
-        break;
-    case emrSetArcDirection:
-        if (need(Value::kFixedSize)) {
-            s_.setArcDirection(r.u32(Value::value) == 2 ? gdi::ArcDirection::Clockwise
-                                                        : gdi::ArcDirection::CounterClockwise);
-        }
-        break;
-    case emrMoveToEx:
-        if (need(Xy::kFixedSize)) {
-            applyTransform();
-            s_.moveTo(pointAt(r, Xy::x, limit()));
-        }
-        break;
-    case emrLineTo:
-        if (need(Xy::kFixedSize)) {
-            applyTransform();
-            s_.lineTo(pointAt(r, Xy::x, limit()));
-        }
-        break;
-    case emrExcludeClipRect:
-    case emrIntersectClipRect:
-        if (need(emf::RectRecord::kFixedSize)) {
-            const gdi::Rect box = deviceBounds(total(), rectAt(r, emf::RectRecord::rect, limit()));
-            if (type == emrExcludeClipRect) {
-                s_.excludeClipRect(box);
-            } else {
-                s_.intersectClipRect(box);
-            }
-        }
-        break;
-    case emrSaveDc:
-        saved_.save(s_, state_);
-        break;
-    case emrRestoreDc:
-        if (need(Value::kFixedSize)) {
-            if (saved_.restore(s_, r.i32(Value::value), state_)) {
-                appliedValid_ = false;
-            }
-        }
-        break;
-    case emrSelectObject:
-        if (need(Value::kFixedSize)) {
-            select(r.u32(Value::value));
-        }
-        break;
-    case emrDeleteObject:
-        if (need(Value::kFixedSize)) {
-            objects_.erase(r.u32(Value::value));
-        }
-        break;
-    case emrCreatePen:
-        createPen(r);
-        break;
-    case emrExtCreatePen:
-        createExtPen(r);
-        break;
-    case emrCreateBrushIndirect: {
-        using F = emf::CreateBrushIndirect;
-        if (need(F::kFixedSize)) {
-            PictureObject o;
-            o.kind = PictureObject::Kind::Brush;
-            o.brush = brushFromLogBrush(r.u32(F::lbStyle), r.u32(F::lbColor), r.u32(F::lbHatch));
-            objects_.put(r.u32(F::ihBrush), std::move(o));
-        }
-        break;
-    }
-    case emrCreateMonoBrush:
-    case emrCreateDibPatternBrushPt:
-        createPatternBrush(r);
-        break;
-    case emrCreatePalette:
-        if (need(Value::kFixedSize)) {
-            objects_.put(r.u32(Value::value), PictureObject{});
-        }
-        break;
-    case emrExtCreateFontIndirectW:
-        createFont(r);
-        break;
-    case emrRectangle:
-    case emrEllipse:
-        if (need(emf::RectRecord::kFixedSize)) {
-            applyTransform();
-            const gdi::Rect box = rectAt(r, emf::RectRecord::rect, limit());
-            if (type == emrRectangle) {
-                s_.rectangle(box);
-            } else {
-                s_.ellipse(box);
-            }
-        }
-        break;
-    case emrRoundRect: {
-        using F = emf::RoundRect;
-        if (need(F::kFixedSize)) {
-            applyTransform();
-            s_.roundRect(rectAt(r, F::rclBox, limit()),
-                         clampCoordinate(r.i32(F::szlCornerCx), limit()),
-                         clampCoordinate(r.i32(F::szlCornerCy), limit()));
-        }
-        break;
-    }
-    case emrArc:
-    case emrChord:
-    case emrPie: {
-        using F = emf::ArcRecord;
-        if (need(F::kFixedSize)) {
-            applyTransform();
-            const gdi::Rect box = rectAt(r, F::rclBox, limit());
-            const gdi::Point start = pointAt(r, F::ptlStart, limit());
-            const gdi::Point end = pointAt(r, F::ptlEnd, limit());
-            drawArcShape(s_,
-                         type == emrArc     ? ArcShape::Arc
-                         : type == emrChord ? ArcShape::Chord
-                                            : ArcShape::Pie,
-                         box, start, end);
-        }
-        break;
-    }
-    case emrArcTo:
-        arcTo(r);
-        break;
-    case emrAngleArc:
-        angleArc(r);
-        break;
-    case emrBeginPath:
-        applyTransform();
-        s_.beginPath();
-        break;
-    case emrEndPath:
-        s_.endPath();
-        break;
-    case emrCloseFigure:
-        s_.closeFigure();
-        break;
-    case emrAbortPath:
-        s_.abortPath();
-        break;
-    case emrFillPath:
-        applyTransform();
-        s_.fillPath();
-        break;
-    case emrStrokePath:
-        applyTransform();
-        s_.strokePath();
-        break;
-    case emrStrokeAndFillPath:
-        applyTransform();
-        s_.strokeAndFillPath();
-        break;
-    case emrSelectClipPath:
-        if (need(Value::kFixedSize)) {
-            applyTransform();
-            const gdi::ClipCombine combine = clipCombineFromRegionMode(r.u32(Value::value));
-            if (combine == gdi::ClipCombine::Copy) {
-                resetClip();
-                s_.selectClipPath(gdi::ClipCombine::And);
-            } else {
-                s_.selectClipPath(combine);
-            }
-        }
-        break;
-    case emrExtSelectClipRgn:
-        selectClipRegion(r);
-        break;
-    case emrFillRgn: {
-        using F = emf::FillRgn;
-        if (need(F::kFixedSize)) {
-            PictureObject* o = objects_.find(r.u32(F::ihBrush));
-            if (o != nullptr && o->kind == PictureObject::Kind::Brush) {
-                fillRegion(r, F::rgnData, F::cbRgnData, &o->brush);
-            }
-        }
-        break;
-    }
-    case emrPaintRgn: {
-        using F = emf::PaintRgn;
-        if (need(F::kFixedSize)) {
-            fillRegion(r, F::rgnData, F::cbRgnData, nullptr);
-        }
-        break;
-    }
-    case emrExtTextOutA:
-    case emrExtTextOutW:
-        text(r, type == emrExtTextOutW);
-        break;
-    case emrStretchDiBits:
-        stretchDib(r);
-        break;
-    case emrSetDiBitsToDevice:
-        dibitsToDevice(r);
-        break;
-    case emrBitBlt:
-    case emrStretchBlt:
-        blt(r, type == emrStretchBlt);
-        break;
-    case emrAlphaBlend:
-    case emrTransparentBlt:
-        alphaBlend(r, type == emrTransparentBlt);
-        break;
-    default:
-        // Comments (and the EMF+ records inside them), palettes, colour management and the
-        // rest draw nothing here: the picture's EMF records carry the drawing.
-        break;
-    }
-}
-
-void EmfPlayer::poly(std::uint32_t type, const ByteView& r, bool small) {
+template <PointsCall draw, std::size_t pointSize>
+void EmfPlayer::poly(const ByteView& r) {
     using F = emf::PolyRecord;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
-    const std::vector<gdi::Point> points = pointsAt(r, F::aptl, r.u32(F::cptl), small, limit());
+    const std::vector<gdi::Point> points = pointsAt(r, F::aptl, r.u32(F::cptl), pointSize, limit());
     if (points.empty()) {
         return;
     }
     applyTransform();
-    switch (type) {
-    case emrPolyBezier:
-        s_.polyBezier(points);
-        break;
-    case emrPolygon:
-        s_.polygon(points);
-        break;
-    case emrPolyline:
-        s_.polyline(points);
-        break;
-    case emrPolyBezierTo:
-        s_.polyBezierTo(points);
-        break;
-    default:
-        s_.polylineTo(points);
-        break;
-    }
+    (s_.*draw)(points);
 }
 
-void EmfPlayer::polyPoly(std::uint32_t type, const ByteView& r, bool small) {
+template <PolyPointsCall draw, std::size_t pointSize>
+void EmfPlayer::polyPoly(const ByteView& r) {
     using F = emf::PolyPolyRecord;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     const std::uint32_t polys = r.u32(F::nPolys);
     const std::uint32_t count = r.u32(F::cptl);
     if (polys > (r.size() - F::aPolyCounts) / F::kPolyCount) {
@@ -604,41 +430,35 @@ void EmfPlayer::polyPoly(std::uint32_t type, const ByteView& r, bool small) {
         return;
     }
     const std::vector<gdi::Point> points =
-        pointsAt(r, F::aPolyCounts + F::kPolyCount * std::size_t{polys}, count, small, limit());
+        pointsAt(r, F::aPolyCounts + F::kPolyCount * std::size_t{polys}, count, pointSize, limit());
     if (points.size() != count || count == 0) {
         return;
     }
     applyTransform();
-    if (type == emrPolyPolygon) {
-        s_.polyPolygon(points, counts);
-    } else {
-        s_.polyPolyline(points, counts);
-    }
+    (s_.*draw)(points, counts);
 }
 
-void EmfPlayer::polyDraw(const ByteView& r, bool small) {
+template <std::size_t pointSize>
+void EmfPlayer::polyDraw(const ByteView& r) {
     using F = emf::PolyRecord;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
+    constexpr std::uint8_t kCloseFigure = 0x1, kKind = 0x6, kLineTo = 0x2, kBezierTo = 0x4,
+                           kMoveTo = 0x6;
     const std::uint32_t count = r.u32(F::cptl);
-    const std::size_t each = small ? emf::kPointS : emf::kPointL;
-    const std::vector<gdi::Point> points = pointsAt(r, F::aptl, count, small, limit());
-    const std::size_t typesAt = F::aptl + points.size() * each;
+    const std::vector<gdi::Point> points = pointsAt(r, F::aptl, count, pointSize, limit());
+    const std::size_t typesAt = F::aptl + points.size() * pointSize;
     if (points.size() != count || !r.contains(typesAt, count)) {
         return;
     }
     applyTransform();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::uint8_t t = r.u8(typesAt + i);
-        switch (t & 6) {
-        case 6:
+        switch (r.u8(typesAt + i) & kKind) {
+        case kMoveTo:
             s_.moveTo(points[i]);
             break;
-        case 2:
+        case kLineTo:
             s_.lineTo(points[i]);
             break;
-        case 4:
+        case kBezierTo:
             if (i + 2 < points.size()) {
                 s_.polyBezierTo(std::span(points).subspan(i, 3));
                 i += 2;
@@ -647,10 +467,202 @@ void EmfPlayer::polyDraw(const ByteView& r, bool small) {
         default:
             break;
         }
-        if ((r.u8(typesAt + std::min(i, points.size() - 1)) & 1) != 0) {
+        if ((r.u8(typesAt + std::min(i, points.size() - 1)) & kCloseFigure) != 0) {
             s_.closeFigure();
         }
     }
+}
+
+template <double DcState::*x, double DcState::*y>
+void EmfPlayer::setPair(const ByteView& r) {
+    using F = emf::PointRecord;
+    state_.*x = r.i32(F::x);
+    state_.*y = r.i32(F::y);
+}
+
+template <double DcState::*x, double DcState::*y>
+void EmfPlayer::scaleExtent(const ByteView& r) {
+    using F = emf::ScaleExtEx;
+    if (r.i32(F::xDenom) != 0 && r.i32(F::yDenom) != 0) {
+        state_.*x = state_.*x * r.i32(F::xNum) / r.i32(F::xDenom);
+        state_.*y = state_.*y * r.i32(F::yNum) / r.i32(F::yDenom);
+    }
+}
+
+void EmfPlayer::setMapMode(const ByteView& r) {
+    const std::uint32_t mode = r.u32(emf::ValueRecord::value);
+    if (mode >= 1 && mode <= 8) {
+        state_.mapMode = mode;
+    }
+}
+
+void EmfPlayer::setWorldTransform(const ByteView& r) {
+    state_.world = transformAt(r, emf::SetWorldTransform::xform);
+}
+
+void EmfPlayer::modifyWorldTransform(const ByteView& r) {
+    using F = emf::ModifyWorldTransform;
+    const gdi::Transform x = transformAt(r, F::xform);
+    switch (r.u32(F::iMode)) {
+    case 1:
+        state_.world = {};
+        break;
+    case 2:
+        state_.world = x * state_.world;
+        break;
+    case 3:
+        state_.world = state_.world * x;
+        break;
+    case 4:
+        state_.world = x;
+        break;
+    default:
+        break;
+    }
+}
+
+void EmfPlayer::setBkMode(const ByteView& r) {
+    s_.setBkMode(r.u32(emf::ValueRecord::value) == 1 ? gdi::BkMode::Transparent
+                                                     : gdi::BkMode::Opaque);
+}
+
+void EmfPlayer::setPolyFillMode(const ByteView& r) {
+    s_.setPolyFillMode(r.u32(emf::ValueRecord::value) == 2 ? gdi::PolyFillMode::Winding
+                                                           : gdi::PolyFillMode::Alternate);
+}
+
+void EmfPlayer::setRop2(const ByteView& r) {
+    if (const auto mode = penModeFromRop2(r.u32(emf::ValueRecord::value))) {
+        state_.rop2 = *mode;
+        gdi::Pen pen = s_.pen();
+        pen.mode = *mode;
+        s_.setPen(pen);
+    }
+}
+
+void EmfPlayer::setStretchBltMode(const ByteView& r) {
+    s_.setStretchMode(r.u32(emf::ValueRecord::value) == 4 ? gdi::StretchMode::Halftone
+                                                          : gdi::StretchMode::ColorOnColor);
+}
+
+void EmfPlayer::setTextAlign(const ByteView& r) {
+    s_.setTextAlign(gdi::TextAlign::fromFlags(r.u32(emf::ValueRecord::value)));
+}
+
+void EmfPlayer::setTextColor(const ByteView& r) {
+    s_.setTextColor(r.u32(emf::ValueRecord::value) & 0xFFFFFF);
+}
+
+void EmfPlayer::setBkColor(const ByteView& r) {
+    s_.setBkColor(r.u32(emf::ValueRecord::value) & 0xFFFFFF);
+}
+
+void EmfPlayer::setArcDirection(const ByteView& r) {
+    s_.setArcDirection(r.u32(emf::ValueRecord::value) == 2 ? gdi::ArcDirection::Clockwise
+                                                           : gdi::ArcDirection::CounterClockwise);
+}
+
+void EmfPlayer::moveTo(const ByteView& r) {
+    applyTransform();
+    s_.moveTo(pointAt(r, emf::PointRecord::x, limit()));
+}
+
+void EmfPlayer::lineTo(const ByteView& r) {
+    applyTransform();
+    s_.lineTo(pointAt(r, emf::PointRecord::x, limit()));
+}
+
+template <BoxCall clip>
+void EmfPlayer::clipRect(const ByteView& r) {
+    (s_.*clip)(deviceBounds(total(), rectAt(r, emf::RectRecord::rect, limit())));
+}
+
+void EmfPlayer::saveDc(const ByteView& /*r*/) {
+    saved_.save(s_, state_);
+}
+
+void EmfPlayer::restoreDc(const ByteView& r) {
+    if (saved_.restore(s_, r.i32(emf::ValueRecord::value), state_)) {
+        appliedValid_ = false;
+    }
+}
+
+void EmfPlayer::selectObject(const ByteView& r) {
+    select(r.u32(emf::ValueRecord::value));
+}
+
+void EmfPlayer::deleteObject(const ByteView& r) {
+    objects_.erase(r.u32(emf::ValueRecord::value));
+}
+
+void EmfPlayer::createBrushIndirect(const ByteView& r) {
+    using F = emf::CreateBrushIndirect;
+    PictureObject o;
+    o.kind = PictureObject::Kind::Brush;
+    o.brush = brushFromLogBrush(r.u32(F::lbStyle), r.u32(F::lbColor), r.u32(F::lbHatch));
+    objects_.put(r.u32(F::ihBrush), std::move(o));
+}
+
+void EmfPlayer::createPalette(const ByteView& r) {
+    // Palettes draw nothing here, but the object still takes its slot.
+    objects_.put(r.u32(emf::ValueRecord::value), PictureObject{});
+}
+
+template <BoxCall draw>
+void EmfPlayer::box(const ByteView& r) {
+    applyTransform();
+    (s_.*draw)(rectAt(r, emf::RectRecord::rect, limit()));
+}
+
+void EmfPlayer::roundRect(const ByteView& r) {
+    using F = emf::RoundRect;
+    applyTransform();
+    s_.roundRect(rectAt(r, F::rclBox, limit()), clampCoordinate(r.i32(F::szlCornerCx), limit()),
+                 clampCoordinate(r.i32(F::szlCornerCy), limit()));
+}
+
+template <ArcShape shape>
+void EmfPlayer::arcShape(const ByteView& r) {
+    using F = emf::ArcRecord;
+    applyTransform();
+    const gdi::Rect box = rectAt(r, F::rclBox, limit());
+    const gdi::Point start = pointAt(r, F::ptlStart, limit());
+    const gdi::Point end = pointAt(r, F::ptlEnd, limit());
+    drawArcShape(s_, shape, box, start, end);
+}
+
+template <PlainCall step>
+void EmfPlayer::pathStep(const ByteView& /*r*/) {
+    (s_.*step)();
+}
+
+template <PlainCall draw>
+void EmfPlayer::pathDraw(const ByteView& /*r*/) {
+    applyTransform();
+    (s_.*draw)();
+}
+
+void EmfPlayer::selectClipPath(const ByteView& r) {
+    applyTransform();
+    const gdi::ClipCombine combine = clipCombineFromRegionMode(r.u32(emf::ValueRecord::value));
+    if (combine == gdi::ClipCombine::Copy) {
+        resetClip();
+        s_.selectClipPath(gdi::ClipCombine::And);
+    } else {
+        s_.selectClipPath(combine);
+    }
+}
+
+void EmfPlayer::fillRgn(const ByteView& r) {
+    using F = emf::FillRgn;
+    PictureObject* o = objects_.find(r.u32(F::ihBrush));
+    if (o != nullptr && o->kind == PictureObject::Kind::Brush) {
+        fillRegion(r, F::rgnData, F::cbRgnData, &o->brush);
+    }
+}
+
+void EmfPlayer::paintRgn(const ByteView& r) {
+    fillRegion(r, emf::PaintRgn::rgnData, emf::PaintRgn::cbRgnData, nullptr);
 }
 
 /// The point where the ray from the box's centre through `p` meets the ellipse in the box.
@@ -666,9 +678,6 @@ gdi::Point onEllipse(const gdi::Rect& box, gdi::Point p) {
 
 void EmfPlayer::arcTo(const ByteView& r) {
     using F = emf::ArcRecord;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     applyTransform();
     const gdi::Rect box = rectAt(r, F::rclBox, limit());
     const gdi::Point start = pointAt(r, F::ptlStart, limit());
@@ -680,9 +689,6 @@ void EmfPlayer::arcTo(const ByteView& r) {
 
 void EmfPlayer::angleArc(const ByteView& r) {
     using F = emf::AngleArc;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     const gdi::Point centre = pointAt(r, F::ptlCenter, limit());
     const double radius =
         std::min<std::uint32_t>(r.u32(F::nRadius), static_cast<std::uint32_t>(limit()));
@@ -713,11 +719,9 @@ void EmfPlayer::angleArc(const ByteView& r) {
     s_.moveTo(end);
 }
 
-void EmfPlayer::text(const ByteView& r, bool wide) {
+template <std::size_t charSize>
+void EmfPlayer::text(const ByteView& r) {
     using F = emf::ExtTextOut;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     const gdi::Point origin = pointAt(r, F::ptlReference, limit());
     const std::uint32_t chars = r.u32(F::nChars);
     const std::uint32_t offString = r.u32(F::offString);
@@ -725,15 +729,14 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
     const std::uint32_t offDx = r.u32(F::offDx);
     constexpr std::uint32_t kEtoOpaque = 0x2, kEtoClipped = 0x4, kEtoGlyphIndex = 0x10,
                             kEtoNoRect = 0x100, kEtoPdy = 0x2000;
-    const std::size_t unit = wide ? 2 : 1;
-    if (chars > r.size() / unit || !r.contains(offString, chars * unit)) {
+    if (chars > r.size() / charSize || !r.contains(offString, chars * charSize)) {
         return;
     }
     if ((options & kEtoGlyphIndex) != 0) {
         return; // glyph numbers of a font we do not have cannot be turned back into text
     }
     std::vector<int> dx;
-    const std::size_t dxEach = (options & kEtoPdy) != 0 ? 8 : 4;
+    const std::size_t dxEach = (options & kEtoPdy) != 0 ? F::kDxWithPdy : F::kDx;
     if (offDx != 0 && chars > 0 && chars <= r.size() / dxEach &&
         r.contains(offDx, chars * dxEach)) {
         dx.resize(chars);
@@ -743,8 +746,8 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
     }
     std::vector<int> advances;
     std::string utf8;
-    if (wide) {
-        utf8 = utf16ToUtf8(r.sub(offString, chars * 2), chars, dx, advances);
+    if constexpr (charSize == F::kCharW) {
+        utf8 = utf16ToUtf8(r.sub(offString, chars * charSize), chars, dx, advances);
     } else {
         const auto* bytes = reinterpret_cast<const char*>(r.data() + offString);
         utf8 = ansiToUtf8(std::string_view(bytes, chars));
@@ -766,9 +769,6 @@ void EmfPlayer::text(const ByteView& r, bool wide) {
 
 void EmfPlayer::createFont(const ByteView& r) {
     using F = emf::ExtCreateFontIndirectW;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     PictureObject o;
     o.kind = PictureObject::Kind::Font;
     gdi::LogFont& f = o.logFont;
@@ -782,7 +782,8 @@ void EmfPlayer::createFont(const ByteView& r) {
     f.charSet = r.u8(F::lfCharSet);
     f.pitch = pitchFromPitchAndFamily(r.u8(F::lfPitchAndFamily));
     std::size_t length = 0;
-    while (length < F::kFaceNameChars && r.u16(F::lfFaceName + 2 * length) != 0) {
+    while (length < F::kFaceNameChars &&
+           r.u16(F::lfFaceName + F::kFaceNameCharBytes * length) != 0) {
         ++length;
     }
     std::vector<int> none;
@@ -792,9 +793,6 @@ void EmfPlayer::createFont(const ByteView& r) {
 
 void EmfPlayer::createPen(const ByteView& r) {
     using F = emf::CreatePen;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     PictureObject o;
     o.kind = PictureObject::Kind::Pen;
     o.pen = penFromStyle(r.u32(F::lopnStyle), std::clamp(r.i32(F::lopnWidthX), 0, 1 << 20),
@@ -804,9 +802,6 @@ void EmfPlayer::createPen(const ByteView& r) {
 
 void EmfPlayer::createExtPen(const ByteView& r) {
     using F = emf::ExtCreatePen;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     const std::uint32_t style = r.u32(F::elpPenStyle);
     const bool geometric = (style & 0xF0000) == 0x10000;
     PictureObject o;
@@ -821,9 +816,6 @@ void EmfPlayer::createExtPen(const ByteView& r) {
 
 void EmfPlayer::createPatternBrush(const ByteView& r) {
     using F = emf::PatternBrush;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     PictureObject o;
     o.kind = PictureObject::Kind::Brush;
     if (auto image =
@@ -847,30 +839,6 @@ void EmfPlayer::select(std::uint32_t index) {
     }
 }
 
-void EmfPlayer::modifyWorld(const ByteView& r) {
-    using F = emf::ModifyWorldTransform;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
-    const gdi::Transform x = transformAt(r, F::xform);
-    switch (r.u32(F::iMode)) {
-    case 1:
-        state_.world = {};
-        break;
-    case 2:
-        state_.world = x * state_.world;
-        break;
-    case 3:
-        state_.world = state_.world * x;
-        break;
-    case 4:
-        state_.world = x;
-        break;
-    default:
-        break;
-    }
-}
-
 std::vector<gdi::Rect> EmfPlayer::regionRects(const ByteView& r, std::size_t at,
                                               std::size_t size) const {
     using F = emf::RgnDataHeader;
@@ -890,11 +858,8 @@ std::vector<gdi::Rect> EmfPlayer::regionRects(const ByteView& r, std::size_t at,
     return rects;
 }
 
-void EmfPlayer::selectClipRegion(const ByteView& r) {
+void EmfPlayer::extSelectClipRgn(const ByteView& r) {
     using F = emf::ExtSelectClipRgn;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     const std::uint32_t size = r.u32(F::cbRgnData);
     const gdi::ClipCombine combine = clipCombineFromRegionMode(r.u32(F::iMode));
     if (combine == gdi::ClipCombine::Copy && size == 0) {
@@ -933,9 +898,6 @@ void EmfPlayer::fillRegion(const ByteView& r, std::size_t dataAt, std::size_t si
 
 void EmfPlayer::stretchDib(const ByteView& r) {
     using F = emf::StretchDiBits;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     const gdi::Rect dest =
         sizedRect(r.i32(F::xDest), r.i32(F::yDest), r.i32(F::cxDest), r.i32(F::cyDest), limit());
     const std::uint32_t rop = r.u32(F::dwRop);
@@ -958,9 +920,6 @@ void EmfPlayer::stretchDib(const ByteView& r) {
 void EmfPlayer::dibitsToDevice(const ByteView& r) {
     using F = emf::SetDiBitsToDevice;
     using Bih = emf::BitmapInfoHeader;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
     const std::uint32_t offBmi = r.u32(F::offBmiSrc), cbBmi = r.u32(F::cbBmiSrc);
     if (cbBmi < Bih::kInfoHeaderSize || !r.contains(offBmi, cbBmi)) {
         return;
@@ -996,11 +955,9 @@ void EmfPlayer::dibitsToDevice(const ByteView& r) {
                   gdi::SRCCOPY);
 }
 
-void EmfPlayer::blt(const ByteView& r, bool stretch) {
+template <bool stretch>
+void EmfPlayer::blt(const ByteView& r) {
     using F = emf::StretchBlt;
-    if (r.size() < (stretch ? emf::StretchBlt::kFixedSize : emf::BitBlt::kFixedSize)) {
-        return;
-    }
     const gdi::Rect dest =
         sizedRect(r.i32(F::xDest), r.i32(F::yDest), r.i32(F::cxDest), r.i32(F::cyDest), limit());
     const std::int64_t cx = r.i32(F::cxDest), cy = r.i32(F::cyDest);
@@ -1015,19 +972,20 @@ void EmfPlayer::blt(const ByteView& r, bool stretch) {
     if (!image) {
         return;
     }
-    const std::int64_t cxSrc = stretch ? r.i32(F::cxSrc) : cx;
-    const std::int64_t cySrc = stretch ? r.i32(F::cySrc) : cy;
+    std::int64_t cxSrc = cx, cySrc = cy;
+    if constexpr (stretch) {
+        cxSrc = r.i32(F::cxSrc);
+        cySrc = r.i32(F::cySrc);
+    }
     s_.stretchBlt(dest, *image, sizedRect(r.i32(F::xSrc), r.i32(F::ySrc), cxSrc, cySrc, 1 << 30),
                   rop);
 }
 
-void EmfPlayer::alphaBlend(const ByteView& r, bool transparent) {
+template <bool transparent>
+void EmfPlayer::alphaBlend(const ByteView& r) {
     using F = emf::AlphaBlend;
-    if (r.size() < F::kFixedSize) {
-        return;
-    }
-    const std::uint32_t blend = r.u32(F::dwBlendOrColor);
-    const bool sourceAlpha = !transparent && ((blend >> 24) & 1) != 0;
+    constexpr std::uint8_t kSourceAlpha = 0x1;
+    const bool sourceAlpha = !transparent && (r.u8(F::AlphaFormat) & kSourceAlpha) != 0;
     auto image = recordDib(r, r.u32(F::offBmiSrc), r.u32(F::cbBmiSrc), r.u32(F::offBitsSrc),
                            r.u32(F::cbBitsSrc), sourceAlpha);
     if (!image) {
@@ -1046,12 +1004,13 @@ void EmfPlayer::alphaBlend(const ByteView& r, bool transparent) {
             }
         }
     } else if (transparent) {
-        const gdi::Argb key = gdi::argbFromColor(blend & 0xFFFFFF);
+        const gdi::Argb key =
+            gdi::argbFromColor(r.u32(emf::TransparentBlt::crTransparent) & 0xFFFFFF);
         for (gdi::Argb& p : image->pixels) {
             p = (p | 0xFF000000u) == key ? 0u : (p | 0xFF000000u);
         }
     }
-    const int opacity = transparent ? 255 : static_cast<int>((blend >> 16) & 0xFF);
+    const int opacity = transparent ? 255 : r.u8(F::SourceConstantAlpha);
     applyTransform();
     s_.alphaBlend(
         sizedRect(r.i32(F::xDest), r.i32(F::yDest), r.i32(F::cxDest), r.i32(F::cyDest), limit()),
@@ -1116,6 +1075,10 @@ std::optional<EmfHeader> readEmfHeader(const ByteView& file) {
 void playEmf(gdi::Surface& surface, const ByteView& file, const EmfHeader& header,
              const gdi::Rect& dest) {
     EmfPlayer(surface, file, header, dest).play();
+}
+
+std::span<const MetafileRecordType> emfRecordTypes() {
+    return EmfRecordTable::kTypes;
 }
 
 } // namespace platform
