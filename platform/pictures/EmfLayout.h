@@ -178,6 +178,8 @@ struct ExtCreateFontIndirectW {
         lfPitchAndFamily = 39,
         lfFaceName = 40
     };
+    /// lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight: 32-bit signed numbers.
+    static constexpr std::size_t kNumberSize = 4;
     /// The face name: up to 32 UTF-16 characters of two bytes, padded with zeros.
     static constexpr std::size_t kFaceNameChars = 32, kFaceNameCharBytes = 2,
                                  kFaceNameBytes = kFaceNameChars * kFaceNameCharBytes;

@@ -168,6 +168,8 @@ struct CreateFontIndirect {
         pitchAndFamilyByte = 23,
         faceNameByte = 24
     };
+    /// Height, Width, Escapement, Orientation, Weight: 16-bit signed numbers.
+    static constexpr std::size_t kNumberSize = 2;
     /// The face name: up to 32 bytes, ended by a zero when shorter.
     static constexpr std::size_t kFaceNameBytes = 32;
     static constexpr std::size_t kWords = 9;

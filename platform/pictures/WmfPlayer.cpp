@@ -98,191 +98,6 @@ void forEachRecord(const ByteView& file, std::size_t at, F&& visit) {
     }
 }
 
-using PointsCall = void (gdi::Surface::*)(std::span<const gdi::Point>);
-using BoxCall = void (gdi::Surface::*)(const gdi::Rect&);
-
-class WmfPlayer {
-public:
-    WmfPlayer(gdi::Surface& surface, const ByteView& file, const WmfHeader& header,
-              const gdi::Rect& dest);
-    void play();
-
-private:
-    friend struct WmfRecordTable;
-
-    gdi::Transform transform() const;
-    void applyTransform();
-
-    // One handler a record type (or a family that shares the body, told apart by the template
-    // arguments); each is called only with a record that holds the fixed part of its layout.
-    void saveDc(const Record& r);
-    void restoreDc(const Record& r);
-    void setBkMode(const Record& r);
-    void setRop2(const Record& r);
-    void setPolyFillMode(const Record& r);
-    void setStretchBltMode(const Record& r);
-    void setTextAlign(const Record& r);
-    void setBkColor(const Record& r);
-    void setTextColor(const Record& r);
-    void setWindowOrg(const Record& r);
-    void offsetWindowOrg(const Record& r);
-    void setWindowExt(const Record& r);
-    void scaleWindowExt(const Record& r);
-    void moveTo(const Record& r);
-    void lineTo(const Record& r);
-    template <PointsCall draw>
-    void poly(const Record& r);
-    void polyPolygon(const Record& r);
-    template <BoxCall draw>
-    void box(const Record& r);
-    void roundRect(const Record& r);
-    template <ArcShape shape>
-    void arcShape(const Record& r);
-    void textOut(const Record& r);
-    void extTextOut(const Record& r);
-    void createPenIndirect(const Record& r);
-    void createBrushIndirect(const Record& r);
-    void createFontIndirect(const Record& r);
-    void dibCreatePatternBrush(const Record& r);
-    /// Objects we do not draw with still take their slot.
-    void createPlaceholder(const Record& r);
-    void selectObject(const Record& r);
-    void deleteObject(const Record& r);
-    template <BoxCall clip>
-    void clipRect(const Record& r);
-    void patBlt(const Record& r);
-    /// DibBitBlt and DibStretchBlt; without a bitmap the record is a pattern blit, one
-    /// reserved word longer than the fixed part of the bitmap form and nothing after it.
-    template <class WithBitmap, class NoBitmap>
-    void dibBlt(const Record& r);
-    void stretchDib(const Record& r);
-    void setDibToDev(const Record& r);
-
-    void drawText(gdi::Point origin, std::string_view ansi, const gdi::TextOutOptions& options);
-
-    gdi::Surface& s_;
-    ByteView file_;
-    WmfHeader header_;
-    gdi::Rect dest_;
-    WindowState window_;
-    SavedLevels<WindowState> saved_;
-    PictureObjectTable objects_;
-    gdi::Transform applied_;
-    bool appliedValid_ = false;
-};
-
-using WmfRow = RecordHandler<WmfPlayer, Record>;
-
-/// A row for the records of `function`, whose parameters `Layout` gives.
-template <typename Layout>
-constexpr WmfRow kind(Meta function, std::string_view name, WmfRow::Handle handle) {
-    return {{function, name, wmf::paramByte(Layout::kWords)}, handle};
-}
-
-/// The record types the player reads. The others (mapping modes and viewports, since the
-/// destination is the viewport; escapes, palettes and regions) draw nothing here.
-struct WmfRecordTable {
-    using P = WmfPlayer;
-    using S = gdi::Surface;
-    using None = wmf::NoParameters;
-    using Value = wmf::ValueRecord;
-    using Color = wmf::ColorRecord;
-    using Xy = wmf::PointRecord;
-    using Rect = wmf::RectRecord;
-    using Arc = wmf::ArcRecord;
-
-    static constexpr RecordTable kTable{std::array{
-        kind<None>(metaSaveDc, "META_SAVEDC", &P::saveDc),
-        kind<Value>(metaRestoreDc, "META_RESTOREDC", &P::restoreDc),
-        kind<Value>(metaSetBkMode, "META_SETBKMODE", &P::setBkMode),
-        kind<Value>(metaSetRop2, "META_SETROP2", &P::setRop2),
-        kind<Value>(metaSetPolyFillMode, "META_SETPOLYFILLMODE", &P::setPolyFillMode),
-        kind<Value>(metaSetStretchBltMode, "META_SETSTRETCHBLTMODE", &P::setStretchBltMode),
-        kind<Value>(metaSetTextAlign, "META_SETTEXTALIGN", &P::setTextAlign),
-        kind<Color>(metaSetBkColor, "META_SETBKCOLOR", &P::setBkColor),
-        kind<Color>(metaSetTextColor, "META_SETTEXTCOLOR", &P::setTextColor),
-        kind<Xy>(metaSetWindowOrg, "META_SETWINDOWORG", &P::setWindowOrg),
-        kind<Xy>(metaOffsetWindowOrg, "META_OFFSETWINDOWORG", &P::offsetWindowOrg),
-        kind<Xy>(metaSetWindowExt, "META_SETWINDOWEXT", &P::setWindowExt),
-        kind<wmf::ScaleWindowExt>(metaScaleWindowExt, "META_SCALEWINDOWEXT", &P::scaleWindowExt),
-        kind<Xy>(metaMoveTo, "META_MOVETO", &P::moveTo),
-        kind<Xy>(metaLineTo, "META_LINETO", &P::lineTo),
-        kind<wmf::PolyRecord>(metaPolygon, "META_POLYGON", &P::poly<&S::polygon>),
-        kind<wmf::PolyRecord>(metaPolyline, "META_POLYLINE", &P::poly<&S::polyline>),
-        kind<wmf::PolyPolygon>(metaPolyPolygon, "META_POLYPOLYGON", &P::polyPolygon),
-        kind<Rect>(metaRectangle, "META_RECTANGLE", &P::box<&S::rectangle>),
-        kind<Rect>(metaEllipse, "META_ELLIPSE", &P::box<&S::ellipse>),
-        kind<wmf::RoundRect>(metaRoundRect, "META_ROUNDRECT", &P::roundRect),
-        kind<Arc>(metaArc, "META_ARC", &P::arcShape<ArcShape::Arc>),
-        kind<Arc>(metaPie, "META_PIE", &P::arcShape<ArcShape::Pie>),
-        kind<Arc>(metaChord, "META_CHORD", &P::arcShape<ArcShape::Chord>),
-        kind<wmf::TextOut>(metaTextOut, "META_TEXTOUT", &P::textOut),
-        kind<wmf::ExtTextOut>(metaExtTextOut, "META_EXTTEXTOUT", &P::extTextOut),
-        kind<wmf::CreatePenIndirect>(metaCreatePenIndirect, "META_CREATEPENINDIRECT",
-                                     &P::createPenIndirect),
-        kind<wmf::CreateBrushIndirect>(metaCreateBrushIndirect, "META_CREATEBRUSHINDIRECT",
-                                       &P::createBrushIndirect),
-        kind<wmf::CreateFontIndirect>(metaCreateFontIndirect, "META_CREATEFONTINDIRECT",
-                                      &P::createFontIndirect),
-        kind<wmf::DibCreatePatternBrush>(metaDibCreatePatternBrush, "META_DIBCREATEPATTERNBRUSH",
-                                         &P::dibCreatePatternBrush),
-        kind<None>(metaCreatePatternBrush, "META_CREATEPATTERNBRUSH", &P::createPlaceholder),
-        kind<None>(metaCreatePalette, "META_CREATEPALETTE", &P::createPlaceholder),
-        kind<None>(metaCreateRegion, "META_CREATEREGION", &P::createPlaceholder),
-        kind<Value>(metaSelectObject, "META_SELECTOBJECT", &P::selectObject),
-        kind<Value>(metaDeleteObject, "META_DELETEOBJECT", &P::deleteObject),
-        kind<Rect>(metaExcludeClipRect, "META_EXCLUDECLIPRECT", &P::clipRect<&S::excludeClipRect>),
-        kind<Rect>(metaIntersectClipRect, "META_INTERSECTCLIPRECT",
-                   &P::clipRect<&S::intersectClipRect>),
-        kind<wmf::PatBlt>(metaPatBlt, "META_PATBLT", &P::patBlt),
-        kind<wmf::DibBitBlt>(metaDibBitBlt, "META_DIBBITBLT",
-                             &P::dibBlt<wmf::DibBitBlt, wmf::DibBitBltNoBitmap>),
-        kind<wmf::DibStretchBlt>(metaDibStretchBlt, "META_DIBSTRETCHBLT",
-                                 &P::dibBlt<wmf::DibStretchBlt, wmf::DibStretchBltNoBitmap>),
-        kind<wmf::StretchDib>(metaStretchDib, "META_STRETCHDIB", &P::stretchDib),
-        kind<wmf::SetDibToDev>(metaSetDibToDev, "META_SETDIBTODEV", &P::setDibToDev),
-    }};
-
-    static constexpr auto kTypes = kTable.types();
-};
-
-WmfPlayer::WmfPlayer(gdi::Surface& surface, const ByteView& file, const WmfHeader& header,
-                     const gdi::Rect& dest)
-    : s_(surface)
-    , file_(file)
-    , header_(header)
-    , dest_(dest) {
-    window_.orgX = header.box.left;
-    window_.orgY = header.box.top;
-    window_.extX = header.box.width() != 0 ? header.box.width() : dest.width();
-    window_.extY = header.box.height() != 0 ? header.box.height() : dest.height();
-}
-
-void WmfPlayer::play() {
-    const int level = beginPicture(s_, dest_);
-    applyTransform();
-    forEachRecord(file_, header_.recordsAt, [this](std::uint16_t function, const Record& r) {
-        WmfRecordTable::kTable.play(*this, function, r, r.bytes.size());
-        return true;
-    });
-    s_.restore(level);
-}
-
-gdi::Transform WmfPlayer::transform() const {
-    const double sx = window_.extX != 0 ? dest_.width() / window_.extX : 1;
-    const double sy = window_.extY != 0 ? dest_.height() / window_.extY : 1;
-    return {sx, 0, 0, sy, dest_.left - window_.orgX * sx, dest_.top - window_.orgY * sy};
-}
-
-void WmfPlayer::applyTransform() {
-    const gdi::Transform t = transform();
-    if (!appliedValid_ || !(applied_ == t)) {
-        s_.setWorldTransform(boundedTransform(t));
-        applied_ = t;
-        appliedValid_ = true;
-    }
-}
-
 gdi::Rect rectFromBottomRightTopLeft(const Record& r, std::size_t first) {
     using F = wmf::RectFields;
     return {r.p(first + F::left), r.p(first + F::top), r.p(first + F::right),
@@ -320,322 +135,435 @@ gdi::Rect bltDest(const Record& r) {
     return {x, y, x + w, y + h};
 }
 
-void WmfPlayer::saveDc(const Record& /*r*/) {
-    saved_.save(s_, window_);
-}
+/// The surface calls that tell the handlers of a family apart.
+using PointsCall = void (gdi::Surface::*)(std::span<const gdi::Point>);
+using BoxCall = void (gdi::Surface::*)(const gdi::Rect&);
 
-void WmfPlayer::restoreDc(const Record& r) {
-    if (saved_.restore(s_, r.p(wmf::ValueRecord::value), window_)) {
+class WmfPlayer {
+public:
+    WmfPlayer(gdi::Surface& surface, const ByteView& file, const WmfHeader& header,
+              const gdi::Rect& dest)
+        : s_(surface)
+        , file_(file)
+        , header_(header)
+        , dest_(dest) {
+        window_.orgX = header.box.left;
+        window_.orgY = header.box.top;
+        window_.extX = header.box.width() != 0 ? header.box.width() : dest.width();
+        window_.extY = header.box.height() != 0 ? header.box.height() : dest.height();
+    }
+
+    void play();
+
+private:
+    friend struct WmfRecordTable;
+
+    gdi::Transform transform() const {
+        const double sx = window_.extX != 0 ? dest_.width() / window_.extX : 1;
+        const double sy = window_.extY != 0 ? dest_.height() / window_.extY : 1;
+        return {sx, 0, 0, sy, dest_.left - window_.orgX * sx, dest_.top - window_.orgY * sy};
+    }
+
+    void applyTransform() {
+        const gdi::Transform t = transform();
+        if (!appliedValid_ || !(applied_ == t)) {
+            s_.setWorldTransform(boundedTransform(t));
+            applied_ = t;
+            appliedValid_ = true;
+        }
+    }
+
+    void drawText(gdi::Point origin, std::string_view ansi, const gdi::TextOutOptions& options) {
+        extTextOutUpright(s_, boundedTransform(transform()), origin, ansiToUtf8(ansi), options);
         appliedValid_ = false;
     }
-}
 
-void WmfPlayer::setBkMode(const Record& r) {
-    s_.setBkMode(r.u(wmf::ValueRecord::value) == 1 ? gdi::BkMode::Transparent
-                                                   : gdi::BkMode::Opaque);
-}
+    // The handlers: one a record type, or one a family that shares the body, told apart by its
+    // template arguments. Each is called only with a record that holds the fixed part of its
+    // layout.
 
-void WmfPlayer::setRop2(const Record& r) {
-    if (const auto mode = penModeFromRop2(r.u(wmf::ValueRecord::value))) {
-        window_.rop2 = *mode;
-        gdi::Pen pen = s_.pen();
-        pen.mode = *mode;
-        s_.setPen(pen);
+    void saveDc(const Record& /*r*/) { saved_.save(s_, window_); }
+
+    void restoreDc(const Record& r) {
+        if (saved_.restore(s_, r.p(wmf::ValueRecord::value), window_)) {
+            appliedValid_ = false;
+        }
     }
-}
 
-void WmfPlayer::setPolyFillMode(const Record& r) {
-    s_.setPolyFillMode(r.u(wmf::ValueRecord::value) == 2 ? gdi::PolyFillMode::Winding
-                                                         : gdi::PolyFillMode::Alternate);
-}
-
-void WmfPlayer::setStretchBltMode(const Record& r) {
-    s_.setStretchMode(r.u(wmf::ValueRecord::value) == 4 ? gdi::StretchMode::Halftone
-                                                        : gdi::StretchMode::ColorOnColor);
-}
-
-void WmfPlayer::setTextAlign(const Record& r) {
-    s_.setTextAlign(gdi::TextAlign::fromFlags(r.u(wmf::ValueRecord::value)));
-}
-
-void WmfPlayer::setBkColor(const Record& r) {
-    s_.setBkColor(r.u32(wmf::ColorRecord::colorRef) & 0xFFFFFF);
-}
-
-void WmfPlayer::setTextColor(const Record& r) {
-    s_.setTextColor(r.u32(wmf::ColorRecord::colorRef) & 0xFFFFFF);
-}
-
-void WmfPlayer::setWindowOrg(const Record& r) {
-    using F = wmf::PointRecord;
-    window_.orgY = r.p(F::y);
-    window_.orgX = r.p(F::x);
-}
-
-void WmfPlayer::offsetWindowOrg(const Record& r) {
-    using F = wmf::PointRecord;
-    window_.orgY += r.p(F::y);
-    window_.orgX += r.p(F::x);
-}
-
-void WmfPlayer::setWindowExt(const Record& r) {
-    using F = wmf::PointRecord;
-    if (r.p(F::y) != 0 && r.p(F::x) != 0) {
-        window_.extY = r.p(F::y);
-        window_.extX = r.p(F::x);
+    /// A setting from a record's one value, or from its colour reference.
+    template <SurfaceSetting set>
+    void setting(const Record& r) {
+        set(s_, r.u(wmf::ValueRecord::value));
     }
-}
-
-void WmfPlayer::scaleWindowExt(const Record& r) {
-    using F = wmf::ScaleWindowExt;
-    if (r.p(F::yDenom) != 0 && r.p(F::xDenom) != 0 && r.p(F::yNum) != 0 && r.p(F::xNum) != 0) {
-        window_.extY = window_.extY * r.p(F::yNum) / r.p(F::yDenom);
-        window_.extX = window_.extX * r.p(F::xNum) / r.p(F::xDenom);
+    template <SurfaceSetting set>
+    void colorSetting(const Record& r) {
+        set(s_, r.u32(wmf::ColorRecord::colorRef));
     }
-}
 
-void WmfPlayer::moveTo(const Record& r) {
-    using F = wmf::PointRecord;
-    applyTransform();
-    s_.moveTo({r.p(F::x), r.p(F::y)});
-}
+    void setWindowOrg(const Record& r) {
+        using F = wmf::PointRecord;
+        window_.orgY = r.p(F::y);
+        window_.orgX = r.p(F::x);
+    }
 
-void WmfPlayer::lineTo(const Record& r) {
-    using F = wmf::PointRecord;
-    applyTransform();
-    s_.lineTo({r.p(F::x), r.p(F::y)});
-}
+    void offsetWindowOrg(const Record& r) {
+        using F = wmf::PointRecord;
+        window_.orgY += r.p(F::y);
+        window_.orgX += r.p(F::x);
+    }
 
-template <PointsCall draw>
-void WmfPlayer::poly(const Record& r) {
-    using F = wmf::PolyRecord;
-    const std::vector<gdi::Point> pts =
-        points(r, F::aPoints, static_cast<std::uint16_t>(r.p(F::numberOfPoints)));
-    if (!pts.empty()) {
+    void setWindowExt(const Record& r) {
+        using F = wmf::PointRecord;
+        if (r.p(F::y) != 0 && r.p(F::x) != 0) {
+            window_.extY = r.p(F::y);
+            window_.extX = r.p(F::x);
+        }
+    }
+
+    void scaleWindowExt(const Record& r) {
+        using F = wmf::ScaleWindowExt;
+        if (r.p(F::yDenom) != 0 && r.p(F::xDenom) != 0 && r.p(F::yNum) != 0 && r.p(F::xNum) != 0) {
+            window_.extY = window_.extY * r.p(F::yNum) / r.p(F::yDenom);
+            window_.extX = window_.extX * r.p(F::xNum) / r.p(F::xDenom);
+        }
+    }
+
+    void moveTo(const Record& r) {
+        using F = wmf::PointRecord;
         applyTransform();
-        (s_.*draw)(pts);
+        s_.moveTo({r.p(F::x), r.p(F::y)});
     }
-}
 
-void WmfPlayer::polyPolygon(const Record& r) {
-    using F = wmf::PolyPolygon;
-    const std::size_t polys = r.u(F::numberOfPolygons);
-    if (polys > r.params() - F::aPolygonPointCounts) {
-        return;
+    void lineTo(const Record& r) {
+        using F = wmf::PointRecord;
+        applyTransform();
+        s_.lineTo({r.p(F::x), r.p(F::y)});
     }
-    std::vector<int> counts(polys);
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < polys; ++i) {
-        counts[i] = r.u(F::aPolygonPointCounts + i);
-        total += static_cast<std::size_t>(counts[i]);
+
+    template <PointsCall draw>
+    void poly(const Record& r) {
+        using F = wmf::PolyRecord;
+        const std::vector<gdi::Point> pts =
+            points(r, F::aPoints, static_cast<std::uint16_t>(r.p(F::numberOfPoints)));
+        if (!pts.empty()) {
+            applyTransform();
+            (s_.*draw)(pts);
+        }
     }
-    const std::vector<gdi::Point> pts = points(r, F::aPolygonPointCounts + polys, total);
-    if (pts.empty()) {
-        return;
-    }
-    applyTransform();
-    s_.polyPolygon(pts, counts);
-}
 
-template <BoxCall draw>
-void WmfPlayer::box(const Record& r) {
-    applyTransform();
-    (s_.*draw)(rectFromBottomRightTopLeft(r, wmf::RectRecord::rect));
-}
-
-void WmfPlayer::roundRect(const Record& r) {
-    using F = wmf::RoundRect;
-    applyTransform();
-    s_.roundRect(rectFromBottomRightTopLeft(r, F::rect), r.p(F::width), r.p(F::height));
-}
-
-template <ArcShape shape>
-void WmfPlayer::arcShape(const Record& r) {
-    using F = wmf::ArcRecord;
-    applyTransform();
-    const gdi::Rect box = rectFromBottomRightTopLeft(r, F::rect);
-    const gdi::Point start{r.p(F::xStartArc), r.p(F::yStartArc)};
-    const gdi::Point end{r.p(F::xEndArc), r.p(F::yEndArc)};
-    drawArcShape(s_, shape, box, start, end);
-}
-
-void WmfPlayer::drawText(gdi::Point origin, std::string_view ansi,
-                         const gdi::TextOutOptions& options) {
-    extTextOutUpright(s_, boundedTransform(transform()), origin, ansiToUtf8(ansi), options);
-    appliedValid_ = false;
-}
-
-void WmfPlayer::textOut(const Record& r) {
-    using F = wmf::TextOut;
-    const std::size_t count = r.u(F::stringLength);
-    const std::size_t stringWords = (count + 1) / 2;
-    const std::size_t after = F::string + stringWords;
-    if (r.params() < after + F::kWordsAfterString) {
-        return;
-    }
-    const auto* text = reinterpret_cast<const char*>(r.bytes.data() + wmf::paramByte(F::string));
-    const gdi::Point origin{r.p(after + F::xStartAfterString), r.p(after + F::yStartAfterString)};
-    drawText(origin, std::string_view(text, count), {});
-}
-
-void WmfPlayer::extTextOut(const Record& r) {
-    using F = wmf::ExtTextOut;
-    constexpr std::uint16_t kEtoOpaque = 0x2, kEtoClipped = 0x4;
-    const gdi::Point origin{r.p(F::x), r.p(F::y)};
-    const std::size_t count = r.u(F::stringLength);
-    const std::uint16_t options = r.u(F::fwOpts);
-    std::size_t at = F::kWords; // the string follows the rectangle when there is one
-    gdi::TextOutOptions to;
-    if ((options & (kEtoOpaque | kEtoClipped)) != 0) {
-        if (r.params() < F::kWordsWithRectangle) {
+    void polyPolygon(const Record& r) {
+        using F = wmf::PolyPolygon;
+        const std::size_t polys = r.u(F::numberOfPolygons);
+        if (polys > r.params() - F::aPolygonPointCounts) {
             return;
         }
-        to.rect = {r.p(F::rectLeft), r.p(F::rectTop), r.p(F::rectRight), r.p(F::rectBottom)};
-        to.opaque = (options & kEtoOpaque) != 0;
-        to.clipped = (options & kEtoClipped) != 0;
-        at = F::kWordsWithRectangle;
-    }
-    const std::size_t stringWords = (count + 1) / 2;
-    if (r.params() < at + stringWords) {
-        return;
-    }
-    const auto* text = reinterpret_cast<const char*>(r.bytes.data() + wmf::paramByte(at));
-    std::vector<int> dx;
-    if (r.params() >= at + stringWords + count) {
-        dx.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            dx[i] = r.p(at + stringWords + i);
+        std::vector<int> counts(polys);
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < polys; ++i) {
+            counts[i] = r.u(F::aPolygonPointCounts + i);
+            total += static_cast<std::size_t>(counts[i]);
         }
-        to.advances = dx;
-    }
-    drawText(origin, std::string_view(text, count), to);
-}
-
-void WmfPlayer::createPenIndirect(const Record& r) {
-    using F = wmf::CreatePenIndirect;
-    PictureObject o;
-    o.kind = PictureObject::Kind::Pen;
-    o.pen = penFromStyle(r.u(F::penStyle), std::max<int>(r.p(F::widthX), 0), r.u32(F::colorRef));
-    objects_.put(objects_.lowestFree(), std::move(o));
-}
-
-void WmfPlayer::createBrushIndirect(const Record& r) {
-    using F = wmf::CreateBrushIndirect;
-    PictureObject o;
-    o.kind = PictureObject::Kind::Brush;
-    o.brush = brushFromLogBrush(r.u(F::brushStyle), r.u32(F::colorRef), r.u(F::brushHatch));
-    objects_.put(objects_.lowestFree(), std::move(o));
-}
-
-void WmfPlayer::createFontIndirect(const Record& r) {
-    using F = wmf::CreateFontIndirect;
-    PictureObject o;
-    o.kind = PictureObject::Kind::Font;
-    gdi::LogFont& f = o.logFont;
-    f.height = r.p(F::height);
-    f.width = r.p(F::width);
-    f.escapement = r.p(F::escapement);
-    f.weight = r.p(F::weight);
-    const ByteView& b = r.bytes;
-    f.italic = b.u8(F::italicByte) != 0;
-    f.underline = b.u8(F::underlineByte) != 0;
-    f.strikeOut = b.u8(F::strikeOutByte) != 0;
-    f.charSet = b.u8(F::charSetByte);
-    f.pitch = pitchFromPitchAndFamily(b.u8(F::pitchAndFamilyByte));
-    std::string face;
-    for (std::size_t i = F::faceNameByte;
-         i < b.size() && i < F::faceNameByte + F::kFaceNameBytes && b.u8(i) != 0; ++i) {
-        face += static_cast<char>(b.u8(i));
-    }
-    f.faceName = ansiToUtf8(face);
-    objects_.put(objects_.lowestFree(), std::move(o));
-}
-
-void WmfPlayer::dibCreatePatternBrush(const Record& r) {
-    PictureObject o;
-    o.kind = PictureObject::Kind::Brush;
-    if (auto image = packedDib(r, wmf::paramByte(wmf::DibCreatePatternBrush::target))) {
-        o.brush.pattern = std::make_shared<const gdi::Image32>(std::move(*image));
-    }
-    objects_.put(objects_.lowestFree(), std::move(o));
-}
-
-void WmfPlayer::createPlaceholder(const Record& /*r*/) {
-    objects_.put(objects_.lowestFree(), PictureObject{});
-}
-
-void WmfPlayer::selectObject(const Record& r) {
-    if (PictureObject* o = objects_.find(r.u(wmf::ValueRecord::value))) {
+        const std::vector<gdi::Point> pts = points(r, F::aPolygonPointCounts + polys, total);
+        if (pts.empty()) {
+            return;
+        }
         applyTransform();
-        selectPictureObject(s_, *o, window_.rop2, transform());
+        s_.polyPolygon(pts, counts);
     }
+
+    template <BoxCall draw>
+    void box(const Record& r) {
+        applyTransform();
+        (s_.*draw)(rectFromBottomRightTopLeft(r, wmf::RectRecord::rect));
+    }
+
+    void roundRect(const Record& r) {
+        using F = wmf::RoundRect;
+        applyTransform();
+        s_.roundRect(rectFromBottomRightTopLeft(r, F::rect), r.p(F::width), r.p(F::height));
+    }
+
+    template <ArcShape shape>
+    void arcShape(const Record& r) {
+        using F = wmf::ArcRecord;
+        applyTransform();
+        const gdi::Rect box = rectFromBottomRightTopLeft(r, F::rect);
+        const gdi::Point start{r.p(F::xStartArc), r.p(F::yStartArc)};
+        const gdi::Point end{r.p(F::xEndArc), r.p(F::yEndArc)};
+        drawArcShape(s_, shape, box, start, end);
+    }
+
+    void textOut(const Record& r) {
+        using F = wmf::TextOut;
+        const std::size_t count = r.u(F::stringLength);
+        const std::size_t stringWords = (count + 1) / 2;
+        const std::size_t after = F::string + stringWords;
+        if (r.params() < after + F::kWordsAfterString) {
+            return;
+        }
+        const auto* text =
+            reinterpret_cast<const char*>(r.bytes.data() + wmf::paramByte(F::string));
+        const gdi::Point origin{r.p(after + F::xStartAfterString),
+                                r.p(after + F::yStartAfterString)};
+        drawText(origin, std::string_view(text, count), {});
+    }
+
+    void extTextOut(const Record& r) {
+        using F = wmf::ExtTextOut;
+        constexpr std::uint16_t kEtoOpaque = 0x2, kEtoClipped = 0x4;
+        const gdi::Point origin{r.p(F::x), r.p(F::y)};
+        const std::size_t count = r.u(F::stringLength);
+        const std::uint16_t options = r.u(F::fwOpts);
+        std::size_t at = F::kWords; // the string follows the rectangle when there is one
+        gdi::TextOutOptions to;
+        if ((options & (kEtoOpaque | kEtoClipped)) != 0) {
+            if (r.params() < F::kWordsWithRectangle) {
+                return;
+            }
+            to.rect = {r.p(F::rectLeft), r.p(F::rectTop), r.p(F::rectRight), r.p(F::rectBottom)};
+            to.opaque = (options & kEtoOpaque) != 0;
+            to.clipped = (options & kEtoClipped) != 0;
+            at = F::kWordsWithRectangle;
+        }
+        const std::size_t stringWords = (count + 1) / 2;
+        if (r.params() < at + stringWords) {
+            return;
+        }
+        const auto* text = reinterpret_cast<const char*>(r.bytes.data() + wmf::paramByte(at));
+        std::vector<int> dx;
+        if (r.params() >= at + stringWords + count) {
+            dx.resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                dx[i] = r.p(at + stringWords + i);
+            }
+            to.advances = dx;
+        }
+        drawText(origin, std::string_view(text, count), to);
+    }
+
+    void createPenIndirect(const Record& r) {
+        using F = wmf::CreatePenIndirect;
+        PictureObject o;
+        o.kind = PictureObject::Kind::Pen;
+        o.pen =
+            penFromStyle(r.u(F::penStyle), std::max<int>(r.p(F::widthX), 0), r.u32(F::colorRef));
+        objects_.put(objects_.lowestFree(), std::move(o));
+    }
+
+    void createBrushIndirect(const Record& r) {
+        using F = wmf::CreateBrushIndirect;
+        PictureObject o;
+        o.kind = PictureObject::Kind::Brush;
+        o.brush = brushFromLogBrush(r.u(F::brushStyle), r.u32(F::colorRef), r.u(F::brushHatch));
+        objects_.put(objects_.lowestFree(), std::move(o));
+    }
+
+    void createFontIndirect(const Record& r) {
+        using F = wmf::CreateFontIndirect;
+        using wmf::paramByte;
+        constexpr LogFontOffsets kLogFont{
+            paramByte(F::height), paramByte(F::width), paramByte(F::escapement),
+            paramByte(F::weight), F::italicByte,       F::underlineByte,
+            F::strikeOutByte,     F::charSetByte,      F::pitchAndFamilyByte,
+            F::kNumberSize};
+        const ByteView& b = r.bytes;
+        PictureObject o;
+        o.kind = PictureObject::Kind::Font;
+        o.logFont = logFontAt(b, kLogFont);
+        std::string face;
+        for (std::size_t i = F::faceNameByte;
+             i < b.size() && i < F::faceNameByte + F::kFaceNameBytes && b.u8(i) != 0; ++i) {
+            face += static_cast<char>(b.u8(i));
+        }
+        o.logFont.faceName = ansiToUtf8(face);
+        objects_.put(objects_.lowestFree(), std::move(o));
+    }
+
+    void dibCreatePatternBrush(const Record& r) {
+        PictureObject o;
+        o.kind = PictureObject::Kind::Brush;
+        if (auto image = packedDib(r, wmf::paramByte(wmf::DibCreatePatternBrush::target))) {
+            o.brush.pattern = std::make_shared<const gdi::Image32>(std::move(*image));
+        }
+        objects_.put(objects_.lowestFree(), std::move(o));
+    }
+
+    /// Objects we do not draw with still take their slot.
+    void createPlaceholder(const Record& /*r*/) {
+        objects_.put(objects_.lowestFree(), PictureObject{});
+    }
+
+    void setRop2(const Record& r) { setRop2Value(s_, window_.rop2, r.u(wmf::ValueRecord::value)); }
+
+    void selectObject(const Record& r) {
+        if (PictureObject* o = objects_.find(r.u(wmf::ValueRecord::value))) {
+            applyTransform();
+            selectPictureObject(s_, *o, window_.rop2, transform());
+        }
+    }
+
+    void deleteObject(const Record& r) { objects_.erase(r.u(wmf::ValueRecord::value)); }
+
+    template <BoxCall clip>
+    void clipRect(const Record& r) {
+        (s_.*clip)(deviceBounds(transform(), rectFromBottomRightTopLeft(r, wmf::RectRecord::rect)));
+    }
+
+    void patBlt(const Record& r) {
+        using F = wmf::PatBlt;
+        applyTransform();
+        const int x = r.p(F::xLeft), y = r.p(F::yLeft), w = r.p(F::width), h = r.p(F::height);
+        s_.patBlt({x, y, x + w, y + h}, r.u32(F::rasterOperation));
+    }
+
+    /// DibBitBlt and DibStretchBlt; without a bitmap the record is a pattern blit, one
+    /// reserved word longer than the fixed part of the bitmap form and nothing after it.
+    template <class WithBitmap, class NoBitmap>
+    void dibBlt(const Record& r) {
+        const std::uint32_t rop = r.u32(WithBitmap::rasterOperation);
+        const bool noBitmap = r.params() == NoBitmap::kWords;
+        const gdi::Rect dest = noBitmap ? bltDest<NoBitmap>(r) : bltDest<WithBitmap>(r);
+        applyTransform();
+        if (noBitmap) {
+            s_.patBlt(dest, rop);
+            return;
+        }
+        const int ySrc = r.p(WithBitmap::ySrc), xSrc = r.p(WithBitmap::xSrc);
+        int srcH = dest.bottom - dest.top, srcW = dest.right - dest.left;
+        if constexpr (requires { WithBitmap::srcHeight; }) {
+            srcH = r.p(WithBitmap::srcHeight);
+            srcW = r.p(WithBitmap::srcWidth);
+        }
+        if (const auto image = packedDib(r, wmf::paramByte(WithBitmap::target))) {
+            s_.stretchBlt(dest, *image, {xSrc, ySrc, xSrc + srcW, ySrc + srcH}, rop);
+        }
+    }
+
+    void stretchDib(const Record& r) {
+        using F = wmf::StretchDib;
+        const std::uint32_t rop = r.u32(F::rasterOperation);
+        const int srcH = r.p(F::srcHeight), srcW = r.p(F::srcWidth), ySrc = r.p(F::ySrc),
+                  xSrc = r.p(F::xSrc);
+        const int h = r.p(F::destHeight), w = r.p(F::destWidth), y = r.p(F::yDest),
+                  x = r.p(F::xDest);
+        const std::size_t dibAt = wmf::paramByte(F::target);
+        const auto image = packedDib(r, dibAt);
+        if (!image) {
+            return;
+        }
+        const int top = dibIsBottomUp(r.bytes, dibAt) ? image->height - ySrc - srcH : ySrc;
+        applyTransform();
+        s_.stretchBlt({x, y, x + w, y + h}, *image, {xSrc, top, xSrc + srcW, top + srcH}, rop);
+    }
+
+    void setDibToDev(const Record& r) {
+        using F = wmf::SetDibToDev;
+        const int ySrc = r.p(F::ySrc), xSrc = r.p(F::xSrc), h = r.p(F::height), w = r.p(F::width),
+                  y = r.p(F::yDest), x = r.p(F::xDest);
+        const std::size_t dibAt = wmf::paramByte(F::target);
+        const auto image = packedDib(r, dibAt);
+        if (!image) {
+            return;
+        }
+        const int top = dibIsBottomUp(r.bytes, dibAt) ? image->height - ySrc - h : ySrc;
+        applyTransform();
+        s_.stretchBlt({x, y, x + w, y + h}, *image, {xSrc, top, xSrc + w, top + h}, gdi::SRCCOPY);
+    }
+
+    gdi::Surface& s_;
+    ByteView file_;
+    WmfHeader header_;
+    gdi::Rect dest_;
+    WindowState window_;
+    SavedLevels<WindowState> saved_;
+    PictureObjectTable objects_;
+    gdi::Transform applied_;
+    bool appliedValid_ = false;
+};
+
+using WmfRow = RecordHandler<WmfPlayer, Record>;
+
+/// A row for the records of `function`, whose parameters `Layout` gives.
+template <typename Layout>
+constexpr WmfRow kind(Meta function, std::string_view name, WmfRow::Handle handle) {
+    return {{function, name, wmf::paramByte(Layout::kWords)}, handle};
 }
 
-void WmfPlayer::deleteObject(const Record& r) {
-    objects_.erase(r.u(wmf::ValueRecord::value));
-}
+/// The record types the player reads. The others (mapping modes and viewports, since the
+/// destination is the viewport; escapes, palettes and regions) draw nothing here.
+struct WmfRecordTable {
+    using P = WmfPlayer;
+    using S = gdi::Surface;
+    using Value = wmf::ValueRecord;
+    using Color = wmf::ColorRecord;
 
-template <BoxCall clip>
-void WmfPlayer::clipRect(const Record& r) {
-    (s_.*clip)(deviceBounds(transform(), rectFromBottomRightTopLeft(r, wmf::RectRecord::rect)));
-}
+    static constexpr RecordTable kTable{std::array{
+        kind<wmf::NoParameters>(metaSaveDc, "META_SAVEDC", &P::saveDc),
+        kind<wmf::NoParameters>(metaCreatePalette, "META_CREATEPALETTE", &P::createPlaceholder),
+        kind<Value>(metaSetBkMode, "META_SETBKMODE", &P::setting<&setBkModeValue>),
+        kind<Value>(metaSetRop2, "META_SETROP2", &P::setRop2),
+        kind<Value>(metaSetPolyFillMode, "META_SETPOLYFILLMODE",
+                    &P::setting<&setPolyFillModeValue>),
+        kind<Value>(metaSetStretchBltMode, "META_SETSTRETCHBLTMODE",
+                    &P::setting<&setStretchBltModeValue>),
+        kind<Value>(metaRestoreDc, "META_RESTOREDC", &P::restoreDc),
+        kind<Value>(metaSelectObject, "META_SELECTOBJECT", &P::selectObject),
+        kind<Value>(metaSetTextAlign, "META_SETTEXTALIGN", &P::setting<&setTextAlignValue>),
+        kind<wmf::DibCreatePatternBrush>(metaDibCreatePatternBrush, "META_DIBCREATEPATTERNBRUSH",
+                                         &P::dibCreatePatternBrush),
+        kind<Value>(metaDeleteObject, "META_DELETEOBJECT", &P::deleteObject),
+        kind<wmf::NoParameters>(metaCreatePatternBrush, "META_CREATEPATTERNBRUSH",
+                                &P::createPlaceholder),
+        kind<Color>(metaSetBkColor, "META_SETBKCOLOR", &P::colorSetting<&setBkColorValue>),
+        kind<Color>(metaSetTextColor, "META_SETTEXTCOLOR", &P::colorSetting<&setTextColorValue>),
+        kind<wmf::PointRecord>(metaSetWindowOrg, "META_SETWINDOWORG", &P::setWindowOrg),
+        kind<wmf::PointRecord>(metaSetWindowExt, "META_SETWINDOWEXT", &P::setWindowExt),
+        kind<wmf::PointRecord>(metaOffsetWindowOrg, "META_OFFSETWINDOWORG", &P::offsetWindowOrg),
+        kind<wmf::PointRecord>(metaLineTo, "META_LINETO", &P::lineTo),
+        kind<wmf::PointRecord>(metaMoveTo, "META_MOVETO", &P::moveTo),
+        kind<wmf::CreatePenIndirect>(metaCreatePenIndirect, "META_CREATEPENINDIRECT",
+                                     &P::createPenIndirect),
+        kind<wmf::CreateFontIndirect>(metaCreateFontIndirect, "META_CREATEFONTINDIRECT",
+                                      &P::createFontIndirect),
+        kind<wmf::CreateBrushIndirect>(metaCreateBrushIndirect, "META_CREATEBRUSHINDIRECT",
+                                       &P::createBrushIndirect),
+        kind<wmf::PolyRecord>(metaPolygon, "META_POLYGON", &P::poly<&S::polygon>),
+        kind<wmf::PolyRecord>(metaPolyline, "META_POLYLINE", &P::poly<&S::polyline>),
+        kind<wmf::ScaleWindowExt>(metaScaleWindowExt, "META_SCALEWINDOWEXT", &P::scaleWindowExt),
+        kind<wmf::RectRecord>(metaExcludeClipRect, "META_EXCLUDECLIPRECT",
+                              &P::clipRect<&S::excludeClipRect>),
+        kind<wmf::RectRecord>(metaIntersectClipRect, "META_INTERSECTCLIPRECT",
+                              &P::clipRect<&S::intersectClipRect>),
+        kind<wmf::RectRecord>(metaEllipse, "META_ELLIPSE", &P::box<&S::ellipse>),
+        kind<wmf::RectRecord>(metaRectangle, "META_RECTANGLE", &P::box<&S::rectangle>),
+        kind<wmf::TextOut>(metaTextOut, "META_TEXTOUT", &P::textOut),
+        kind<wmf::PolyPolygon>(metaPolyPolygon, "META_POLYPOLYGON", &P::polyPolygon),
+        kind<wmf::RoundRect>(metaRoundRect, "META_ROUNDRECT", &P::roundRect),
+        kind<wmf::PatBlt>(metaPatBlt, "META_PATBLT", &P::patBlt),
+        kind<wmf::NoParameters>(metaCreateRegion, "META_CREATEREGION", &P::createPlaceholder),
+        kind<wmf::ArcRecord>(metaArc, "META_ARC", &P::arcShape<ArcShape::Arc>),
+        kind<wmf::ArcRecord>(metaPie, "META_PIE", &P::arcShape<ArcShape::Pie>),
+        kind<wmf::ArcRecord>(metaChord, "META_CHORD", &P::arcShape<ArcShape::Chord>),
+        kind<wmf::DibBitBlt>(metaDibBitBlt, "META_DIBBITBLT",
+                             &P::dibBlt<wmf::DibBitBlt, wmf::DibBitBltNoBitmap>),
+        kind<wmf::ExtTextOut>(metaExtTextOut, "META_EXTTEXTOUT", &P::extTextOut),
+        kind<wmf::DibStretchBlt>(metaDibStretchBlt, "META_DIBSTRETCHBLT",
+                                 &P::dibBlt<wmf::DibStretchBlt, wmf::DibStretchBltNoBitmap>),
+        kind<wmf::SetDibToDev>(metaSetDibToDev, "META_SETDIBTODEV", &P::setDibToDev),
+        kind<wmf::StretchDib>(metaStretchDib, "META_STRETCHDIB", &P::stretchDib),
+    }};
 
-void WmfPlayer::patBlt(const Record& r) {
-    using F = wmf::PatBlt;
+    static constexpr auto kTypes = kTable.types();
+};
+
+void WmfPlayer::play() {
+    const int level = beginPicture(s_, dest_);
     applyTransform();
-    const int x = r.p(F::xLeft), y = r.p(F::yLeft), w = r.p(F::width), h = r.p(F::height);
-    s_.patBlt({x, y, x + w, y + h}, r.u32(F::rasterOperation));
-}
-
-template <class WithBitmap, class NoBitmap>
-void WmfPlayer::dibBlt(const Record& r) {
-    const std::uint32_t rop = r.u32(WithBitmap::rasterOperation);
-    const bool noBitmap = r.params() == NoBitmap::kWords;
-    const gdi::Rect dest = noBitmap ? bltDest<NoBitmap>(r) : bltDest<WithBitmap>(r);
-    applyTransform();
-    if (noBitmap) {
-        s_.patBlt(dest, rop);
-        return;
-    }
-    const int ySrc = r.p(WithBitmap::ySrc), xSrc = r.p(WithBitmap::xSrc);
-    int srcH = dest.bottom - dest.top, srcW = dest.right - dest.left;
-    if constexpr (requires { WithBitmap::srcHeight; }) {
-        srcH = r.p(WithBitmap::srcHeight);
-        srcW = r.p(WithBitmap::srcWidth);
-    }
-    if (const auto image = packedDib(r, wmf::paramByte(WithBitmap::target))) {
-        s_.stretchBlt(dest, *image, {xSrc, ySrc, xSrc + srcW, ySrc + srcH}, rop);
-    }
-}
-
-void WmfPlayer::stretchDib(const Record& r) {
-    using F = wmf::StretchDib;
-    const std::uint32_t rop = r.u32(F::rasterOperation);
-    const int srcH = r.p(F::srcHeight), srcW = r.p(F::srcWidth), ySrc = r.p(F::ySrc),
-              xSrc = r.p(F::xSrc);
-    const int h = r.p(F::destHeight), w = r.p(F::destWidth), y = r.p(F::yDest), x = r.p(F::xDest);
-    const std::size_t dibAt = wmf::paramByte(F::target);
-    const auto image = packedDib(r, dibAt);
-    if (!image) {
-        return;
-    }
-    const int top = dibIsBottomUp(r.bytes, dibAt) ? image->height - ySrc - srcH : ySrc;
-    applyTransform();
-    s_.stretchBlt({x, y, x + w, y + h}, *image, {xSrc, top, xSrc + srcW, top + srcH}, rop);
-}
-
-void WmfPlayer::setDibToDev(const Record& r) {
-    using F = wmf::SetDibToDev;
-    const int ySrc = r.p(F::ySrc), xSrc = r.p(F::xSrc), h = r.p(F::height), w = r.p(F::width),
-              y = r.p(F::yDest), x = r.p(F::xDest);
-    const std::size_t dibAt = wmf::paramByte(F::target);
-    const auto image = packedDib(r, dibAt);
-    if (!image) {
-        return;
-    }
-    const int top = dibIsBottomUp(r.bytes, dibAt) ? image->height - ySrc - h : ySrc;
-    applyTransform();
-    s_.stretchBlt({x, y, x + w, y + h}, *image, {xSrc, top, xSrc + w, top + h}, gdi::SRCCOPY);
+    forEachRecord(file_, header_.recordsAt, [this](std::uint16_t function, const Record& r) {
+        WmfRecordTable::kTable.play(*this, function, r, r.bytes.size());
+        return true;
+    });
+    s_.restore(level);
 }
 
 } // namespace
