@@ -1,7 +1,6 @@
 #include "platform/gdi/QtSurface.h"
 
 #include "platform/core/Errors.h"
-#include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/Hatch.h"
 #include "platform/gdi/SharedImages.h"
 
@@ -760,14 +759,16 @@ void QtSurface::selectClipPath(ClipCombine combine) {
     QPainterPath area = path_;
     area.setFillRule(state_.fillMode == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
     QPainterPath onDevice = world().map(area);
-    // Qt's polygon regions give up past about 100,000 scanlines, and leak as they do. A clip
-    // shows nothing beyond the surface, so a path longer than any surface's side is first cut
-    // to the surface (with a pixel to spare on every side).
-    const QRectF reach = onDevice.boundingRect();
-    if (reach.height() > kMaxBitmapSide || reach.width() > kMaxBitmapSide) {
-        QPainterPath surface;
-        surface.addRect(QRectF(deviceRect()).adjusted(-1, -1, 1, 1));
-        onDevice = onDevice.intersected(surface);
+    // A clip shows nothing beyond the surface, so a path that reaches past it is first cut to
+    // the surface (with a pixel to spare on every side). Qt builds a polygon's region one
+    // scanline at a time, copying all it has each time, and gives up (leaking) past about
+    // 100,000 scanlines: a path thousands of rows taller than the surface would cost gigabytes
+    // of copies and a region of rows that never show.
+    const QRectF surface = QRectF(deviceRect()).adjusted(-1, -1, 1, 1);
+    if (!surface.contains(onDevice.boundingRect())) {
+        QPainterPath cut;
+        cut.addRect(surface);
+        onDevice = onDevice.intersected(cut);
     }
     const QRegion region(onDevice.toFillPolygon().toPolygon(), onDevice.fillRule());
     path_ = QPainterPath();

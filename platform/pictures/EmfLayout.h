@@ -25,7 +25,17 @@ inline constexpr std::size_t kRectL = 16; // left, top, right, bottom, 32 bits e
 inline constexpr std::size_t kSizeL = 8;  // cx, cy
 inline constexpr std::size_t kXForm = 24; // six 32-bit floats
 
-/// A point or a rectangle: x (left), y (top), then right and bottom for a rectangle.
+/// A point of 32-bit coordinates.
+struct PointLFields {
+    enum : std::size_t { x = 0, y = 4 };
+};
+
+/// A point of 16-bit coordinates.
+struct PointSFields {
+    enum : std::size_t { x = 0, y = 2 };
+};
+
+/// A rectangle: left, top, right, bottom.
 struct RectLFields {
     enum : std::size_t { left = 0, top = 4, right = 8, bottom = 12 };
 };
@@ -168,8 +178,11 @@ struct ExtCreateFontIndirectW {
         lfPitchAndFamily = 39,
         lfFaceName = 40
     };
-    /// The face name: up to 32 UTF-16 characters, padded with zeros.
-    static constexpr std::size_t kFaceNameChars = 32, kFaceNameBytes = 64;
+    /// lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight: 32-bit signed numbers.
+    static constexpr std::size_t kNumberSize = 4;
+    /// The face name: up to 32 UTF-16 characters of two bytes, padded with zeros.
+    static constexpr std::size_t kFaceNameChars = 32, kFaceNameCharBytes = 2,
+                                 kFaceNameBytes = kFaceNameChars * kFaceNameCharBytes;
     static constexpr std::size_t kFixedSize = 104;
 };
 
@@ -223,6 +236,10 @@ struct ExtTextOut {
         rcl = 56,
         offDx = 72
     };
+    /// A character: a byte in ExtTextOutA, a UTF-16 unit in ExtTextOutW.
+    static constexpr std::size_t kCharA = 1, kCharW = 2;
+    /// A character's advance: 32 bits, or an x and a y advance when fOptions has ETO_PDY.
+    static constexpr std::size_t kDx = 4, kDxWithPdy = 8;
     static constexpr std::size_t kFixedSize = 76;
 };
 
@@ -296,8 +313,18 @@ struct StretchBlt : BitBlt {
 };
 
 struct AlphaBlend : StretchBlt {
-    /// AlphaBlend's BLENDFUNCTION, TransparentBlt's transparent colour.
-    static constexpr std::size_t dwBlendOrColor = dwRop;
+    /// The BLENDFUNCTION where the raster operation is, byte by byte.
+    enum : std::size_t {
+        BlendOp = 40,
+        BlendFlags = 41,
+        SourceConstantAlpha = 42,
+        AlphaFormat = 43
+    };
+};
+
+struct TransparentBlt : StretchBlt {
+    /// The colour that stays transparent, where the raster operation is.
+    static constexpr std::size_t crTransparent = dwRop;
 };
 
 /// The start of the bitmap header a DIB carries.

@@ -9,8 +9,10 @@
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/pictures/ByteView.h"
+#include "platform/pictures/RecordTable.h"
 
 #include <optional>
+#include <span>
 
 namespace platform {
 
@@ -43,5 +45,8 @@ std::optional<EmfHeader> readEmfHeader(const ByteView& file);
 /// saved before and restored after.
 void playEmf(gdi::Surface& surface, const ByteView& file, const EmfHeader& header,
              const gdi::Rect& dest);
+
+/// The record types the player reads, in code order; records of other types are skipped.
+std::span<const MetafileRecordType> emfRecordTypes();
 
 } // namespace platform

@@ -154,6 +154,44 @@ std::optional<PictureObject> stockObject(std::uint32_t index) {
     }
 }
 
+void setBkModeValue(gdi::Surface& surface, std::uint32_t mode) {
+    surface.setBkMode(mode == 1 ? gdi::BkMode::Transparent : gdi::BkMode::Opaque);
+}
+
+void setPolyFillModeValue(gdi::Surface& surface, std::uint32_t mode) {
+    surface.setPolyFillMode(mode == 2 ? gdi::PolyFillMode::Winding : gdi::PolyFillMode::Alternate);
+}
+
+void setStretchBltModeValue(gdi::Surface& surface, std::uint32_t mode) {
+    surface.setStretchMode(mode == 4 ? gdi::StretchMode::Halftone : gdi::StretchMode::ColorOnColor);
+}
+
+void setTextAlignValue(gdi::Surface& surface, std::uint32_t flags) {
+    surface.setTextAlign(gdi::TextAlign::fromFlags(flags));
+}
+
+void setTextColorValue(gdi::Surface& surface, std::uint32_t colorRef) {
+    surface.setTextColor(colorRef & 0xFFFFFF);
+}
+
+void setBkColorValue(gdi::Surface& surface, std::uint32_t colorRef) {
+    surface.setBkColor(colorRef & 0xFFFFFF);
+}
+
+void setArcDirectionValue(gdi::Surface& surface, std::uint32_t direction) {
+    surface.setArcDirection(direction == 2 ? gdi::ArcDirection::Clockwise
+                                           : gdi::ArcDirection::CounterClockwise);
+}
+
+void setRop2Value(gdi::Surface& surface, gdi::TPenMode& selectedMode, std::uint32_t rop2) {
+    if (const auto mode = penModeFromRop2(rop2)) {
+        selectedMode = *mode;
+        gdi::Pen pen = surface.pen();
+        pen.mode = *mode;
+        surface.setPen(pen);
+    }
+}
+
 gdi::ClipCombine clipCombineFromRegionMode(std::uint32_t mode) {
     switch (mode) {
     case 2:
@@ -201,6 +239,23 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 }
 
 } // namespace
+
+gdi::LogFont logFontAt(const ByteView& record, const LogFontOffsets& at) {
+    auto number = [&](std::size_t offset) {
+        return at.numberSize == 2 ? std::int32_t{record.i16(offset)} : record.i32(offset);
+    };
+    gdi::LogFont f;
+    f.height = number(at.height);
+    f.width = number(at.width);
+    f.escapement = number(at.escapement);
+    f.weight = number(at.weight);
+    f.italic = record.u8(at.italic) != 0;
+    f.underline = record.u8(at.underline) != 0;
+    f.strikeOut = record.u8(at.strikeOut) != 0;
+    f.charSet = record.u8(at.charSet);
+    f.pitch = pitchFromPitchAndFamily(record.u8(at.pitchAndFamily));
+    return f;
+}
 
 std::string utf16ToUtf8(const ByteView& units, std::size_t count,
                         const std::vector<int>& advancesIn, std::vector<int>& advancesOut) {

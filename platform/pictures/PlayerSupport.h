@@ -61,11 +61,42 @@ gdi::Brush brushFromLogBrush(std::uint32_t style, gdi::Color color, std::uint32_
 /// The stock object of a stock index (white brush 0 ... DC pen 19); nullopt for others.
 std::optional<PictureObject> stockObject(std::uint32_t index);
 
+/// The surface settings both kinds of metafile make from a single value of a record, as the
+/// old platform reads the value.
+using SurfaceSetting = void (*)(gdi::Surface& surface, std::uint32_t value);
+/// 1 transparent, anything else opaque.
+void setBkModeValue(gdi::Surface& surface, std::uint32_t mode);
+/// 2 winding, anything else alternate.
+void setPolyFillModeValue(gdi::Surface& surface, std::uint32_t mode);
+/// 4 halftone, anything else colour on colour.
+void setStretchBltModeValue(gdi::Surface& surface, std::uint32_t mode);
+void setTextAlignValue(gdi::Surface& surface, std::uint32_t flags);
+/// Colour references: the low three bytes.
+void setTextColorValue(gdi::Surface& surface, std::uint32_t colorRef);
+void setBkColorValue(gdi::Surface& surface, std::uint32_t colorRef);
+/// 2 clockwise, anything else counter-clockwise.
+void setArcDirectionValue(gdi::Surface& surface, std::uint32_t direction);
+/// Gives the surface's pen the raster mode of a ROP2 code and keeps it in `selectedMode` for the
+/// pens selected later; codes outside change nothing.
+void setRop2Value(gdi::Surface& surface, gdi::TPenMode& selectedMode, std::uint32_t rop2);
+
 /// How a region mode (1 and, 2 or, 3 xor, 4 diff, 5 copy) combines; And for unknown modes.
 gdi::ClipCombine clipCombineFromRegionMode(std::uint32_t mode);
 
 /// Applies a font's pitch-and-family byte.
 gdi::FontPitch pitchFromPitchAndFamily(std::uint8_t pitchAndFamily);
+
+/// Where a record keeps the fields of a logical font, in bytes from the start of the record.
+/// Height, width, escapement and weight are signed numbers of `numberSize` bytes (4 in enhanced
+/// metafiles, 2 in Windows metafiles); the flags and the character set are bytes.
+struct LogFontOffsets {
+    std::size_t height, width, escapement, weight;
+    std::size_t italic, underline, strikeOut, charSet, pitchAndFamily;
+    std::size_t numberSize;
+};
+
+/// The logical font a record gives, but for its face name, which each format stores its way.
+gdi::LogFont logFontAt(const ByteView& record, const LogFontOffsets& at);
 
 /// UTF-16 code units (little-endian) to UTF-8; `advancesIn` (one per code unit, may be empty)
 /// becomes one advance per code point in `advancesOut`. Unpaired surrogates become U+FFFD.

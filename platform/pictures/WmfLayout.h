@@ -55,6 +55,11 @@ struct MetaHeader {
     static constexpr std::size_t kHeaderWords = 9;
 };
 
+/// SaveDC and the objects created without fields we read: no parameter at all.
+struct NoParameters {
+    static constexpr std::size_t kWords = 0;
+};
+
 /// RestoreDC, SetBkMode, SetROP2, SetPolyFillMode, SetStretchBltMode, SetTextAlign,
 /// SelectObject, DeleteObject: one word.
 struct ValueRecord {
@@ -102,6 +107,12 @@ struct ArcRecord {
     static constexpr std::size_t kWords = 8;
 };
 
+/// A point of a point array: x, then y (the other way round from the points of records).
+struct PointFields {
+    enum : std::size_t { x = 0, y = 1 };
+    static constexpr std::size_t kWords = 2;
+};
+
 /// Polygon, Polyline: the number of points, then x, y of each.
 struct PolyRecord {
     enum : std::size_t { numberOfPoints = 0, aPoints = 1 };
@@ -119,6 +130,7 @@ struct TextOut {
     enum : std::size_t { stringLength = 0, string = 1 };
     /// yStart and xStart, counted from the word after the string.
     enum : std::size_t { yStartAfterString = 0, xStartAfterString = 1 };
+    static constexpr std::size_t kWordsAfterString = 2;
     static constexpr std::size_t kWords = 1;
 };
 
@@ -156,6 +168,8 @@ struct CreateFontIndirect {
         pitchAndFamilyByte = 23,
         faceNameByte = 24
     };
+    /// Height, Width, Escapement, Orientation, Weight: 16-bit signed numbers.
+    static constexpr std::size_t kNumberSize = 2;
     /// The face name: up to 32 bytes, ended by a zero when shorter.
     static constexpr std::size_t kFaceNameBytes = 32;
     static constexpr std::size_t kWords = 9;

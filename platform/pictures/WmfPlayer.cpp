@@ -4,11 +4,14 @@
 #include "platform/gdi/Surface.h"
 #include "platform/pictures/Dib.h"
 #include "platform/pictures/PlayerSupport.h"
+#include "platform/pictures/RecordTable.h"
 #include "platform/pictures/WmfLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -95,6 +98,47 @@ void forEachRecord(const ByteView& file, std::size_t at, F&& visit) {
     }
 }
 
+gdi::Rect rectFromBottomRightTopLeft(const Record& r, std::size_t first) {
+    using F = wmf::RectFields;
+    return {r.p(first + F::left), r.p(first + F::top), r.p(first + F::right),
+            r.p(first + F::bottom)};
+}
+
+/// `count` points (x, y words) from word `first`; empty when they do not fit the record.
+std::vector<gdi::Point> points(const Record& r, std::size_t first, std::size_t count) {
+    using F = wmf::PointFields;
+    if (first > r.params() || count > (r.params() - first) / F::kWords) {
+        return {};
+    }
+    std::vector<gdi::Point> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = first + F::kWords * i;
+        out[i] = {r.p(at + F::x), r.p(at + F::y)};
+    }
+    return out;
+}
+
+/// A packed DIB from byte `at` of the record to its end.
+std::optional<gdi::Image32> packedDib(const Record& r, std::size_t at) {
+    const ByteView dib = r.bytes.from(at);
+    const std::size_t header = dibHeaderAndColoursSize(dib.span());
+    if (header == 0 || header > dib.size()) {
+        return std::nullopt;
+    }
+    return recordDib(r.bytes, at, header, at + header, dib.size() - header);
+}
+
+/// The destination of a blit record of layout `F`.
+template <class F>
+gdi::Rect bltDest(const Record& r) {
+    const int h = r.p(F::destHeight), w = r.p(F::destWidth), y = r.p(F::yDest), x = r.p(F::xDest);
+    return {x, y, x + w, y + h};
+}
+
+/// The surface calls that tell the handlers of a family apart.
+using PointsCall = void (gdi::Surface::*)(std::span<const gdi::Point>);
+using BoxCall = void (gdi::Surface::*)(const gdi::Rect&);
+
 class WmfPlayer {
 public:
     WmfPlayer(gdi::Surface& surface, const ByteView& file, const WmfHeader& header,
@@ -109,22 +153,17 @@ public:
         window_.extY = header.box.height() != 0 ? header.box.height() : dest.height();
     }
 
-    void play() {
-        const int level = beginPicture(s_, dest_);
-        applyTransform();
-        forEachRecord(file_, header_.recordsAt, [this](std::uint16_t function, const Record& r) {
-            dispatch(function, r);
-            return true;
-        });
-        s_.restore(level);
-    }
+    void play();
 
 private:
+    friend struct WmfRecordTable;
+
     gdi::Transform transform() const {
         const double sx = window_.extX != 0 ? dest_.width() / window_.extX : 1;
         const double sy = window_.extY != 0 ? dest_.height() / window_.extY : 1;
         return {sx, 0, 0, sy, dest_.left - window_.orgX * sx, dest_.top - window_.orgY * sy};
     }
+
     void applyTransform() {
         const gdi::Transform t = transform();
         if (!appliedValid_ || !(applied_ == t)) {
@@ -134,282 +173,86 @@ private:
         }
     }
 
-    static gdi::Rect rectFromBottomRightTopLeft(const Record& r, std::size_t first) {
-        using F = wmf::RectFields;
-        return {r.p(first + F::left), r.p(first + F::top), r.p(first + F::right),
-                r.p(first + F::bottom)};
+    void drawText(gdi::Point origin, std::string_view ansi, const gdi::TextOutOptions& options) {
+        extTextOutUpright(s_, boundedTransform(transform()), origin, ansiToUtf8(ansi), options);
+        appliedValid_ = false;
     }
 
-    /// `count` points (x, y words) from word `first`; empty when they do not fit the record.
-    static std::vector<gdi::Point> points(const Record& r, std::size_t first, std::size_t count) {
-        if (first > r.params() || count > (r.params() - first) / 2) {
-            return {};
+    // The handlers: one a record type, or one a family that shares the body, told apart by its
+    // template arguments. Each is called only with a record that holds the fixed part of its
+    // layout.
+
+    void saveDc(const Record& /*r*/) { saved_.save(s_, window_); }
+
+    void restoreDc(const Record& r) {
+        if (saved_.restore(s_, r.p(wmf::ValueRecord::value), window_)) {
+            appliedValid_ = false;
         }
-        std::vector<gdi::Point> out(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i] = {r.p(first + 2 * i), r.p(first + 2 * i + 1)};
-        }
-        return out;
     }
 
-    void dispatch(std::uint16_t function, const Record& r) {
-        const std::size_t n = r.params();
-        using Value = wmf::ValueRecord;
-        using Color = wmf::ColorRecord;
-        using Xy = wmf::PointRecord;
-        switch (function) {
-        case metaSaveDc:
-            saved_.save(s_, window_);
-            break;
-        case metaRestoreDc:
-            if (n >= Value::kWords && saved_.restore(s_, r.p(Value::value), window_)) {
-                appliedValid_ = false;
-            }
-            break;
-        case metaSetBkMode:
-            if (n >= Value::kWords) {
-                s_.setBkMode(r.u(Value::value) == 1 ? gdi::BkMode::Transparent
-                                                    : gdi::BkMode::Opaque);
-            }
-            break;
-        case metaSetRop2:
-            if (n >= Value::kWords) {
-                if (const auto mode = penModeFromRop2(r.u(Value::value))) {
-                    window_.rop2 = *mode;
-                    gdi::Pen pen = s_.pen();
-                    pen.mode = *mode;
-                    s_.setPen(pen);
-                }
-            }
-            break;
-        case metaSetPolyFillMode:
-            if (n >= Value::kWords) {
-                s_.setPolyFillMode(r.u(Value::value) == 2 ? gdi::PolyFillMode::Winding
-                                                          : gdi::PolyFillMode::Alternate);
-            }
-            break;
-        case metaSetStretchBltMode:
-            if (n >= Value::kWords) {
-                s_.setStretchMode(r.u(Value::value) == 4 ? gdi::StretchMode::Halftone
-                                                         : gdi::StretchMode::ColorOnColor);
-            }
-            break;
-        case metaSetTextAlign:
-            if (n >= Value::kWords) {
-                s_.setTextAlign(gdi::TextAlign::fromFlags(r.u(Value::value)));
-            }
-            break;
-        case metaSetBkColor:
-            if (n >= Color::kWords) {
-                s_.setBkColor(r.u32(Color::colorRef) & 0xFFFFFF);
-            }
-            break;
-        case metaSetTextColor:
-            if (n >= Color::kWords) {
-                s_.setTextColor(r.u32(Color::colorRef) & 0xFFFFFF);
-            }
-            break;
-        case metaSetWindowOrg:
-            if (n >= Xy::kWords) {
-                window_.orgY = r.p(Xy::y);
-                window_.orgX = r.p(Xy::x);
-            }
-            break;
-        case metaOffsetWindowOrg:
-            if (n >= Xy::kWords) {
-                window_.orgY += r.p(Xy::y);
-                window_.orgX += r.p(Xy::x);
-            }
-            break;
-        case metaSetWindowExt:
-            if (n >= Xy::kWords && r.p(Xy::y) != 0 && r.p(Xy::x) != 0) {
-                window_.extY = r.p(Xy::y);
-                window_.extX = r.p(Xy::x);
-            }
-            break;
-        case metaScaleWindowExt: {
-            using F = wmf::ScaleWindowExt;
-            if (n >= F::kWords && r.p(F::yDenom) != 0 && r.p(F::xDenom) != 0 && r.p(F::yNum) != 0 &&
-                r.p(F::xNum) != 0) {
-                window_.extY = window_.extY * r.p(F::yNum) / r.p(F::yDenom);
-                window_.extX = window_.extX * r.p(F::xNum) / r.p(F::xDenom);
-            }
-            break;
+    /// A setting from a record's one value, or from its colour reference.
+    template <SurfaceSetting set>
+    void setting(const Record& r) {
+        set(s_, r.u(wmf::ValueRecord::value));
+    }
+    template <SurfaceSetting set>
+    void colorSetting(const Record& r) {
+        set(s_, r.u32(wmf::ColorRecord::colorRef));
+    }
+
+    void setWindowOrg(const Record& r) {
+        using F = wmf::PointRecord;
+        window_.orgY = r.p(F::y);
+        window_.orgX = r.p(F::x);
+    }
+
+    void offsetWindowOrg(const Record& r) {
+        using F = wmf::PointRecord;
+        window_.orgY += r.p(F::y);
+        window_.orgX += r.p(F::x);
+    }
+
+    void setWindowExt(const Record& r) {
+        using F = wmf::PointRecord;
+        if (r.p(F::y) != 0 && r.p(F::x) != 0) {
+            window_.extY = r.p(F::y);
+            window_.extX = r.p(F::x);
         }
-        case metaMoveTo:
-        case metaLineTo:
-            if (n >= Xy::kWords) {
-                applyTransform();
-                const gdi::Point p{r.p(Xy::x), r.p(Xy::y)};
-                if (function == metaMoveTo) {
-                    s_.moveTo(p);
-                } else {
-                    s_.lineTo(p);
-                }
-            }
-            break;
-        case metaPolygon:
-        case metaPolyline:
-            if (n >= wmf::PolyRecord::kWords) {
-                const std::vector<gdi::Point> pts =
-                    points(r, wmf::PolyRecord::aPoints,
-                           static_cast<std::uint16_t>(r.p(wmf::PolyRecord::numberOfPoints)));
-                if (!pts.empty()) {
-                    applyTransform();
-                    if (function == metaPolygon) {
-                        s_.polygon(pts);
-                    } else {
-                        s_.polyline(pts);
-                    }
-                }
-            }
-            break;
-        case metaPolyPolygon:
-            polyPolygon(r);
-            break;
-        case metaRectangle:
-        case metaEllipse:
-            if (n >= wmf::RectRecord::kWords) {
-                applyTransform();
-                const gdi::Rect box = rectFromBottomRightTopLeft(r, wmf::RectRecord::rect);
-                if (function == metaRectangle) {
-                    s_.rectangle(box);
-                } else {
-                    s_.ellipse(box);
-                }
-            }
-            break;
-        case metaRoundRect: {
-            using F = wmf::RoundRect;
-            if (n >= F::kWords) {
-                applyTransform();
-                s_.roundRect(rectFromBottomRightTopLeft(r, F::rect), r.p(F::width), r.p(F::height));
-            }
-            break;
+    }
+
+    void scaleWindowExt(const Record& r) {
+        using F = wmf::ScaleWindowExt;
+        if (r.p(F::yDenom) != 0 && r.p(F::xDenom) != 0 && r.p(F::yNum) != 0 && r.p(F::xNum) != 0) {
+            window_.extY = window_.extY * r.p(F::yNum) / r.p(F::yDenom);
+            window_.extX = window_.extX * r.p(F::xNum) / r.p(F::xDenom);
         }
-        case metaArc:
-        case metaPie:
-        case metaChord: {
-            using F = wmf::ArcRecord;
-            if (n >= F::kWords) {
-                applyTransform();
-                const gdi::Rect box = rectFromBottomRightTopLeft(r, F::rect);
-                const gdi::Point start{r.p(F::xStartArc), r.p(F::yStartArc)};
-                const gdi::Point end{r.p(F::xEndArc), r.p(F::yEndArc)};
-                drawArcShape(s_,
-                             function == metaArc   ? ArcShape::Arc
-                             : function == metaPie ? ArcShape::Pie
-                                                   : ArcShape::Chord,
-                             box, start, end);
-            }
-            break;
-        }
-        case metaTextOut:
-            textOut(r);
-            break;
-        case metaExtTextOut:
-            extTextOut(r);
-            break;
-        case metaCreatePenIndirect: {
-            using F = wmf::CreatePenIndirect;
-            if (n >= F::kWords) {
-                PictureObject o;
-                o.kind = PictureObject::Kind::Pen;
-                o.pen = penFromStyle(r.u(F::penStyle), std::max<int>(r.p(F::widthX), 0),
-                                     r.u32(F::colorRef));
-                objects_.put(objects_.lowestFree(), std::move(o));
-            }
-            break;
-        }
-        case metaCreateBrushIndirect: {
-            using F = wmf::CreateBrushIndirect;
-            if (n >= F::kWords) {
-                PictureObject o;
-                o.kind = PictureObject::Kind::Brush;
-                o.brush =
-                    brushFromLogBrush(r.u(F::brushStyle), r.u32(F::colorRef), r.u(F::brushHatch));
-                objects_.put(objects_.lowestFree(), std::move(o));
-            }
-            break;
-        }
-        case metaCreateFontIndirect:
-            createFont(r);
-            break;
-        case metaDibCreatePatternBrush:
-            if (n >= wmf::DibCreatePatternBrush::kWords) {
-                PictureObject o;
-                o.kind = PictureObject::Kind::Brush;
-                if (auto image = packedDib(r, wmf::paramByte(wmf::DibCreatePatternBrush::target))) {
-                    o.brush.pattern = std::make_shared<const gdi::Image32>(std::move(*image));
-                }
-                objects_.put(objects_.lowestFree(), std::move(o));
-            }
-            break;
-        case metaCreatePatternBrush:
-        case metaCreatePalette:
-        case metaCreateRegion:
-            // Objects we do not draw with still take their slot.
-            objects_.put(objects_.lowestFree(), PictureObject{});
-            break;
-        case metaSelectObject:
-            if (n >= Value::kWords) {
-                if (PictureObject* o = objects_.find(r.u(Value::value))) {
-                    applyTransform();
-                    selectPictureObject(s_, *o, window_.rop2, transform());
-                }
-            }
-            break;
-        case metaDeleteObject:
-            if (n >= Value::kWords) {
-                objects_.erase(r.u(Value::value));
-            }
-            break;
-        case metaExcludeClipRect:
-        case metaIntersectClipRect:
-            if (n >= wmf::RectRecord::kWords) {
-                const gdi::Rect box =
-                    deviceBounds(transform(), rectFromBottomRightTopLeft(r, wmf::RectRecord::rect));
-                if (function == metaExcludeClipRect) {
-                    s_.excludeClipRect(box);
-                } else {
-                    s_.intersectClipRect(box);
-                }
-            }
-            break;
-        case metaPatBlt: {
-            using F = wmf::PatBlt;
-            if (n >= F::kWords) {
-                applyTransform();
-                const int x = r.p(F::xLeft), y = r.p(F::yLeft), w = r.p(F::width),
-                          h = r.p(F::height);
-                s_.patBlt({x, y, x + w, y + h}, r.u32(F::rasterOperation));
-            }
-            break;
-        }
-        case metaDibBitBlt:
-            dibBlt<wmf::DibBitBlt, wmf::DibBitBltNoBitmap>(r);
-            break;
-        case metaDibStretchBlt:
-            dibBlt<wmf::DibStretchBlt, wmf::DibStretchBltNoBitmap>(r);
-            break;
-        case metaStretchDib:
-            stretchDib(r);
-            break;
-        case metaSetDibToDev:
-            setDibToDev(r);
-            break;
-        default:
-            // Mapping modes and viewports (the destination is the viewport), escapes,
-            // palettes and regions draw nothing here.
-            break;
+    }
+
+    void moveTo(const Record& r) {
+        using F = wmf::PointRecord;
+        applyTransform();
+        s_.moveTo({r.p(F::x), r.p(F::y)});
+    }
+
+    void lineTo(const Record& r) {
+        using F = wmf::PointRecord;
+        applyTransform();
+        s_.lineTo({r.p(F::x), r.p(F::y)});
+    }
+
+    template <PointsCall draw>
+    void poly(const Record& r) {
+        using F = wmf::PolyRecord;
+        const std::vector<gdi::Point> pts =
+            points(r, F::aPoints, static_cast<std::uint16_t>(r.p(F::numberOfPoints)));
+        if (!pts.empty()) {
+            applyTransform();
+            (s_.*draw)(pts);
         }
     }
 
     void polyPolygon(const Record& r) {
         using F = wmf::PolyPolygon;
-        if (r.params() < F::kWords) {
-            return;
-        }
         const std::size_t polys = r.u(F::numberOfPolygons);
         if (polys > r.params() - F::aPolygonPointCounts) {
             return;
@@ -428,20 +271,34 @@ private:
         s_.polyPolygon(pts, counts);
     }
 
-    void drawText(gdi::Point origin, std::string_view ansi, gdi::TextOutOptions options) {
-        extTextOutUpright(s_, boundedTransform(transform()), origin, ansiToUtf8(ansi), options);
-        appliedValid_ = false;
+    template <BoxCall draw>
+    void box(const Record& r) {
+        applyTransform();
+        (s_.*draw)(rectFromBottomRightTopLeft(r, wmf::RectRecord::rect));
+    }
+
+    void roundRect(const Record& r) {
+        using F = wmf::RoundRect;
+        applyTransform();
+        s_.roundRect(rectFromBottomRightTopLeft(r, F::rect), r.p(F::width), r.p(F::height));
+    }
+
+    template <ArcShape shape>
+    void arcShape(const Record& r) {
+        using F = wmf::ArcRecord;
+        applyTransform();
+        const gdi::Rect box = rectFromBottomRightTopLeft(r, F::rect);
+        const gdi::Point start{r.p(F::xStartArc), r.p(F::yStartArc)};
+        const gdi::Point end{r.p(F::xEndArc), r.p(F::yEndArc)};
+        drawArcShape(s_, shape, box, start, end);
     }
 
     void textOut(const Record& r) {
         using F = wmf::TextOut;
-        if (r.params() < F::kWords) {
-            return;
-        }
         const std::size_t count = r.u(F::stringLength);
         const std::size_t stringWords = (count + 1) / 2;
         const std::size_t after = F::string + stringWords;
-        if (r.params() < after + 2) {
+        if (r.params() < after + F::kWordsAfterString) {
             return;
         }
         const auto* text =
@@ -453,21 +310,19 @@ private:
 
     void extTextOut(const Record& r) {
         using F = wmf::ExtTextOut;
-        if (r.params() < F::kWords) {
-            return;
-        }
+        constexpr std::uint16_t kEtoOpaque = 0x2, kEtoClipped = 0x4;
         const gdi::Point origin{r.p(F::x), r.p(F::y)};
         const std::size_t count = r.u(F::stringLength);
         const std::uint16_t options = r.u(F::fwOpts);
         std::size_t at = F::kWords; // the string follows the rectangle when there is one
         gdi::TextOutOptions to;
-        if ((options & 0x6) != 0) {
+        if ((options & (kEtoOpaque | kEtoClipped)) != 0) {
             if (r.params() < F::kWordsWithRectangle) {
                 return;
             }
             to.rect = {r.p(F::rectLeft), r.p(F::rectTop), r.p(F::rectRight), r.p(F::rectBottom)};
-            to.opaque = (options & 0x2) != 0;
-            to.clipped = (options & 0x4) != 0;
+            to.opaque = (options & kEtoOpaque) != 0;
+            to.clipped = (options & kEtoClipped) != 0;
             at = F::kWordsWithRectangle;
         }
         const std::size_t stringWords = (count + 1) / 2;
@@ -486,58 +341,85 @@ private:
         drawText(origin, std::string_view(text, count), to);
     }
 
-    void createFont(const Record& r) {
+    void createPenIndirect(const Record& r) {
+        using F = wmf::CreatePenIndirect;
+        PictureObject o;
+        o.kind = PictureObject::Kind::Pen;
+        o.pen =
+            penFromStyle(r.u(F::penStyle), std::max<int>(r.p(F::widthX), 0), r.u32(F::colorRef));
+        objects_.put(objects_.lowestFree(), std::move(o));
+    }
+
+    void createBrushIndirect(const Record& r) {
+        using F = wmf::CreateBrushIndirect;
+        PictureObject o;
+        o.kind = PictureObject::Kind::Brush;
+        o.brush = brushFromLogBrush(r.u(F::brushStyle), r.u32(F::colorRef), r.u(F::brushHatch));
+        objects_.put(objects_.lowestFree(), std::move(o));
+    }
+
+    void createFontIndirect(const Record& r) {
         using F = wmf::CreateFontIndirect;
-        if (r.params() < F::kWords) {
-            return;
-        }
+        using wmf::paramByte;
+        constexpr LogFontOffsets kLogFont{
+            paramByte(F::height), paramByte(F::width), paramByte(F::escapement),
+            paramByte(F::weight), F::italicByte,       F::underlineByte,
+            F::strikeOutByte,     F::charSetByte,      F::pitchAndFamilyByte,
+            F::kNumberSize};
+        const ByteView& b = r.bytes;
         PictureObject o;
         o.kind = PictureObject::Kind::Font;
-        gdi::LogFont& f = o.logFont;
-        f.height = r.p(F::height);
-        f.width = r.p(F::width);
-        f.escapement = r.p(F::escapement);
-        f.weight = r.p(F::weight);
-        const ByteView& b = r.bytes;
-        f.italic = b.u8(F::italicByte) != 0;
-        f.underline = b.u8(F::underlineByte) != 0;
-        f.strikeOut = b.u8(F::strikeOutByte) != 0;
-        f.charSet = b.u8(F::charSetByte);
-        f.pitch = pitchFromPitchAndFamily(b.u8(F::pitchAndFamilyByte));
+        o.logFont = logFontAt(b, kLogFont);
         std::string face;
         for (std::size_t i = F::faceNameByte;
              i < b.size() && i < F::faceNameByte + F::kFaceNameBytes && b.u8(i) != 0; ++i) {
             face += static_cast<char>(b.u8(i));
         }
-        f.faceName = ansiToUtf8(face);
+        o.logFont.faceName = ansiToUtf8(face);
         objects_.put(objects_.lowestFree(), std::move(o));
     }
 
-    /// A packed DIB from byte `at` of the record to its end.
-    static std::optional<gdi::Image32> packedDib(const Record& r, std::size_t at) {
-        const ByteView dib = r.bytes.from(at);
-        const std::size_t header = dibHeaderAndColoursSize(dib.span());
-        if (header == 0 || header > dib.size()) {
-            return std::nullopt;
+    void dibCreatePatternBrush(const Record& r) {
+        PictureObject o;
+        o.kind = PictureObject::Kind::Brush;
+        if (auto image = packedDib(r, wmf::paramByte(wmf::DibCreatePatternBrush::target))) {
+            o.brush.pattern = std::make_shared<const gdi::Image32>(std::move(*image));
         }
-        return recordDib(r.bytes, at, header, at + header, dib.size() - header);
+        objects_.put(objects_.lowestFree(), std::move(o));
     }
 
-    /// The destination of a blit record of layout `F`.
-    template <class F>
-    static gdi::Rect bltDest(const Record& r) {
-        const int h = r.p(F::destHeight), w = r.p(F::destWidth), y = r.p(F::yDest),
-                  x = r.p(F::xDest);
-        return {x, y, x + w, y + h};
+    /// Objects we do not draw with still take their slot.
+    void createPlaceholder(const Record& /*r*/) {
+        objects_.put(objects_.lowestFree(), PictureObject{});
+    }
+
+    void setRop2(const Record& r) { setRop2Value(s_, window_.rop2, r.u(wmf::ValueRecord::value)); }
+
+    void selectObject(const Record& r) {
+        if (PictureObject* o = objects_.find(r.u(wmf::ValueRecord::value))) {
+            applyTransform();
+            selectPictureObject(s_, *o, window_.rop2, transform());
+        }
+    }
+
+    void deleteObject(const Record& r) { objects_.erase(r.u(wmf::ValueRecord::value)); }
+
+    template <BoxCall clip>
+    void clipRect(const Record& r) {
+        (s_.*clip)(deviceBounds(transform(), rectFromBottomRightTopLeft(r, wmf::RectRecord::rect)));
+    }
+
+    void patBlt(const Record& r) {
+        using F = wmf::PatBlt;
+        applyTransform();
+        const int x = r.p(F::xLeft), y = r.p(F::yLeft), w = r.p(F::width), h = r.p(F::height);
+        s_.patBlt({x, y, x + w, y + h}, r.u32(F::rasterOperation));
     }
 
     /// DibBitBlt and DibStretchBlt; without a bitmap the record is a pattern blit, one
     /// reserved word longer than the fixed part of the bitmap form and nothing after it.
     template <class WithBitmap, class NoBitmap>
     void dibBlt(const Record& r) {
-        if (r.params() < WithBitmap::kWords) {
-            return;
-        }
         const std::uint32_t rop = r.u32(WithBitmap::rasterOperation);
         const bool noBitmap = r.params() == NoBitmap::kWords;
         const gdi::Rect dest = noBitmap ? bltDest<NoBitmap>(r) : bltDest<WithBitmap>(r);
@@ -559,9 +441,6 @@ private:
 
     void stretchDib(const Record& r) {
         using F = wmf::StretchDib;
-        if (r.params() < F::kWords) {
-            return;
-        }
         const std::uint32_t rop = r.u32(F::rasterOperation);
         const int srcH = r.p(F::srcHeight), srcW = r.p(F::srcWidth), ySrc = r.p(F::ySrc),
                   xSrc = r.p(F::xSrc);
@@ -579,9 +458,6 @@ private:
 
     void setDibToDev(const Record& r) {
         using F = wmf::SetDibToDev;
-        if (r.params() < F::kWords) {
-            return;
-        }
         const int ySrc = r.p(F::ySrc), xSrc = r.p(F::xSrc), h = r.p(F::height), w = r.p(F::width),
                   y = r.p(F::yDest), x = r.p(F::xDest);
         const std::size_t dibAt = wmf::paramByte(F::target);
@@ -604,6 +480,91 @@ private:
     gdi::Transform applied_;
     bool appliedValid_ = false;
 };
+
+using WmfRow = RecordHandler<WmfPlayer, Record>;
+
+/// A row for the records of `function`, whose parameters `Layout` gives.
+template <typename Layout>
+constexpr WmfRow kind(Meta function, std::string_view name, WmfRow::Handle handle) {
+    return {{function, name, wmf::paramByte(Layout::kWords)}, handle};
+}
+
+/// The record types the player reads. The others (mapping modes and viewports, since the
+/// destination is the viewport; escapes, palettes and regions) draw nothing here.
+struct WmfRecordTable {
+    using P = WmfPlayer;
+    using S = gdi::Surface;
+    using Value = wmf::ValueRecord;
+    using Color = wmf::ColorRecord;
+
+    static constexpr RecordTable kTable{std::array{
+        kind<wmf::NoParameters>(metaSaveDc, "META_SAVEDC", &P::saveDc),
+        kind<wmf::NoParameters>(metaCreatePalette, "META_CREATEPALETTE", &P::createPlaceholder),
+        kind<Value>(metaSetBkMode, "META_SETBKMODE", &P::setting<&setBkModeValue>),
+        kind<Value>(metaSetRop2, "META_SETROP2", &P::setRop2),
+        kind<Value>(metaSetPolyFillMode, "META_SETPOLYFILLMODE",
+                    &P::setting<&setPolyFillModeValue>),
+        kind<Value>(metaSetStretchBltMode, "META_SETSTRETCHBLTMODE",
+                    &P::setting<&setStretchBltModeValue>),
+        kind<Value>(metaRestoreDc, "META_RESTOREDC", &P::restoreDc),
+        kind<Value>(metaSelectObject, "META_SELECTOBJECT", &P::selectObject),
+        kind<Value>(metaSetTextAlign, "META_SETTEXTALIGN", &P::setting<&setTextAlignValue>),
+        kind<wmf::DibCreatePatternBrush>(metaDibCreatePatternBrush, "META_DIBCREATEPATTERNBRUSH",
+                                         &P::dibCreatePatternBrush),
+        kind<Value>(metaDeleteObject, "META_DELETEOBJECT", &P::deleteObject),
+        kind<wmf::NoParameters>(metaCreatePatternBrush, "META_CREATEPATTERNBRUSH",
+                                &P::createPlaceholder),
+        kind<Color>(metaSetBkColor, "META_SETBKCOLOR", &P::colorSetting<&setBkColorValue>),
+        kind<Color>(metaSetTextColor, "META_SETTEXTCOLOR", &P::colorSetting<&setTextColorValue>),
+        kind<wmf::PointRecord>(metaSetWindowOrg, "META_SETWINDOWORG", &P::setWindowOrg),
+        kind<wmf::PointRecord>(metaSetWindowExt, "META_SETWINDOWEXT", &P::setWindowExt),
+        kind<wmf::PointRecord>(metaOffsetWindowOrg, "META_OFFSETWINDOWORG", &P::offsetWindowOrg),
+        kind<wmf::PointRecord>(metaLineTo, "META_LINETO", &P::lineTo),
+        kind<wmf::PointRecord>(metaMoveTo, "META_MOVETO", &P::moveTo),
+        kind<wmf::CreatePenIndirect>(metaCreatePenIndirect, "META_CREATEPENINDIRECT",
+                                     &P::createPenIndirect),
+        kind<wmf::CreateFontIndirect>(metaCreateFontIndirect, "META_CREATEFONTINDIRECT",
+                                      &P::createFontIndirect),
+        kind<wmf::CreateBrushIndirect>(metaCreateBrushIndirect, "META_CREATEBRUSHINDIRECT",
+                                       &P::createBrushIndirect),
+        kind<wmf::PolyRecord>(metaPolygon, "META_POLYGON", &P::poly<&S::polygon>),
+        kind<wmf::PolyRecord>(metaPolyline, "META_POLYLINE", &P::poly<&S::polyline>),
+        kind<wmf::ScaleWindowExt>(metaScaleWindowExt, "META_SCALEWINDOWEXT", &P::scaleWindowExt),
+        kind<wmf::RectRecord>(metaExcludeClipRect, "META_EXCLUDECLIPRECT",
+                              &P::clipRect<&S::excludeClipRect>),
+        kind<wmf::RectRecord>(metaIntersectClipRect, "META_INTERSECTCLIPRECT",
+                              &P::clipRect<&S::intersectClipRect>),
+        kind<wmf::RectRecord>(metaEllipse, "META_ELLIPSE", &P::box<&S::ellipse>),
+        kind<wmf::RectRecord>(metaRectangle, "META_RECTANGLE", &P::box<&S::rectangle>),
+        kind<wmf::TextOut>(metaTextOut, "META_TEXTOUT", &P::textOut),
+        kind<wmf::PolyPolygon>(metaPolyPolygon, "META_POLYPOLYGON", &P::polyPolygon),
+        kind<wmf::RoundRect>(metaRoundRect, "META_ROUNDRECT", &P::roundRect),
+        kind<wmf::PatBlt>(metaPatBlt, "META_PATBLT", &P::patBlt),
+        kind<wmf::NoParameters>(metaCreateRegion, "META_CREATEREGION", &P::createPlaceholder),
+        kind<wmf::ArcRecord>(metaArc, "META_ARC", &P::arcShape<ArcShape::Arc>),
+        kind<wmf::ArcRecord>(metaPie, "META_PIE", &P::arcShape<ArcShape::Pie>),
+        kind<wmf::ArcRecord>(metaChord, "META_CHORD", &P::arcShape<ArcShape::Chord>),
+        kind<wmf::DibBitBlt>(metaDibBitBlt, "META_DIBBITBLT",
+                             &P::dibBlt<wmf::DibBitBlt, wmf::DibBitBltNoBitmap>),
+        kind<wmf::ExtTextOut>(metaExtTextOut, "META_EXTTEXTOUT", &P::extTextOut),
+        kind<wmf::DibStretchBlt>(metaDibStretchBlt, "META_DIBSTRETCHBLT",
+                                 &P::dibBlt<wmf::DibStretchBlt, wmf::DibStretchBltNoBitmap>),
+        kind<wmf::SetDibToDev>(metaSetDibToDev, "META_SETDIBTODEV", &P::setDibToDev),
+        kind<wmf::StretchDib>(metaStretchDib, "META_STRETCHDIB", &P::stretchDib),
+    }};
+
+    static constexpr auto kTypes = kTable.types();
+};
+
+void WmfPlayer::play() {
+    const int level = beginPicture(s_, dest_);
+    applyTransform();
+    forEachRecord(file_, header_.recordsAt, [this](std::uint16_t function, const Record& r) {
+        WmfRecordTable::kTable.play(*this, function, r, r.bytes.size());
+        return true;
+    });
+    s_.restore(level);
+}
 
 } // namespace
 
@@ -660,6 +621,10 @@ std::optional<WmfHeader> readWmfHeader(const ByteView& file) {
 void playWmf(gdi::Surface& surface, const ByteView& file, const WmfHeader& header,
              const gdi::Rect& dest) {
     WmfPlayer(surface, file, header, dest).play();
+}
+
+std::span<const MetafileRecordType> wmfRecordTypes() {
+    return WmfRecordTable::kTypes;
 }
 
 } // namespace platform

@@ -7,8 +7,10 @@
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/pictures/ByteView.h"
+#include "platform/pictures/RecordTable.h"
 
 #include <optional>
+#include <span>
 
 namespace platform {
 
@@ -31,5 +33,8 @@ std::optional<WmfHeader> readWmfHeader(const ByteView& file);
 
 void playWmf(gdi::Surface& surface, const ByteView& file, const WmfHeader& header,
              const gdi::Rect& dest);
+
+/// The record types the player reads, in function order; records of other types are skipped.
+std::span<const MetafileRecordType> wmfRecordTypes();
 
 } // namespace platform

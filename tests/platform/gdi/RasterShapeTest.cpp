@@ -328,6 +328,50 @@ TEST(RasterShapes, AClipPathFarTallerThanTheSurfaceClipsWhatShows) {
     EXPECT_EQ(pixelColor(s.image(), 20, 20), clWhite);
 }
 
+// Only the part of a clip path that can show is turned into a region: Qt builds a polygon's
+// region a scanline at a time, copying all of it for each, so rows beyond the surface would
+// cost time and memory for nothing.
+TEST(RasterShapes, AClipPathReachingPastTheSurfaceKeepsOnlyWhatCanShow) {
+    struct Case {
+        const char* what;
+        std::vector<Point> outline;
+        Point inside, outside;
+    };
+    const Case cases[] = {
+        {"20,000 rows tall",
+         {{5, -10000}, {15, -10000}, {15, 10000}, {6, 10000}},
+         {10, 20},
+         {20, 20}},
+        {"20,000 columns wide",
+         {{-10000, 5}, {10000, 5}, {10000, 15}, {-10000, 16}},
+         {20, 10},
+         {20, 30}},
+        {"past one edge", {{-3, -3}, {30, -3}, {30, 30}, {-3, 30}}, {10, 10}, {35, 35}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RasterSurface s(40, 40);
+        s.beginPath();
+        s.moveTo(c.outline.front());
+        for (std::size_t i = 1; i < c.outline.size(); ++i) {
+            s.lineTo(c.outline[i]);
+        }
+        s.closeFigure();
+        s.endPath();
+        s.selectClipPath(ClipCombine::Copy);
+        const auto rects = s.clipRects();
+        ASSERT_TRUE(rects.has_value());
+        for (const Rect& r : *rects) {
+            EXPECT_TRUE(r.left >= -1 && r.top >= -1 && r.right <= 41 && r.bottom <= 41)
+                << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        }
+        s.setBrush({bsSolid, clBlack, nullptr});
+        s.fillRect({0, 0, 40, 40});
+        EXPECT_EQ(pixelColor(s.image(), c.inside.x, c.inside.y), clBlack);
+        EXPECT_EQ(pixelColor(s.image(), c.outside.x, c.outside.y), clWhite);
+    }
+}
+
 TEST(RasterShapes, AClipSetAfterClippingWasSwitchedOffStillClips) {
     const Rect two[] = {{1, 1, 3, 3}, {6, 6, 9, 9}};
     struct Case {
