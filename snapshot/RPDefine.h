@@ -6,9 +6,12 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
+#include "snapshot/RecordTable.h"
 
+#include <concepts>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace snapshot {
 
@@ -50,83 +53,15 @@ inline constexpr int kMaxVariableSlot = 128;
 inline constexpr std::uint8_t kVariableLinkToPlaceholder = 255;
 inline constexpr std::uint8_t kVariableLinkRedeclared = 254;
 
-// Record codes. Every code not listed is invalid inside a page.
-enum TRecordCode : std::uint8_t {
-    opArc = 1,
-    opBrushCopy = 2,
-    opChord = 3,
-    opCopyRect = 4,
-    opDraw = 5,
-    opDrawFocusRect = 6,
-    opEllipse = 7,
-    opFillRect = 8,
-    opFloodFill = 9,
-    opFrameRect = 10,
-    opLineTo = 11,
-    opMoveTo = 12,
-    opPie = 13,
-    opPolygon = 14,
-    opPolyline = 15,
-    opBitmapAtScale = 16,
-    opBitmapInRect = 17,
-    opRectangle = 18,
-    opShadeBox = 19,
-    opRoundRect = 20,
-    opStretchDraw = 21,
-    opClippedText = 22,
-    opTextCenter = 23,
-    opTextLeft = 24,
-    opTextRight = 25,
-    opTextBkMode = 26,
-    opBkColor = 27,
-    opScaleX = 28,
-    opScaleY = 29,
-    opDeviceData = 30,
-    opDeviceDataBlock = 31,
-    opJustifiedTextOld = 32,
-    opJustifiedText = 33,
-    opBitmapAndMode = 34,
-    opFrameMode = 35,
-    opEncodedImage = 36,
-    opVariable = 37,
-    opBrushAll = 40,
-    opBrushColor = 41,
-    opBrushStyle = 42,
-    opBrushBitmap = 43,
-    opFontAll = 50,
-    opFontName = 51,
-    opFontColor = 52,
-    opFontPitch = 53,
-    opFontSize = 54,
-    opFontBold = 55,
-    opFontUnderline = 56,
-    opFontItalic = 57,
-    opFontStrikeOut = 58,
-    opFontSuperscript = 59,
-    opFontSubscript = 60,
-    opFontRotation = 61,
-    opFontAlign = 62,
-    opFontCharset = 63,
-    opPenAll = 70,
-    opPenColor = 71,
-    opPenMode = 72,
-    opPenStyle = 73,
-    opPenWidth = 74,
-    opPageStart = 80,
-    opPageEnd = 82,
-    opLineMetrics = 83,
-    opOnlyPreview = 84,
-    opOnlyPrinter = 85,
-    opAnyDestination = 86,
-    opNextOrientation = 87,
-    opSelectBin = 88,
-};
+// Record codes, from the record table. Every code not listed is invalid inside a page.
+#define VALMOR_SNAPSHOT_RECORD_CODE(code, name, layout) op##name = code,
+enum TRecordCode : std::uint8_t { VALMOR_SNAPSHOT_RECORDS(VALMOR_SNAPSHOT_RECORD_CODE) };
+#undef VALMOR_SNAPSHOT_RECORD_CODE
 
 /// Whether `code` may stand inside a page (80, the page record, and 90 may not).
 constexpr bool isPageRecordCode(std::uint8_t code) {
-    return (code >= opArc && code <= opVariable) || (code >= opBrushAll && code <= opBrushBitmap) ||
-           (code >= opFontAll && code <= opFontCharset) ||
-           (code >= opPenAll && code <= opPenWidth) || (code >= opPageEnd && code <= opSelectBin);
+    const TRecordInfo* record = findRecord(code);
+    return code == opPageEnd || (record != nullptr && record->inPage);
 }
 
 enum TStreamMode : std::uint8_t { smMemory, smFile, smUser, smTempFile };
@@ -162,6 +97,85 @@ enum TFloodFillStyle : std::uint8_t { fsSurface, fsBorder };
 enum TUnits : std::uint8_t { unInch, unMM, unCM, unPoint, unUser };
 
 enum TAccuracyMethod : std::uint8_t { amPositioning, amAppearance };
+
+// --- Enumerations from record bytes ---------------------------------------------------------
+//
+// A record's enumeration field becomes its enumeration through fieldEnum, and nowhere else.
+// What a value past the last named one gives is the enumeration's rule: either a named value,
+// or the value itself for the styles and modes the drawing surface takes, each of which draws
+// an unknown value in a way of its own (an enumeration on std::uint8_t holds every byte).
+
+/// Specialised for every enumeration a record field carries: `last`, its last named value;
+/// `keepsUnknown`, whether a larger value is kept as it is; otherwise it becomes `unknown`.
+template <typename E>
+struct TFieldEnumRule;
+
+template <>
+struct TFieldEnumRule<TOrientation> {
+    static constexpr TOrientation last = poDefault;
+    static constexpr bool keepsUnknown = false;
+    static constexpr TOrientation unknown = poDefault;
+};
+template <>
+struct TFieldEnumRule<TBKMode> {
+    static constexpr TBKMode last = bkOpaque;
+    static constexpr bool keepsUnknown = false;
+    static constexpr TBKMode unknown = bkOpaque;
+};
+template <>
+struct TFieldEnumRule<TFontAlign> {
+    static constexpr TFontAlign last = faBottom;
+    static constexpr bool keepsUnknown = false;
+    static constexpr TFontAlign unknown = faBaseline;
+};
+template <>
+struct TFieldEnumRule<TFrameMode> {
+    static constexpr TFrameMode last = fmOutset;
+    static constexpr bool keepsUnknown = false;
+    static constexpr TFrameMode unknown = fmOutset;
+};
+template <>
+struct TFieldEnumRule<TFloodFillStyle> {
+    static constexpr TFloodFillStyle last = fsBorder;
+    static constexpr bool keepsUnknown = false;
+    static constexpr TFloodFillStyle unknown = fsSurface;
+};
+template <>
+struct TFieldEnumRule<TFontPitch> {
+    static constexpr TFontPitch last = fpFixed;
+    static constexpr bool keepsUnknown = true;
+};
+template <>
+struct TFieldEnumRule<TBrushStyle> {
+    static constexpr TBrushStyle last = bsDiagCross;
+    static constexpr bool keepsUnknown = true;
+};
+template <>
+struct TFieldEnumRule<TPenMode> {
+    static constexpr TPenMode last = pmNotXor;
+    static constexpr bool keepsUnknown = true;
+};
+template <>
+struct TFieldEnumRule<TPenStyle> {
+    static constexpr TPenStyle last = psInsideFrame;
+    static constexpr bool keepsUnknown = true;
+};
+
+/// The enumeration value a field of a record holds, by the enumeration's rule.
+template <typename E, std::integral Raw>
+constexpr E fieldEnum(Raw raw) {
+    using Rule = TFieldEnumRule<E>;
+    if (raw >= 0 && static_cast<std::int64_t>(raw) <= static_cast<std::int64_t>(Rule::last)) {
+        return static_cast<E>(raw);
+    }
+    if constexpr (Rule::keepsUnknown) {
+        // Only a byte is kept: every byte is a value of the enumeration, a wider number is not.
+        static_assert(std::is_same_v<Raw, std::uint8_t>);
+        return static_cast<E>(raw);
+    } else {
+        return Rule::unknown;
+    }
+}
 
 // Embedded codes in text.
 inline constexpr char kTokenLead = '\xFD';
