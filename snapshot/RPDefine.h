@@ -10,7 +10,9 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 
 namespace snapshot {
@@ -102,78 +104,44 @@ enum TAccuracyMethod : std::uint8_t { amPositioning, amAppearance };
 //
 // A record's enumeration field becomes its enumeration through fieldEnum, and nowhere else.
 // What a value past the last named one gives is the enumeration's rule: either a named value,
-// or the value itself for the styles and modes the drawing surface takes, each of which draws
-// an unknown value in a way of its own (an enumeration on std::uint8_t holds every byte).
+// or the value itself for the font pitch and the brush and pen styles and modes, which the font
+// lookup and the drawing surface each treat in a way of their own when they do not know them
+// (an enumeration on std::uint8_t holds every byte).
 
-/// Specialised for every enumeration a record field carries: `last`, its last named value;
-/// `keepsUnknown`, whether a larger value is kept as it is; otherwise it becomes `unknown`.
+/// What a value past `last`, the last named value of E, gives: `unknown`, or when there is none
+/// the value itself.
 template <typename E>
-struct TFieldEnumRule;
+struct TFieldEnumRule {
+    E last;
+    std::optional<E> unknown;
+};
 
-template <>
-struct TFieldEnumRule<TOrientation> {
-    static constexpr TOrientation last = poDefault;
-    static constexpr bool keepsUnknown = false;
-    static constexpr TOrientation unknown = poDefault;
-};
-template <>
-struct TFieldEnumRule<TBKMode> {
-    static constexpr TBKMode last = bkOpaque;
-    static constexpr bool keepsUnknown = false;
-    static constexpr TBKMode unknown = bkOpaque;
-};
-template <>
-struct TFieldEnumRule<TFontAlign> {
-    static constexpr TFontAlign last = faBottom;
-    static constexpr bool keepsUnknown = false;
-    static constexpr TFontAlign unknown = faBaseline;
-};
-template <>
-struct TFieldEnumRule<TFrameMode> {
-    static constexpr TFrameMode last = fmOutset;
-    static constexpr bool keepsUnknown = false;
-    static constexpr TFrameMode unknown = fmOutset;
-};
-template <>
-struct TFieldEnumRule<TFloodFillStyle> {
-    static constexpr TFloodFillStyle last = fsBorder;
-    static constexpr bool keepsUnknown = false;
-    static constexpr TFloodFillStyle unknown = fsSurface;
-};
-template <>
-struct TFieldEnumRule<TFontPitch> {
-    static constexpr TFontPitch last = fpFixed;
-    static constexpr bool keepsUnknown = true;
-};
-template <>
-struct TFieldEnumRule<TBrushStyle> {
-    static constexpr TBrushStyle last = bsDiagCross;
-    static constexpr bool keepsUnknown = true;
-};
-template <>
-struct TFieldEnumRule<TPenMode> {
-    static constexpr TPenMode last = pmNotXor;
-    static constexpr bool keepsUnknown = true;
-};
-template <>
-struct TFieldEnumRule<TPenStyle> {
-    static constexpr TPenStyle last = psInsideFrame;
-    static constexpr bool keepsUnknown = true;
+/// The rule of every enumeration a record field carries.
+inline constexpr std::tuple kFieldEnumRules{
+    TFieldEnumRule<TOrientation>{poDefault, poDefault},
+    TFieldEnumRule<TBKMode>{bkOpaque, bkOpaque},
+    TFieldEnumRule<TFontAlign>{faBottom, faBaseline},
+    TFieldEnumRule<TFrameMode>{fmOutset, fmOutset},
+    TFieldEnumRule<TFloodFillStyle>{fsBorder, fsSurface},
+    TFieldEnumRule<TFontPitch>{fpFixed, std::nullopt},
+    TFieldEnumRule<TBrushStyle>{bsDiagCross, std::nullopt},
+    TFieldEnumRule<TPenMode>{pmNotXor, std::nullopt},
+    TFieldEnumRule<TPenStyle>{psInsideFrame, std::nullopt},
 };
 
 /// The enumeration value a field of a record holds, by the enumeration's rule.
 template <typename E, std::integral Raw>
 constexpr E fieldEnum(Raw raw) {
-    using Rule = TFieldEnumRule<E>;
-    if (raw >= 0 && static_cast<std::int64_t>(raw) <= static_cast<std::int64_t>(Rule::last)) {
+    constexpr TFieldEnumRule<E> kRule = std::get<TFieldEnumRule<E>>(kFieldEnumRules);
+    if (raw >= 0 && static_cast<std::int64_t>(raw) <= static_cast<std::int64_t>(kRule.last)) {
         return static_cast<E>(raw);
     }
-    if constexpr (Rule::keepsUnknown) {
+    if constexpr (kRule.unknown.has_value()) {
+        return *kRule.unknown;
+    } else {
         // Only a byte is kept: every byte is a value of the enumeration, a wider number is not.
         static_assert(std::is_same_v<Raw, std::uint8_t>);
         return static_cast<E>(raw);
-    } else {
-        return Rule::unknown;
     }
 }
 

@@ -227,7 +227,20 @@ TSnapshotReader& TFilePrinter::reader() {
     return input_.Reader();
 }
 
-// Shapes of four points: bounding box and the two radial points.
+bool TFilePrinter::readFlag() {
+    return reader().readU8() != 0;
+}
+
+// The handlers whose whole work is one call, one line each: `VALMOR_SNAPSHOT_PLAY_AS(name,
+// call)` defines the handler of record `name` as that call.
+#define VALMOR_SNAPSHOT_PLAY_AS(name, ...)                                                         \
+    void TFilePrinter::play##name() {                                                              \
+        __VA_ARGS__;                                                                               \
+    }
+
+// --- Shapes and pictures ---------------------------------------------------------------------
+
+// Bounding box and the two radial points.
 void TFilePrinter::playRadialShape(RadialShape shape) {
     TSnapshotReader& in = reader();
     const TPagePoint p1 = in.readPoint();
@@ -237,19 +250,7 @@ void TFilePrinter::playRadialShape(RadialShape shape) {
     (this->*shape)(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
 }
 
-void TFilePrinter::playArc() {
-    playRadialShape(&TFilePrinter::Arc);
-}
-
-void TFilePrinter::playChord() {
-    playRadialShape(&TFilePrinter::Chord);
-}
-
-void TFilePrinter::playPie() {
-    playRadialShape(&TFilePrinter::Pie);
-}
-
-// Shapes of two opposite corners.
+// Two opposite corners.
 void TFilePrinter::playBoxShape(BoxShape shape) {
     TSnapshotReader& in = reader();
     const TPagePoint p1 = in.readPoint();
@@ -257,17 +258,26 @@ void TFilePrinter::playBoxShape(BoxShape shape) {
     (this->*shape)(p1.x, p1.y, p2.x, p2.y);
 }
 
-void TFilePrinter::playEllipse() {
-    playBoxShape(&TFilePrinter::Ellipse);
+void TFilePrinter::playAtPoint(PointOperation operation) {
+    const TPagePoint at = reader().readPoint();
+    (this->*operation)(at.x, at.y);
 }
 
-void TFilePrinter::playRectangle() {
-    playBoxShape(&TFilePrinter::Rectangle);
-}
-
-void TFilePrinter::playShadeBox() {
-    playBoxShape(&TFilePrinter::ShadeBox);
-}
+VALMOR_SNAPSHOT_PLAY_AS(Arc, playRadialShape(&TFilePrinter::Arc))
+VALMOR_SNAPSHOT_PLAY_AS(Chord, playRadialShape(&TFilePrinter::Chord))
+VALMOR_SNAPSHOT_PLAY_AS(Pie, playRadialShape(&TFilePrinter::Pie))
+VALMOR_SNAPSHOT_PLAY_AS(Ellipse, playBoxShape(&TFilePrinter::Ellipse))
+VALMOR_SNAPSHOT_PLAY_AS(Rectangle, playBoxShape(&TFilePrinter::Rectangle))
+VALMOR_SNAPSHOT_PLAY_AS(ShadeBox, playBoxShape(&TFilePrinter::ShadeBox))
+VALMOR_SNAPSHOT_PLAY_AS(LineTo, playAtPoint(&TFilePrinter::LineTo))
+VALMOR_SNAPSHOT_PLAY_AS(MoveTo, playAtPoint(&TFilePrinter::MoveTo))
+VALMOR_SNAPSHOT_PLAY_AS(DrawFocusRect, DrawFocusRect(reader().readRect()))
+VALMOR_SNAPSHOT_PLAY_AS(FillRect, FillRect(reader().readRect()))
+VALMOR_SNAPSHOT_PLAY_AS(FrameRect, FrameRect(reader().readRect()))
+VALMOR_SNAPSHOT_PLAY_AS(Polygon, Polygon(readPointList()))
+VALMOR_SNAPSHOT_PLAY_AS(Polyline, Polyline(readPointList()))
+// A copy from another drawing surface names the surface by a number a file cannot resolve.
+VALMOR_SNAPSHOT_PLAY_AS(CopyRect, reader().skip(kCopyRectPayload))
 
 void TFilePrinter::playBrushCopy() {
     TSnapshotReader& in = reader();
@@ -277,26 +287,10 @@ void TFilePrinter::playBrushCopy() {
     BrushCopy(dest, bitmap, source, in.readI32());
 }
 
-void TFilePrinter::playCopyRect() {
-    reader().skip(kCopyRectPayload);
-}
-
 void TFilePrinter::playDraw() {
     const TGraphicRef graphic = readGraphicRef();
     const TPagePoint at = reader().readPoint();
     Draw(at.x, at.y, graphic);
-}
-
-void TFilePrinter::playDrawFocusRect() {
-    DrawFocusRect(reader().readRect());
-}
-
-void TFilePrinter::playFillRect() {
-    FillRect(reader().readRect());
-}
-
-void TFilePrinter::playFrameRect() {
-    FrameRect(reader().readRect());
 }
 
 void TFilePrinter::playFloodFill() {
@@ -305,24 +299,6 @@ void TFilePrinter::playFloodFill() {
     const std::int32_t color = in.readI32();
     const std::int32_t style = in.readI32();
     FloodFill(at.x, at.y, color, fieldEnum<TFloodFillStyle>(style));
-}
-
-void TFilePrinter::playLineTo() {
-    const TPagePoint at = reader().readPoint();
-    LineTo(at.x, at.y);
-}
-
-void TFilePrinter::playMoveTo() {
-    const TPagePoint at = reader().readPoint();
-    MoveTo(at.x, at.y);
-}
-
-void TFilePrinter::playPolygon() {
-    Polygon(readPointList());
-}
-
-void TFilePrinter::playPolyline() {
-    Polyline(readPointList());
 }
 
 void TFilePrinter::playBitmapAtScale() {
@@ -363,7 +339,7 @@ void TFilePrinter::playEncodedImage() {
                        box.bottomRight.y);
 }
 
-// --- Text records ----------------------------------------------------------------------------
+// --- Text and device data --------------------------------------------------------------------
 
 void TFilePrinter::playClippedText() {
     TSnapshotReader& in = reader();
@@ -381,19 +357,6 @@ void TFilePrinter::playAlignedText(AlignedText draw) {
     (this->*draw)(text, x);
 }
 
-void TFilePrinter::playTextCenter() {
-    playAlignedText(&TFilePrinter::TextCentered);
-}
-
-void TFilePrinter::playTextLeft() {
-    playAlignedText(&TFilePrinter::TextFromLeft);
-}
-
-void TFilePrinter::playTextRight() {
-    playAlignedText(&TFilePrinter::TextToRight);
-}
-
-// Both justified records, the old one read and drawn like the current one.
 void TFilePrinter::playJustifiedText() {
     TSnapshotReader& in = reader();
     SetLineY(in.readF32());
@@ -403,43 +366,10 @@ void TFilePrinter::playJustifiedText() {
     TextJustified(text, x, width);
 }
 
-void TFilePrinter::playJustifiedTextOld() {
-    playJustifiedText();
-}
-
-void TFilePrinter::playTextBkMode() {
-    SetTextBKMode(fieldEnum<TBKMode>(reader().readU8()));
-}
-
-void TFilePrinter::playBkColor() {
-    SetBkColor(reader().readI32());
-}
-
-// The coordinates are already scaled; the scale is informational.
-void TFilePrinter::playScaleX() {
-    reader().readF32();
-}
-
-void TFilePrinter::playScaleY() {
-    reader().readF32();
-}
-
-void TFilePrinter::playDeviceData() {
-    SendDeviceData(readText());
-}
-
 void TFilePrinter::playDeviceDataBlock() {
     TSnapshotReader& in = reader();
     const std::int32_t n = in.readI32();
     SendDeviceDataBlock(in.readBytes(n));
-}
-
-void TFilePrinter::playBitmapAndMode() {
-    SetBitmapAndMode(reader().readU8() != 0);
-}
-
-void TFilePrinter::playFrameMode() {
-    SetFrameMode(fieldEnum<TFrameMode>(reader().readU8()));
 }
 
 void TFilePrinter::playVariable() {
@@ -447,7 +377,15 @@ void TFilePrinter::playVariable() {
     SetVariable(name, reader().readVariableValue());
 }
 
-// --- Brush records ---------------------------------------------------------------------------
+VALMOR_SNAPSHOT_PLAY_AS(TextCenter, playAlignedText(&TFilePrinter::TextCentered))
+VALMOR_SNAPSHOT_PLAY_AS(TextLeft, playAlignedText(&TFilePrinter::TextFromLeft))
+VALMOR_SNAPSHOT_PLAY_AS(TextRight, playAlignedText(&TFilePrinter::TextToRight))
+// The old justified record is read and drawn like the current one.
+VALMOR_SNAPSHOT_PLAY_AS(JustifiedTextOld, playJustifiedText())
+VALMOR_SNAPSHOT_PLAY_AS(DeviceData, SendDeviceData(readText()))
+VALMOR_SNAPSHOT_PLAY_AS(SelectBin, SelectBinByName(readText()))
+
+// --- Brush -----------------------------------------------------------------------------------
 
 // Only the reference flag of the kind byte counts: a brush's block is a bitmap.
 void TFilePrinter::readBrushBitmap() {
@@ -472,19 +410,17 @@ void TFilePrinter::playBrushColor() {
     SetBrushColor(reader().readI32());
 }
 
-void TFilePrinter::playBrushStyle() {
-    SetBrushStyle(fieldEnum<TBrushStyle>(reader().readU8()));
-}
-
 void TFilePrinter::playBrushBitmap() {
-    if (reader().readU8() != 0) {
+    if (readFlag()) {
         readBrushBitmap();
     } else {
         SetBrushBitmap({});
     }
 }
 
-// --- Font records ----------------------------------------------------------------------------
+VALMOR_SNAPSHOT_PLAY_AS(BrushStyle, SetBrushStyle(fieldEnum<TBrushStyle>(reader().readU8())))
+
+// --- Font ------------------------------------------------------------------------------------
 
 void TFilePrinter::playFontAll() {
     TSnapshotReader& in = reader();
@@ -493,10 +429,10 @@ void TFilePrinter::playFontAll() {
     const std::uint8_t pitch = in.readU8();
     const std::uint8_t charSet = in.version() >= kVersionFontCharset ? in.readU8() : 1;
     const double height = in.readF32();
-    const bool bold = in.readU8() != 0;
-    const bool italic = in.readU8() != 0;
-    const bool underline = in.readU8() != 0;
-    const bool strikeOut = in.readU8() != 0;
+    const bool bold = readFlag();
+    const bool italic = readFlag();
+    const bool underline = readFlag();
+    const bool strikeOut = readFlag();
     SetFontName(name);
     SetFontColor(color);
     SetFontPitch(fieldEnum<TFontPitch>(pitch));
@@ -511,22 +447,6 @@ void TFilePrinter::playFontAll() {
     }
 }
 
-void TFilePrinter::playFontName() {
-    SetFontName(readText());
-}
-
-void TFilePrinter::playFontColor() {
-    SetFontColor(reader().readI32());
-}
-
-void TFilePrinter::playFontPitch() {
-    SetFontPitch(fieldEnum<TFontPitch>(reader().readU8()));
-}
-
-void TFilePrinter::playFontCharset() {
-    SetFontCharset(reader().readU8());
-}
-
 void TFilePrinter::playFontSize() {
     TSnapshotReader& in = reader();
     SetFontHeightAsDevice(in.readF32());
@@ -535,39 +455,20 @@ void TFilePrinter::playFontSize() {
     }
 }
 
-void TFilePrinter::playFontBold() {
-    SetFontBold(reader().readU8() != 0);
-}
+VALMOR_SNAPSHOT_PLAY_AS(FontName, SetFontName(readText()))
+VALMOR_SNAPSHOT_PLAY_AS(FontColor, SetFontColor(reader().readI32()))
+VALMOR_SNAPSHOT_PLAY_AS(FontPitch, SetFontPitch(fieldEnum<TFontPitch>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(FontCharset, SetFontCharset(reader().readU8()))
+VALMOR_SNAPSHOT_PLAY_AS(FontBold, SetFontBold(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontUnderline, SetFontUnderline(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontItalic, SetFontItalic(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontStrikeOut, SetFontStrikeOut(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontSuperscript, SetFontSuperscript(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontSubscript, SetFontSubscript(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontRotation, SetFontRotation(reader().readI16()))
+VALMOR_SNAPSHOT_PLAY_AS(FontAlign, SetFontAlign(fieldEnum<TFontAlign>(reader().readU8())))
 
-void TFilePrinter::playFontUnderline() {
-    SetFontUnderline(reader().readU8() != 0);
-}
-
-void TFilePrinter::playFontItalic() {
-    SetFontItalic(reader().readU8() != 0);
-}
-
-void TFilePrinter::playFontStrikeOut() {
-    SetFontStrikeOut(reader().readU8() != 0);
-}
-
-void TFilePrinter::playFontSuperscript() {
-    SetFontSuperscript(reader().readU8() != 0);
-}
-
-void TFilePrinter::playFontSubscript() {
-    SetFontSubscript(reader().readU8() != 0);
-}
-
-void TFilePrinter::playFontRotation() {
-    SetFontRotation(reader().readI16());
-}
-
-void TFilePrinter::playFontAlign() {
-    SetFontAlign(fieldEnum<TFontAlign>(reader().readU8()));
-}
-
-// --- Pen records -----------------------------------------------------------------------------
+// --- Pen -------------------------------------------------------------------------------------
 
 // A width in inches, in device pixels at the current geometry.
 void TFilePrinter::readPenWidth() {
@@ -582,23 +483,12 @@ void TFilePrinter::playPenAll() {
     readPenWidth();
 }
 
-void TFilePrinter::playPenColor() {
-    SetPenColor(reader().readI32());
-}
+VALMOR_SNAPSHOT_PLAY_AS(PenColor, SetPenColor(reader().readI32()))
+VALMOR_SNAPSHOT_PLAY_AS(PenMode, SetPenMode(fieldEnum<TPenMode>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(PenStyle, SetPenStyle(fieldEnum<TPenStyle>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(PenWidth, readPenWidth())
 
-void TFilePrinter::playPenMode() {
-    SetPenMode(fieldEnum<TPenMode>(reader().readU8()));
-}
-
-void TFilePrinter::playPenStyle() {
-    SetPenStyle(fieldEnum<TPenStyle>(reader().readU8()));
-}
-
-void TFilePrinter::playPenWidth() {
-    readPenWidth();
-}
-
-// --- Page state records ----------------------------------------------------------------------
+// --- Page state ------------------------------------------------------------------------------
 
 void TFilePrinter::playLineMetrics() {
     TSnapshotReader& in = reader();
@@ -617,24 +507,20 @@ void TFilePrinter::setFilter(bool preview, bool printer) {
     SetDestinationFilter(filter);
 }
 
-void TFilePrinter::playOnlyPreview() {
-    setFilter(true, false);
-}
+VALMOR_SNAPSHOT_PLAY_AS(TextBkMode, SetTextBKMode(fieldEnum<TBKMode>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(BkColor, SetBkColor(reader().readI32()))
+// The coordinates are already scaled; the scale is informational.
+VALMOR_SNAPSHOT_PLAY_AS(ScaleX, reader().readF32())
+VALMOR_SNAPSHOT_PLAY_AS(ScaleY, reader().readF32())
+VALMOR_SNAPSHOT_PLAY_AS(BitmapAndMode, SetBitmapAndMode(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FrameMode, SetFrameMode(fieldEnum<TFrameMode>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(OnlyPreview, setFilter(true, false))
+VALMOR_SNAPSHOT_PLAY_AS(OnlyPrinter, setFilter(false, true))
+VALMOR_SNAPSHOT_PLAY_AS(AnyDestination, setFilter(true, true))
+// Applied once the page has been played.
+VALMOR_SNAPSHOT_PLAY_AS(NextOrientation,
+                        pendingOrientation_ = fieldEnum<TOrientation>(reader().readU8()))
 
-void TFilePrinter::playOnlyPrinter() {
-    setFilter(false, true);
-}
-
-void TFilePrinter::playAnyDestination() {
-    setFilter(true, true);
-}
-
-void TFilePrinter::playNextOrientation() {
-    pendingOrientation_ = fieldEnum<TOrientation>(reader().readU8());
-}
-
-void TFilePrinter::playSelectBin() {
-    SelectBinByName(readText());
-}
+#undef VALMOR_SNAPSHOT_PLAY_AS
 
 } // namespace snapshot

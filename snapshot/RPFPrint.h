@@ -107,6 +107,7 @@ protected:
 
 private:
     TSnapshotReader& reader();
+    bool readFlag();
     std::string readText();
     std::vector<TPagePoint> readPointList();
     TGraphicRef readGraphicRef();
@@ -126,9 +127,11 @@ private:
     using RadialShape = void (TFilePrinter::*)(double, double, double, double, double, double,
                                                double, double);
     using BoxShape = void (TFilePrinter::*)(double, double, double, double);
+    using PointOperation = void (TFilePrinter::*)(double, double);
     using AlignedText = void (TFilePrinter::*)(std::string_view, double);
     void playRadialShape(RadialShape shape);
     void playBoxShape(BoxShape shape);
+    void playAtPoint(PointOperation operation);
     void playAlignedText(AlignedText draw);
     void setFilter(bool preview, bool printer);
 

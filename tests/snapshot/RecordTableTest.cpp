@@ -131,6 +131,45 @@ void forEveryRecord(Check check) {
     (std::make_index_sequence<kRecordTable.size()>{});
 }
 
+/// A one-page snapshot whose page holds the given record bytes, played onto a recording surface.
+class OnePagePlayback {
+public:
+    explicit OnePagePlayback(std::span<const std::uint8_t> records)
+        : stream_(pageOf(records))
+        , device_(surface, 100) {
+        player.SetDevice(&device_);
+        player.SetStreamMode(smUser);
+        player.AttachStream(&stream_);
+    }
+    ~OnePagePlayback() { player.EndRun(); }
+
+    /// Plays the page; the failure, or "no failure".
+    std::string play() {
+        return testing_support::failureOf([&] {
+            if (player.BeginRun()) {
+                player.PlayPage(1);
+            }
+        });
+    }
+    /// Whether the page was read to its end and no further (nothing follows it).
+    bool readToTheEnd() const { return stream_.position() == stream_.size(); }
+
+    testing_support::RecordingSurface surface;
+    TPagePlayer player;
+
+private:
+    static std::vector<std::uint8_t> pageOf(std::span<const std::uint8_t> records) {
+        testing_support::SnapshotFileBuilder file;
+        file.page();
+        file.out.bytes.insert(file.out.bytes.end(), records.begin(), records.end());
+        file.endPage();
+        return file.finish();
+    }
+
+    platform::TMemoryStream stream_;
+    testing_support::RecordingDevice device_;
+};
+
 TEST(RecordTableTest, EveryRecordReadsBackThroughItsLayoutAsWritten) {
     forEveryRecord([]<TRecordCode Code>() {
         SCOPED_TRACE(std::string(recordName(Code)));
@@ -163,27 +202,10 @@ TEST(RecordTableTest, PlaybackReadsEveryPageRecordToTheEndOfItsLayout) {
         SCOPED_TRACE(std::string(recordName(Code)));
         platform::TMemoryStream record;
         writeSampleRecord<Code>(record);
-        testing_support::SnapshotFileBuilder file;
-        file.page();
-        file.out.bytes.insert(file.out.bytes.end(), record.bytes().begin(), record.bytes().end());
-        file.endPage();
-        platform::TMemoryStream stream(file.finish());
-
-        testing_support::RecordingSurface surface;
-        testing_support::RecordingDevice device(surface, 100);
-        TPagePlayer player;
-        player.SetDevice(&device);
-        player.SetStreamMode(smUser);
-        player.AttachStream(&stream);
+        OnePagePlayback playback(record.bytes());
         // A handler that read less or more than the layout would meet a wrong code or no end.
-        const std::string failure = testing_support::failureOf([&] {
-            if (player.BeginRun()) {
-                player.PlayPage(1);
-            }
-        });
-        EXPECT_EQ(failure, "no failure");
-        EXPECT_EQ(stream.position(), stream.size());
-        player.EndRun();
+        EXPECT_EQ(playback.play(), "no failure");
+        EXPECT_TRUE(playback.readToTheEnd());
     });
 }
 
@@ -205,21 +227,11 @@ class FieldEnumTest : public testing::TestWithParam<FieldEnumCase> {};
 // named value, the styles and modes keep the byte for the drawing surface.
 TEST_P(FieldEnumTest, ValuePastTheNamedOnesGivesTheFieldsOwnAnswer) {
     const FieldEnumCase& c = GetParam();
-    testing_support::SnapshotFileBuilder file;
-    file.page();
-    c.record(file.out);
-    file.endPage();
-    platform::TMemoryStream stream(file.finish());
-    testing_support::RecordingSurface surface;
-    testing_support::RecordingDevice device(surface, 100);
-    TPagePlayer player;
-    player.SetDevice(&device);
-    player.SetStreamMode(smUser);
-    player.AttachStream(&stream);
-    ASSERT_TRUE(player.BeginRun());
-    player.PlayPage(1);
-    EXPECT_EQ(c.observed(player), c.expected) << c.name;
-    player.EndRun();
+    testing_support::SnapshotBytes record;
+    c.record(record);
+    OnePagePlayback playback(record.bytes);
+    ASSERT_EQ(playback.play(), "no failure");
+    EXPECT_EQ(c.observed(playback.player), c.expected) << c.name;
 }
 
 /// A one-byte state record.
@@ -269,23 +281,13 @@ void PrintTo(const FloodFillCase& c, std::ostream* os) {
 class FloodFillStyleTest : public testing::TestWithParam<FloodFillCase> {};
 
 TEST_P(FloodFillStyleTest, OnlyOneFillsToABorder) {
-    testing_support::SnapshotFileBuilder file;
-    file.page();
-    file.out.u8(opFloodFill).f32(1).f32(1).i32(0xFF).i32(GetParam().style);
-    file.endPage();
-    platform::TMemoryStream stream(file.finish());
-    testing_support::RecordingSurface surface;
-    testing_support::RecordingDevice device(surface, 100);
-    TPagePlayer player;
-    player.SetDevice(&device);
-    player.SetStreamMode(smUser);
-    player.AttachStream(&stream);
-    ASSERT_TRUE(player.BeginRun());
-    player.PlayPage(1);
-    EXPECT_EQ(surface.callsStartingWith("floodFill"),
+    testing_support::SnapshotBytes record;
+    record.u8(opFloodFill).f32(1).f32(1).i32(0xFF).i32(GetParam().style);
+    OnePagePlayback playback(record.bytes);
+    ASSERT_EQ(playback.play(), "no failure");
+    EXPECT_EQ(playback.surface.callsStartingWith("floodFill"),
               std::vector<std::string>{std::string("floodFill(100,100,0x0000FF,") +
                                        GetParam().drawn + ")"});
-    player.EndRun();
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, FloodFillStyleTest,
