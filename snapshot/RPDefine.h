@@ -56,7 +56,7 @@ inline constexpr std::uint8_t kVariableLinkToPlaceholder = 255;
 inline constexpr std::uint8_t kVariableLinkRedeclared = 254;
 
 // Record codes, from the record table. Every code not listed is invalid inside a page.
-#define VALMOR_SNAPSHOT_RECORD_CODE(code, name, layout) op##name = code,
+#define VALMOR_SNAPSHOT_RECORD_CODE(code, name, layout) op##name = (code),
 enum TRecordCode : std::uint8_t { VALMOR_SNAPSHOT_RECORDS(VALMOR_SNAPSHOT_RECORD_CODE) };
 #undef VALMOR_SNAPSHOT_RECORD_CODE
 

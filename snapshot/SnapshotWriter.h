@@ -70,9 +70,9 @@ inline constexpr char kFieldLetter<TPatternField> = 'o';
 /// current version.
 template <typename... Fields>
 consteval bool spellsLayout(TRecordCode code) {
-    constexpr std::array<char, sizeof...(Fields) + 1> letters{kFieldLetter<Fields>..., '\0'};
+    constexpr std::array<char, sizeof...(Fields) + 1> kLetters{kFieldLetter<Fields>..., '\0'};
     return fieldsAt(findRecord(code)->layout, kCurrentVersion).view() ==
-           std::string_view(letters.data(), sizeof...(Fields));
+           std::string_view(kLetters.data(), sizeof...(Fields));
 }
 
 class TSnapshotWriter {
