@@ -15,7 +15,7 @@ namespace {
 
 // The payload of a copy from another surface, which a file cannot name and is passed over.
 constexpr std::int64_t kCopyRectPayload =
-    fixedPayloadSize(fieldsAt(findRecord(opCopyRect)->layout, kCurrentVersion).view());
+    fixedPayloadSize(recordFields(opCopyRect, kCurrentVersion).view());
 static_assert(kCopyRectPayload == 36);
 
 // Fits remembered in a run before the memory starts again (a run has a few dozen).

@@ -168,6 +168,11 @@ constexpr TLayoutFields fieldsAt(std::string_view layout, int version) {
     return fields;
 }
 
+/// The fields of record `code`, which the table must hold, in a file of `version`.
+consteval TLayoutFields recordFields(std::uint8_t code, int version) {
+    return fieldsAt(findRecord(code)->layout, version);
+}
+
 /// Whether every layout of the table is well formed: known letters, version marks with a number
 /// and a field after them, at most 32 fields.
 consteval bool recordTableIsWellFormed() {

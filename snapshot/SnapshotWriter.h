@@ -71,7 +71,7 @@ inline constexpr char kFieldLetter<TPatternField> = 'o';
 template <typename... Fields>
 consteval bool spellsLayout(TRecordCode code) {
     constexpr std::array<char, sizeof...(Fields) + 1> kLetters{kFieldLetter<Fields>..., '\0'};
-    return fieldsAt(findRecord(code)->layout, kCurrentVersion).view() ==
+    return recordFields(code, kCurrentVersion).view() ==
            std::string_view(kLetters.data(), sizeof...(Fields));
 }
 

@@ -110,7 +110,7 @@ private:
 /// Record `Code` written by the writer with sample values for its fields, and what they are.
 template <TRecordCode Code>
 Record writeSampleRecord(platform::TMemoryStream& out) {
-    static constexpr TLayoutFields kFields = fieldsAt(findRecord(Code)->layout, kCurrentVersion);
+    static constexpr TLayoutFields kFields = recordFields(Code, kCurrentVersion);
     FieldSamples samples(Code);
     TSnapshotWriter writer(out);
     [&]<std::size_t... I>(std::index_sequence<I...>) {
