@@ -65,7 +65,8 @@ inline Record readRecord(snapshot::TSnapshotReader& in) {
         throw std::runtime_error("no layout for record " + std::to_string(record.code));
     }
     // Fields as the record table spells them for the file's version.
-    for (const char field : snapshot::fieldsAt(info->layout, in.version()).view()) {
+    const snapshot::TLayoutFields fields = snapshot::fieldsAt(info->layout, in.version());
+    for (const char field : fields.view()) {
         switch (field) {
         case 'b':
             record.numbers.push_back(in.readU8());
