@@ -14,8 +14,8 @@ namespace snapshot {
 namespace {
 
 // The payload of a copy from another surface, which a file cannot name and is passed over.
-constexpr std::int64_t kCopyRectPayload =
-    fixedPayloadSize(recordFields(opCopyRect, kCurrentVersion).view());
+constexpr TLayoutFields kCopyRectFields = recordFields(opCopyRect, kCurrentVersion);
+constexpr std::int64_t kCopyRectPayload = fixedPayloadSize(kCopyRectFields.view());
 static_assert(kCopyRectPayload == 36);
 
 // Fits remembered in a run before the memory starts again (a run has a few dozen).

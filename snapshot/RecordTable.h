@@ -141,7 +141,9 @@ constexpr std::string_view recordName(std::uint8_t code) {
 struct TLayoutFields {
     std::array<char, 32> letters{};
     std::size_t count = 0;
-    constexpr std::string_view view() const { return {letters.data(), count}; }
+    constexpr std::string_view view() const& { return {letters.data(), count}; }
+    /// The letters live in the object: a temporary's view would outlive them.
+    std::string_view view() const&& = delete;
 };
 
 constexpr bool isFieldLetter(char c) {

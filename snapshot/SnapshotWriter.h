@@ -71,8 +71,8 @@ inline constexpr char kFieldLetter<TPatternField> = 'o';
 template <typename... Fields>
 consteval bool spellsLayout(TRecordCode code) {
     constexpr std::array<char, sizeof...(Fields) + 1> kLetters{kFieldLetter<Fields>..., '\0'};
-    return recordFields(code, kCurrentVersion).view() ==
-           std::string_view(kLetters.data(), sizeof...(Fields));
+    const TLayoutFields fields = recordFields(code, kCurrentVersion);
+    return fields.view() == std::string_view(kLetters.data(), sizeof...(Fields));
 }
 
 class TSnapshotWriter {
