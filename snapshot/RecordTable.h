@@ -170,9 +170,10 @@ constexpr TLayoutFields fieldsAt(std::string_view layout, int version) {
     return fields;
 }
 
-/// The fields of record `code`, which the table must hold, in a file of `version`.
-consteval TLayoutFields recordFields(std::uint8_t code, int version) {
-    return fieldsAt(findRecord(code)->layout, version);
+/// The fields of record `code` in a file of `version`; none for a byte that names no record.
+constexpr TLayoutFields recordFields(std::uint8_t code, int version) {
+    const TRecordInfo* record = findRecord(code);
+    return record != nullptr ? fieldsAt(record->layout, version) : TLayoutFields{};
 }
 
 /// Whether every layout of the table is well formed: known letters, version marks with a number
