@@ -62,8 +62,8 @@ enum TRecordCode : std::uint8_t { VALMOR_SNAPSHOT_RECORDS(VALMOR_SNAPSHOT_RECORD
 
 /// Whether `code` may stand inside a page (80, the page record, and 90 may not).
 constexpr bool isPageRecordCode(std::uint8_t code) {
-    const TRecordInfo* record = findRecord(code);
-    return code == opPageEnd || (record != nullptr && record->inPage);
+    const std::optional<TRecordInfo> record = findRecord(code);
+    return code == opPageEnd || (record && record->inPage);
 }
 
 enum TStreamMode : std::uint8_t { smMemory, smFile, smUser, smTempFile };

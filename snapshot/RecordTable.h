@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // X(code, name, layout) for every record that may stand inside a page; each has a handler
@@ -120,20 +121,20 @@ inline constexpr std::array kRecordTable = {
 #undef VALMOR_SNAPSHOT_PAGE_RECORD_INFO
 #undef VALMOR_SNAPSHOT_BOUNDARY_RECORD_INFO
 
-/// The table's line for a code byte; nullptr for a byte that names no record.
-constexpr const TRecordInfo* findRecord(std::uint8_t code) {
+/// The table's line for a code byte; none for a byte that names no record.
+constexpr std::optional<TRecordInfo> findRecord(std::uint8_t code) {
     for (const TRecordInfo& record : kRecordTable) {
         if (record.code == code) {
-            return &record;
+            return record;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 /// The record's name (`opArc`), or empty for a byte that names no record.
 constexpr std::string_view recordName(std::uint8_t code) {
-    const TRecordInfo* record = findRecord(code);
-    return record != nullptr ? record->name : std::string_view{};
+    const std::optional<TRecordInfo> record = findRecord(code);
+    return record ? record->name : std::string_view{};
 }
 
 /// The field letters of `layout` that a file of `version` carries, without the version marks.
@@ -172,8 +173,8 @@ constexpr TLayoutFields fieldsAt(std::string_view layout, int version) {
 
 /// The fields of record `code` in a file of `version`; none for a byte that names no record.
 constexpr TLayoutFields recordFields(std::uint8_t code, int version) {
-    const TRecordInfo* record = findRecord(code);
-    return record != nullptr ? fieldsAt(record->layout, version) : TLayoutFields{};
+    const std::optional<TRecordInfo> record = findRecord(code);
+    return record ? fieldsAt(record->layout, version) : TLayoutFields{};
 }
 
 /// Whether every layout of the table is well formed: known letters, version marks with a number

@@ -9,6 +9,7 @@
 #include "snapshot/SnapshotReader.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,8 +61,8 @@ inline Record readRecord(snapshot::TSnapshotReader& in) {
     Record record;
     record.at = in.position();
     record.code = in.readU8();
-    const snapshot::TRecordInfo* info = snapshot::findRecord(record.code);
-    if (info == nullptr) {
+    const std::optional<snapshot::TRecordInfo> info = snapshot::findRecord(record.code);
+    if (!info) {
         throw std::runtime_error("no layout for record " + std::to_string(record.code));
     }
     // Fields as the record table spells them for the file's version.
