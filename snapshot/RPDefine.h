@@ -6,9 +6,14 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
+#include "snapshot/RecordTable.h"
 
+#include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 namespace snapshot {
 
@@ -50,83 +55,15 @@ inline constexpr int kMaxVariableSlot = 128;
 inline constexpr std::uint8_t kVariableLinkToPlaceholder = 255;
 inline constexpr std::uint8_t kVariableLinkRedeclared = 254;
 
-// Record codes. Every code not listed is invalid inside a page.
-enum TRecordCode : std::uint8_t {
-    opArc = 1,
-    opBrushCopy = 2,
-    opChord = 3,
-    opCopyRect = 4,
-    opDraw = 5,
-    opDrawFocusRect = 6,
-    opEllipse = 7,
-    opFillRect = 8,
-    opFloodFill = 9,
-    opFrameRect = 10,
-    opLineTo = 11,
-    opMoveTo = 12,
-    opPie = 13,
-    opPolygon = 14,
-    opPolyline = 15,
-    opBitmapAtScale = 16,
-    opBitmapInRect = 17,
-    opRectangle = 18,
-    opShadeBox = 19,
-    opRoundRect = 20,
-    opStretchDraw = 21,
-    opClippedText = 22,
-    opTextCenter = 23,
-    opTextLeft = 24,
-    opTextRight = 25,
-    opTextBkMode = 26,
-    opBkColor = 27,
-    opScaleX = 28,
-    opScaleY = 29,
-    opDeviceData = 30,
-    opDeviceDataBlock = 31,
-    opJustifiedTextOld = 32,
-    opJustifiedText = 33,
-    opBitmapAndMode = 34,
-    opFrameMode = 35,
-    opEncodedImage = 36,
-    opVariable = 37,
-    opBrushAll = 40,
-    opBrushColor = 41,
-    opBrushStyle = 42,
-    opBrushBitmap = 43,
-    opFontAll = 50,
-    opFontName = 51,
-    opFontColor = 52,
-    opFontPitch = 53,
-    opFontSize = 54,
-    opFontBold = 55,
-    opFontUnderline = 56,
-    opFontItalic = 57,
-    opFontStrikeOut = 58,
-    opFontSuperscript = 59,
-    opFontSubscript = 60,
-    opFontRotation = 61,
-    opFontAlign = 62,
-    opFontCharset = 63,
-    opPenAll = 70,
-    opPenColor = 71,
-    opPenMode = 72,
-    opPenStyle = 73,
-    opPenWidth = 74,
-    opPageStart = 80,
-    opPageEnd = 82,
-    opLineMetrics = 83,
-    opOnlyPreview = 84,
-    opOnlyPrinter = 85,
-    opAnyDestination = 86,
-    opNextOrientation = 87,
-    opSelectBin = 88,
-};
+// Record codes, from the record table. Every code not listed is invalid inside a page.
+#define VALMOR_SNAPSHOT_RECORD_CODE(code, name, layout) op##name = (code),
+enum TRecordCode : std::uint8_t { VALMOR_SNAPSHOT_RECORDS(VALMOR_SNAPSHOT_RECORD_CODE) };
+#undef VALMOR_SNAPSHOT_RECORD_CODE
 
 /// Whether `code` may stand inside a page (80, the page record, and 90 may not).
 constexpr bool isPageRecordCode(std::uint8_t code) {
-    return (code >= opArc && code <= opVariable) || (code >= opBrushAll && code <= opBrushBitmap) ||
-           (code >= opFontAll && code <= opFontCharset) ||
-           (code >= opPenAll && code <= opPenWidth) || (code >= opPageEnd && code <= opSelectBin);
+    const std::optional<TRecordInfo> record = findRecord(code);
+    return code == opPageEnd || (record && record->inPage);
 }
 
 enum TStreamMode : std::uint8_t { smMemory, smFile, smUser, smTempFile };
@@ -162,6 +99,51 @@ enum TFloodFillStyle : std::uint8_t { fsSurface, fsBorder };
 enum TUnits : std::uint8_t { unInch, unMM, unCM, unPoint, unUser };
 
 enum TAccuracyMethod : std::uint8_t { amPositioning, amAppearance };
+
+// --- Enumerations from record bytes ---------------------------------------------------------
+//
+// A record's enumeration field becomes its enumeration through fieldEnum, and nowhere else.
+// What a value past the last named one gives is the enumeration's rule: either a named value,
+// or the value itself for the font pitch and the brush and pen styles and modes, which the font
+// lookup and the drawing surface each treat in a way of their own when they do not know them
+// (an enumeration on std::uint8_t holds every byte).
+
+/// What a value past `last`, the last named value of E, gives: `unknown`, or when there is none
+/// the value itself.
+template <typename E>
+struct TFieldEnumRule {
+    E last;
+    std::optional<E> unknown;
+};
+
+/// The rule of every enumeration a record field carries.
+inline constexpr std::tuple kFieldEnumRules{
+    TFieldEnumRule<TOrientation>{poDefault, poDefault},
+    TFieldEnumRule<TBKMode>{bkOpaque, bkOpaque},
+    TFieldEnumRule<TFontAlign>{faBottom, faBaseline},
+    TFieldEnumRule<TFrameMode>{fmOutset, fmOutset},
+    TFieldEnumRule<TFloodFillStyle>{fsBorder, fsSurface},
+    TFieldEnumRule<TFontPitch>{fpFixed, std::nullopt},
+    TFieldEnumRule<TBrushStyle>{bsDiagCross, std::nullopt},
+    TFieldEnumRule<TPenMode>{pmNotXor, std::nullopt},
+    TFieldEnumRule<TPenStyle>{psInsideFrame, std::nullopt},
+};
+
+/// The enumeration value a field of a record holds, by the enumeration's rule.
+template <typename E, std::integral Raw>
+constexpr E fieldEnum(Raw raw) {
+    constexpr TFieldEnumRule<E> kRule = std::get<TFieldEnumRule<E>>(kFieldEnumRules);
+    if (raw >= 0 && static_cast<std::int64_t>(raw) <= static_cast<std::int64_t>(kRule.last)) {
+        return static_cast<E>(raw);
+    }
+    if constexpr (kRule.unknown.has_value()) {
+        return *kRule.unknown;
+    } else {
+        // Only a byte is kept: every byte is a value of the enumeration, a wider number is not.
+        static_assert(std::is_same_v<Raw, std::uint8_t>);
+        return static_cast<E>(raw);
+    }
+}
 
 // Embedded codes in text.
 inline constexpr char kTokenLead = '\xFD';

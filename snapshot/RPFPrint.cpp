@@ -6,15 +6,17 @@
 #include "snapshot/StatusLine.h"
 #include "snapshot/TokenExpansion.h"
 
+#include <array>
 #include <cmath>
 
 namespace snapshot {
 
 namespace {
 
-// A Rect, an i32 surface number and a Rect: the payload of a copy from another surface, which
-// a file cannot name and is passed over.
-constexpr std::int64_t kCopyRectPayload = 36;
+// The payload of a copy from another surface, which a file cannot name and is passed over.
+constexpr TLayoutFields kCopyRectFields = recordFields(opCopyRect, kCurrentVersion);
+constexpr std::int64_t kCopyRectPayload = fixedPayloadSize(kCopyRectFields.view());
+static_assert(kCopyRectPayload == 36);
 
 // Fits remembered in a run before the memory starts again (a run has a few dozen).
 constexpr std::size_t kMaxRememberedFits = 4096;
@@ -200,331 +202,325 @@ TGraphicRef TFilePrinter::readGraphicRef() {
     return TGraphicRef(input_.Reader().readGraphic());
 }
 
-void TFilePrinter::applyFilterRecord(std::uint8_t code) {
-    TDestinationFilter filter = DestinationFilter();
-    filter.set(rdPreview, code != opOnlyPrinter);
-    filter.set(rdPrinter, code != opOnlyPreview);
-    SetDestinationFilter(filter);
-}
+// --- Records ---------------------------------------------------------------------------------
 
 void TFilePrinter::playRecord(std::uint8_t code) {
-    TSnapshotReader& in = input_.Reader();
-    switch (code) {
-    case opArc:
-    case opChord:
-    case opPie: {
-        const TPagePoint p1 = in.readPoint();
-        const TPagePoint p2 = in.readPoint();
-        const TPagePoint p3 = in.readPoint();
-        const TPagePoint p4 = in.readPoint();
-        if (code == opArc) {
-            Arc(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
-        } else if (code == opChord) {
-            Chord(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
-        } else {
-            Pie(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
-        }
-        break;
-    }
-    case opBrushCopy: {
-        const TGraphicRef bitmap = readGraphicRef();
-        const TPageRect dest = in.readRect();
-        const TPageRect source = in.readRect();
-        BrushCopy(dest, bitmap, source, in.readI32());
-        break;
-    }
-    case opCopyRect:
-        in.skip(kCopyRectPayload);
-        break;
-    case opDraw: {
-        const TGraphicRef graphic = readGraphicRef();
-        const TPagePoint at = in.readPoint();
-        Draw(at.x, at.y, graphic);
-        break;
-    }
-    case opDrawFocusRect:
-        DrawFocusRect(in.readRect());
-        break;
-    case opFillRect:
-        FillRect(in.readRect());
-        break;
-    case opFrameRect:
-        FrameRect(in.readRect());
-        break;
-    case opEllipse:
-    case opRectangle:
-    case opShadeBox: {
-        const TPagePoint p1 = in.readPoint();
-        const TPagePoint p2 = in.readPoint();
-        if (code == opEllipse) {
-            Ellipse(p1.x, p1.y, p2.x, p2.y);
-        } else if (code == opRectangle) {
-            Rectangle(p1.x, p1.y, p2.x, p2.y);
-        } else {
-            ShadeBox(p1.x, p1.y, p2.x, p2.y);
-        }
-        break;
-    }
-    case opFloodFill: {
-        const TPagePoint at = in.readPoint();
-        const std::int32_t color = in.readI32();
-        const std::int32_t style = in.readI32();
-        FloodFill(at.x, at.y, color, style == 1 ? fsBorder : fsSurface);
-        break;
-    }
-    case opLineTo: {
-        const TPagePoint at = in.readPoint();
-        LineTo(at.x, at.y);
-        break;
-    }
-    case opMoveTo: {
-        const TPagePoint at = in.readPoint();
-        MoveTo(at.x, at.y);
-        break;
-    }
-    case opPolygon:
-        Polygon(readPointList());
-        break;
-    case opPolyline:
-        Polyline(readPointList());
-        break;
-    case opBitmapAtScale: {
-        const TGraphicRef bitmap = readGraphicRef();
-        const TPagePoint at = in.readPoint();
-        const double factorX = in.readF32();
-        const double factorY = in.readF32();
-        BitmapAtScale(bitmap, at.x, at.y, factorX, factorY);
-        break;
-    }
-    case opBitmapInRect: {
-        const TGraphicRef bitmap = readGraphicRef();
-        const TPageRect box = in.readRect();
-        BitmapInRect(bitmap, box.topLeft.x, box.topLeft.y, box.bottomRight.x, box.bottomRight.y);
-        break;
-    }
-    case opRoundRect: {
-        const TPageRect box = in.readRect();
-        const double cornerWidth = in.readF32();
-        const double cornerHeight = in.readF32();
-        RoundRect(box.topLeft.x, box.topLeft.y, box.bottomRight.x, box.bottomRight.y, cornerWidth,
-                  cornerHeight);
-        break;
-    }
-    case opStretchDraw: {
-        const TGraphicRef graphic = readGraphicRef();
-        StretchDraw(in.readRect(), graphic);
-        break;
-    }
-    case opClippedText: {
-        const TPageRect clip = in.readRect();
-        const TPagePoint at = in.readPoint();
-        TextRect(clip, at.x, at.y, readText());
-        break;
-    }
-    case opTextCenter:
-    case opTextLeft:
-    case opTextRight: {
-        SetLineY(in.readF32());
-        const std::string text = readText();
-        const double x = in.readF32();
-        if (code == opTextCenter) {
-            TextCentered(text, x);
-        } else if (code == opTextLeft) {
-            TextFromLeft(text, x);
-        } else {
-            TextToRight(text, x);
-        }
-        break;
-    }
-    case opTextBkMode:
-        SetTextBKMode(in.readU8() == 0 ? bkTransparent : bkOpaque);
-        break;
-    case opBkColor:
-        SetBkColor(in.readI32());
-        break;
-    case opScaleX:
-    case opScaleY:
-        in.readF32(); // the coordinates are already scaled
-        break;
-    case opDeviceData:
-        SendDeviceData(readText());
-        break;
-    case opDeviceDataBlock: {
-        const std::int32_t n = in.readI32();
-        SendDeviceDataBlock(in.readBytes(n));
-        break;
-    }
-    case opJustifiedTextOld:
-    case opJustifiedText: {
-        SetLineY(in.readF32());
-        const std::string text = readText();
-        const double x = in.readF32();
-        const double width = in.readF32();
-        TextJustified(text, x, width);
-        break;
-    }
-    case opBitmapAndMode:
-        SetBitmapAndMode(in.readU8() != 0);
-        break;
-    case opFrameMode: {
-        const std::uint8_t mode = in.readU8();
-        SetFrameMode(mode <= fmOutset ? static_cast<TFrameMode>(mode) : fmOutset);
-        break;
-    }
-    case opEncodedImage: {
-        const std::vector<std::uint8_t> data = in.readBytes(in.readI32());
-        const std::string imageType = readText();
-        const TPageRect box = in.readRect();
-        DecodedImageInRect(data, imageType, box.topLeft.x, box.topLeft.y, box.bottomRight.x,
-                           box.bottomRight.y);
-        break;
-    }
-    case opVariable: {
-        const std::string name = readText();
-        SetVariable(name, in.readVariableValue());
-        break;
-    }
-    case opBrushAll: {
-        const std::int32_t color = in.readI32();
-        const std::uint8_t style = in.readU8();
-        const std::uint8_t hasBitmap = in.readU8();
-        SetBrushBitmap({});
-        SetBrushColor(color);
-        SetBrushStyle(static_cast<TBrushStyle>(style));
-        if (hasBitmap != 0) {
-            SetBrushBitmap(TGraphicRef(gkBitmap, in.readGraphic().data));
-        }
-        break;
-    }
-    case opBrushColor:
-        SetBrushBitmap({});
-        SetBrushColor(in.readI32());
-        break;
-    case opBrushStyle:
-        SetBrushStyle(static_cast<TBrushStyle>(in.readU8()));
-        break;
-    case opBrushBitmap:
-        if (in.readU8() != 0) {
-            // Only the reference flag of the kind byte counts: the block is a bitmap.
-            SetBrushBitmap(TGraphicRef(gkBitmap, in.readGraphic().data));
-        } else {
-            SetBrushBitmap({});
-        }
-        break;
-    case opFontAll: {
-        const std::string name = readText();
-        const std::int32_t color = in.readI32();
-        const std::uint8_t pitch = in.readU8();
-        const std::uint8_t charSet = in.version() >= kVersionFontCharset ? in.readU8() : 1;
-        const double height = in.readF32();
-        const bool bold = in.readU8() != 0;
-        const bool italic = in.readU8() != 0;
-        const bool underline = in.readU8() != 0;
-        const bool strikeOut = in.readU8() != 0;
-        SetFontName(name);
-        SetFontColor(color);
-        SetFontPitch(static_cast<TFontPitch>(pitch));
-        SetFontCharset(charSet);
-        SetFontHeightAsDevice(height);
-        SetFontBold(bold);
-        SetFontItalic(italic);
-        SetFontUnderline(underline);
-        SetFontStrikeOut(strikeOut);
-        if (in.version() >= kVersionPageSizes) {
-            SetFontRotation(in.readI16());
-        }
-        break;
-    }
-    case opFontName:
-        SetFontName(readText());
-        break;
-    case opFontColor:
-        SetFontColor(in.readI32());
-        break;
-    case opFontPitch:
-        SetFontPitch(static_cast<TFontPitch>(in.readU8()));
-        break;
-    case opFontCharset:
-        SetFontCharset(in.readU8());
-        break;
-    case opFontSize: {
-        SetFontHeightAsDevice(in.readF32());
-        if (in.version() >= kVersionPageSizes) {
-            FitFontToSample(in.readF32());
-        }
-        break;
-    }
-    case opFontBold:
-        SetFontBold(in.readU8() != 0);
-        break;
-    case opFontUnderline:
-        SetFontUnderline(in.readU8() != 0);
-        break;
-    case opFontItalic:
-        SetFontItalic(in.readU8() != 0);
-        break;
-    case opFontStrikeOut:
-        SetFontStrikeOut(in.readU8() != 0);
-        break;
-    case opFontSuperscript:
-        SetFontSuperscript(in.readU8() != 0);
-        break;
-    case opFontSubscript:
-        SetFontSubscript(in.readU8() != 0);
-        break;
-    case opFontRotation:
-        SetFontRotation(in.readI16());
-        break;
-    case opFontAlign: {
-        const std::uint8_t align = in.readU8();
-        SetFontAlign(align <= faBottom ? static_cast<TFontAlign>(align) : faBaseline);
-        break;
-    }
-    case opPenAll: {
-        SetPenColor(in.readI32());
-        SetPenMode(static_cast<TPenMode>(in.readU8()));
-        SetPenStyle(static_cast<TPenStyle>(in.readU8()));
-        SetPenWidth(RoundToDevicePixels(XDPI() * in.readF32() * Zoom() / 100));
-        break;
-    }
-    case opPenColor:
-        SetPenColor(in.readI32());
-        break;
-    case opPenMode:
-        SetPenMode(static_cast<TPenMode>(in.readU8()));
-        break;
-    case opPenStyle:
-        SetPenStyle(static_cast<TPenStyle>(in.readU8()));
-        break;
-    case opPenWidth:
-        SetPenWidth(RoundToDevicePixels(XDPI() * in.readF32() * Zoom() / 100));
-        break;
-    case opLineMetrics: {
-        const double ascent = in.readF32();
-        const double descent = in.readF32();
-        const double height = in.readF32();
-        SetLineMetrics(ascent, descent, height);
-        break;
-    }
-    case opOnlyPreview:
-    case opOnlyPrinter:
-    case opAnyDestination:
-        applyFilterRecord(code);
-        break;
-    case opNextOrientation: {
-        const std::uint8_t orientation = in.readU8();
-        pendingOrientation_ =
-            orientation <= poDefault ? static_cast<TOrientation>(orientation) : poDefault;
-        break;
-    }
-    case opSelectBin:
-        SelectBinByName(readText());
-        break;
-    default:
+    using Handler = void (TFilePrinter::*)();
+    static constexpr std::array<Handler, 256> kHandlers = [] {
+        std::array<Handler, 256> handlers{};
+#define VALMOR_SNAPSHOT_RECORD_HANDLER(code, name, layout)                                         \
+    handlers[code] = &TFilePrinter::play##name;
+        VALMOR_SNAPSHOT_PAGE_RECORDS(VALMOR_SNAPSHOT_RECORD_HANDLER)
+#undef VALMOR_SNAPSHOT_RECORD_HANDLER
+        return handlers;
+    }();
+    const Handler handler = kHandlers[code];
+    if (handler == nullptr) {
         // The print loop skips the remaining pages of an aborted run.
         Abort();
         throwUnexpectedCode();
     }
+    (this->*handler)();
 }
+
+TSnapshotReader& TFilePrinter::reader() {
+    return input_.Reader();
+}
+
+bool TFilePrinter::readFlag() {
+    return reader().readU8() != 0;
+}
+
+// The handlers whose whole work is one call, one line each: `VALMOR_SNAPSHOT_PLAY_AS(name,
+// call)` defines the handler of record `name` as that call.
+#define VALMOR_SNAPSHOT_PLAY_AS(name, ...)                                                         \
+    void TFilePrinter::play##name() {                                                              \
+        __VA_ARGS__;                                                                               \
+    }
+
+// --- Shapes and pictures ---------------------------------------------------------------------
+
+// Bounding box and the two radial points.
+void TFilePrinter::playRadialShape(RadialShape shape) {
+    TSnapshotReader& in = reader();
+    const TPagePoint p1 = in.readPoint();
+    const TPagePoint p2 = in.readPoint();
+    const TPagePoint p3 = in.readPoint();
+    const TPagePoint p4 = in.readPoint();
+    (this->*shape)(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
+}
+
+// Two opposite corners.
+void TFilePrinter::playBoxShape(BoxShape shape) {
+    TSnapshotReader& in = reader();
+    const TPagePoint p1 = in.readPoint();
+    const TPagePoint p2 = in.readPoint();
+    (this->*shape)(p1.x, p1.y, p2.x, p2.y);
+}
+
+void TFilePrinter::playAtPoint(PointOperation operation) {
+    const TPagePoint at = reader().readPoint();
+    (this->*operation)(at.x, at.y);
+}
+
+VALMOR_SNAPSHOT_PLAY_AS(Arc, playRadialShape(&TFilePrinter::Arc))
+VALMOR_SNAPSHOT_PLAY_AS(Chord, playRadialShape(&TFilePrinter::Chord))
+VALMOR_SNAPSHOT_PLAY_AS(Pie, playRadialShape(&TFilePrinter::Pie))
+VALMOR_SNAPSHOT_PLAY_AS(Ellipse, playBoxShape(&TFilePrinter::Ellipse))
+VALMOR_SNAPSHOT_PLAY_AS(Rectangle, playBoxShape(&TFilePrinter::Rectangle))
+VALMOR_SNAPSHOT_PLAY_AS(ShadeBox, playBoxShape(&TFilePrinter::ShadeBox))
+VALMOR_SNAPSHOT_PLAY_AS(LineTo, playAtPoint(&TFilePrinter::LineTo))
+VALMOR_SNAPSHOT_PLAY_AS(MoveTo, playAtPoint(&TFilePrinter::MoveTo))
+VALMOR_SNAPSHOT_PLAY_AS(DrawFocusRect, DrawFocusRect(reader().readRect()))
+VALMOR_SNAPSHOT_PLAY_AS(FillRect, FillRect(reader().readRect()))
+VALMOR_SNAPSHOT_PLAY_AS(FrameRect, FrameRect(reader().readRect()))
+VALMOR_SNAPSHOT_PLAY_AS(Polygon, Polygon(readPointList()))
+VALMOR_SNAPSHOT_PLAY_AS(Polyline, Polyline(readPointList()))
+// A copy from another drawing surface names the surface by a number a file cannot resolve.
+VALMOR_SNAPSHOT_PLAY_AS(CopyRect, reader().skip(kCopyRectPayload))
+
+void TFilePrinter::playBrushCopy() {
+    TSnapshotReader& in = reader();
+    const TGraphicRef bitmap = readGraphicRef();
+    const TPageRect dest = in.readRect();
+    const TPageRect source = in.readRect();
+    BrushCopy(dest, bitmap, source, in.readI32());
+}
+
+void TFilePrinter::playDraw() {
+    const TGraphicRef graphic = readGraphicRef();
+    const TPagePoint at = reader().readPoint();
+    Draw(at.x, at.y, graphic);
+}
+
+void TFilePrinter::playFloodFill() {
+    TSnapshotReader& in = reader();
+    const TPagePoint at = in.readPoint();
+    const std::int32_t color = in.readI32();
+    const std::int32_t style = in.readI32();
+    FloodFill(at.x, at.y, color, fieldEnum<TFloodFillStyle>(style));
+}
+
+void TFilePrinter::playBitmapAtScale() {
+    TSnapshotReader& in = reader();
+    const TGraphicRef bitmap = readGraphicRef();
+    const TPagePoint at = in.readPoint();
+    const double factorX = in.readF32();
+    const double factorY = in.readF32();
+    BitmapAtScale(bitmap, at.x, at.y, factorX, factorY);
+}
+
+void TFilePrinter::playBitmapInRect() {
+    const TGraphicRef bitmap = readGraphicRef();
+    const TPageRect box = reader().readRect();
+    BitmapInRect(bitmap, box.topLeft.x, box.topLeft.y, box.bottomRight.x, box.bottomRight.y);
+}
+
+void TFilePrinter::playRoundRect() {
+    TSnapshotReader& in = reader();
+    const TPageRect box = in.readRect();
+    const double cornerWidth = in.readF32();
+    const double cornerHeight = in.readF32();
+    RoundRect(box.topLeft.x, box.topLeft.y, box.bottomRight.x, box.bottomRight.y, cornerWidth,
+              cornerHeight);
+}
+
+void TFilePrinter::playStretchDraw() {
+    const TGraphicRef graphic = readGraphicRef();
+    StretchDraw(reader().readRect(), graphic);
+}
+
+void TFilePrinter::playEncodedImage() {
+    TSnapshotReader& in = reader();
+    const std::vector<std::uint8_t> data = in.readBytes(in.readI32());
+    const std::string imageType = readText();
+    const TPageRect box = in.readRect();
+    DecodedImageInRect(data, imageType, box.topLeft.x, box.topLeft.y, box.bottomRight.x,
+                       box.bottomRight.y);
+}
+
+// --- Text and device data --------------------------------------------------------------------
+
+void TFilePrinter::playClippedText() {
+    TSnapshotReader& in = reader();
+    const TPageRect clip = in.readRect();
+    const TPagePoint at = in.readPoint();
+    TextRect(clip, at.x, at.y, readText());
+}
+
+// The line comes first and is taken before the text is read.
+void TFilePrinter::playAlignedText(AlignedText draw) {
+    TSnapshotReader& in = reader();
+    SetLineY(in.readF32());
+    const std::string text = readText();
+    const double x = in.readF32();
+    (this->*draw)(text, x);
+}
+
+void TFilePrinter::playJustifiedText() {
+    TSnapshotReader& in = reader();
+    SetLineY(in.readF32());
+    const std::string text = readText();
+    const double x = in.readF32();
+    const double width = in.readF32();
+    TextJustified(text, x, width);
+}
+
+void TFilePrinter::playDeviceDataBlock() {
+    TSnapshotReader& in = reader();
+    const std::int32_t n = in.readI32();
+    SendDeviceDataBlock(in.readBytes(n));
+}
+
+void TFilePrinter::playVariable() {
+    const std::string name = readText();
+    SetVariable(name, reader().readVariableValue());
+}
+
+VALMOR_SNAPSHOT_PLAY_AS(TextCenter, playAlignedText(&TFilePrinter::TextCentered))
+VALMOR_SNAPSHOT_PLAY_AS(TextLeft, playAlignedText(&TFilePrinter::TextFromLeft))
+VALMOR_SNAPSHOT_PLAY_AS(TextRight, playAlignedText(&TFilePrinter::TextToRight))
+// The old justified record is read and drawn like the current one.
+VALMOR_SNAPSHOT_PLAY_AS(JustifiedTextOld, playJustifiedText())
+VALMOR_SNAPSHOT_PLAY_AS(DeviceData, SendDeviceData(readText()))
+VALMOR_SNAPSHOT_PLAY_AS(SelectBin, SelectBinByName(readText()))
+
+// --- Brush -----------------------------------------------------------------------------------
+
+// Only the reference flag of the kind byte counts: a brush's block is a bitmap.
+void TFilePrinter::readBrushBitmap() {
+    SetBrushBitmap(TGraphicRef(gkBitmap, reader().readGraphic().data));
+}
+
+void TFilePrinter::playBrushAll() {
+    TSnapshotReader& in = reader();
+    const std::int32_t color = in.readI32();
+    const std::uint8_t style = in.readU8();
+    const std::uint8_t hasBitmap = in.readU8();
+    SetBrushBitmap({});
+    SetBrushColor(color);
+    SetBrushStyle(fieldEnum<TBrushStyle>(style));
+    if (hasBitmap != 0) {
+        readBrushBitmap();
+    }
+}
+
+void TFilePrinter::playBrushColor() {
+    SetBrushBitmap({});
+    SetBrushColor(reader().readI32());
+}
+
+void TFilePrinter::playBrushBitmap() {
+    if (readFlag()) {
+        readBrushBitmap();
+    } else {
+        SetBrushBitmap({});
+    }
+}
+
+VALMOR_SNAPSHOT_PLAY_AS(BrushStyle, SetBrushStyle(fieldEnum<TBrushStyle>(reader().readU8())))
+
+// --- Font ------------------------------------------------------------------------------------
+
+void TFilePrinter::playFontAll() {
+    TSnapshotReader& in = reader();
+    const std::string name = readText();
+    const std::int32_t color = in.readI32();
+    const std::uint8_t pitch = in.readU8();
+    const std::uint8_t charSet = in.version() >= kVersionFontCharset ? in.readU8() : 1;
+    const double height = in.readF32();
+    const bool bold = readFlag();
+    const bool italic = readFlag();
+    const bool underline = readFlag();
+    const bool strikeOut = readFlag();
+    SetFontName(name);
+    SetFontColor(color);
+    SetFontPitch(fieldEnum<TFontPitch>(pitch));
+    SetFontCharset(charSet);
+    SetFontHeightAsDevice(height);
+    SetFontBold(bold);
+    SetFontItalic(italic);
+    SetFontUnderline(underline);
+    SetFontStrikeOut(strikeOut);
+    if (in.version() >= kVersionPageSizes) {
+        SetFontRotation(in.readI16());
+    }
+}
+
+void TFilePrinter::playFontSize() {
+    TSnapshotReader& in = reader();
+    SetFontHeightAsDevice(in.readF32());
+    if (in.version() >= kVersionPageSizes) {
+        FitFontToSample(in.readF32());
+    }
+}
+
+VALMOR_SNAPSHOT_PLAY_AS(FontName, SetFontName(readText()))
+VALMOR_SNAPSHOT_PLAY_AS(FontColor, SetFontColor(reader().readI32()))
+VALMOR_SNAPSHOT_PLAY_AS(FontPitch, SetFontPitch(fieldEnum<TFontPitch>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(FontCharset, SetFontCharset(reader().readU8()))
+VALMOR_SNAPSHOT_PLAY_AS(FontBold, SetFontBold(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontUnderline, SetFontUnderline(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontItalic, SetFontItalic(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontStrikeOut, SetFontStrikeOut(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontSuperscript, SetFontSuperscript(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontSubscript, SetFontSubscript(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FontRotation, SetFontRotation(reader().readI16()))
+VALMOR_SNAPSHOT_PLAY_AS(FontAlign, SetFontAlign(fieldEnum<TFontAlign>(reader().readU8())))
+
+// --- Pen -------------------------------------------------------------------------------------
+
+// A width in inches, in device pixels at the current geometry.
+void TFilePrinter::readPenWidth() {
+    SetPenWidth(RoundToDevicePixels(XDPI() * reader().readF32() * Zoom() / 100));
+}
+
+void TFilePrinter::playPenAll() {
+    TSnapshotReader& in = reader();
+    SetPenColor(in.readI32());
+    SetPenMode(fieldEnum<TPenMode>(in.readU8()));
+    SetPenStyle(fieldEnum<TPenStyle>(in.readU8()));
+    readPenWidth();
+}
+
+VALMOR_SNAPSHOT_PLAY_AS(PenColor, SetPenColor(reader().readI32()))
+VALMOR_SNAPSHOT_PLAY_AS(PenMode, SetPenMode(fieldEnum<TPenMode>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(PenStyle, SetPenStyle(fieldEnum<TPenStyle>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(PenWidth, readPenWidth())
+
+// --- Page state ------------------------------------------------------------------------------
+
+void TFilePrinter::playLineMetrics() {
+    TSnapshotReader& in = reader();
+    const double ascent = in.readF32();
+    const double descent = in.readF32();
+    const double height = in.readF32();
+    SetLineMetrics(ascent, descent, height);
+}
+
+// The destination filter: each record opens one destination or both, and leaves the
+// destinations that are neither printer nor preview as they are.
+void TFilePrinter::setFilter(bool preview, bool printer) {
+    TDestinationFilter filter = DestinationFilter();
+    filter.set(rdPreview, preview);
+    filter.set(rdPrinter, printer);
+    SetDestinationFilter(filter);
+}
+
+VALMOR_SNAPSHOT_PLAY_AS(TextBkMode, SetTextBKMode(fieldEnum<TBKMode>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(BkColor, SetBkColor(reader().readI32()))
+// The coordinates are already scaled; the scale is informational.
+VALMOR_SNAPSHOT_PLAY_AS(ScaleX, reader().readF32())
+VALMOR_SNAPSHOT_PLAY_AS(ScaleY, reader().readF32())
+VALMOR_SNAPSHOT_PLAY_AS(BitmapAndMode, SetBitmapAndMode(readFlag()))
+VALMOR_SNAPSHOT_PLAY_AS(FrameMode, SetFrameMode(fieldEnum<TFrameMode>(reader().readU8())))
+VALMOR_SNAPSHOT_PLAY_AS(OnlyPreview, setFilter(true, false))
+VALMOR_SNAPSHOT_PLAY_AS(OnlyPrinter, setFilter(false, true))
+VALMOR_SNAPSHOT_PLAY_AS(AnyDestination, setFilter(true, true))
+// Applied once the page has been played.
+VALMOR_SNAPSHOT_PLAY_AS(NextOrientation,
+                        pendingOrientation_ = fieldEnum<TOrientation>(reader().readU8()))
+
+#undef VALMOR_SNAPSHOT_PLAY_AS
 
 } // namespace snapshot

@@ -106,12 +106,34 @@ protected:
                                             bool keepDialogSettings);
 
 private:
+    TSnapshotReader& reader();
+    bool readFlag();
     std::string readText();
-    void playRecord(std::uint8_t code);
     std::vector<TPagePoint> readPointList();
     TGraphicRef readGraphicRef();
-    void applyFilterRecord(std::uint8_t code);
+    void readBrushBitmap();
+    void readPenWidth();
     void updateStatus();
+
+    /// Replays the record of `code` by its handler; a code no handler takes aborts the run and
+    /// fails.
+    void playRecord(std::uint8_t code);
+    // One handler a record of the record table: it reads the payload and replays it.
+#define VALMOR_SNAPSHOT_RECORD_HANDLER(code, name, layout) void play##name();
+    VALMOR_SNAPSHOT_PAGE_RECORDS(VALMOR_SNAPSHOT_RECORD_HANDLER)
+#undef VALMOR_SNAPSHOT_RECORD_HANDLER
+
+    // What the handlers of one family share.
+    using RadialShape = void (TFilePrinter::*)(double, double, double, double, double, double,
+                                               double, double);
+    using BoxShape = void (TFilePrinter::*)(double, double, double, double);
+    using PointOperation = void (TFilePrinter::*)(double, double);
+    using AlignedText = void (TFilePrinter::*)(std::string_view, double);
+    void playRadialShape(RadialShape shape);
+    void playBoxShape(BoxShape shape);
+    void playAtPoint(PointOperation operation);
+    void playAlignedText(AlignedText draw);
+    void setFilter(bool preview, bool printer);
 
     TSnapshotInput input_;
     TVariableTable variables_;

@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -24,6 +25,14 @@ std::int32_t offset32(std::int64_t offset) {
 
 bool sameF32(double a, double b) {
     return static_cast<float>(a) == static_cast<float>(b);
+}
+
+std::uint8_t flagByte(bool on) {
+    return on ? 1 : 0;
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 void requireStorable(std::string_view text) {
@@ -280,12 +289,9 @@ void TReportFiler::startPage() {
     if (lastPageAt_ != 0) {
         w.patchI32(lastPageAt_ + 5, offset32(at));
     }
-    w.writeU8(opPageStart);
-    w.writeI32(offset32(lastPageAt_));
-    w.writeI32(0);
-    w.writeI16(static_cast<std::int16_t>(pagesWritten_ + 1));
-    w.writeF32(static_cast<float>(pageWidth_));
-    w.writeF32(static_cast<float>(pageHeight_));
+    w.writeRecord<opPageStart>(offset32(lastPageAt_), std::int32_t{0},
+                               static_cast<std::int16_t>(pagesWritten_ + 1),
+                               static_cast<float>(pageWidth_), static_cast<float>(pageHeight_));
     lastPageAt_ = at;
     ++pagesWritten_;
     pageOpen_ = true;
@@ -295,7 +301,7 @@ void TReportFiler::startPage() {
 void TReportFiler::endPage() {
     if (pageOpen_) {
         writeBufferedLines();
-        writeCode(opPageEnd);
+        writer_->writeRecord<opPageEnd>();
         pageOpen_ = false;
     }
     lines_.clear();
@@ -303,33 +309,12 @@ void TReportFiler::endPage() {
 
 // --- State records ---------------------------------------------------------------------------
 
-bool TReportFiler::beginRecord(TRecordCode code) {
+bool TReportFiler::beginRecord() {
     if (!BeginDrawing()) {
         return false;
     }
     flushState();
-    writeCode(code);
     return true;
-}
-
-void TReportFiler::writePoints(std::initializer_list<TPagePoint> points) {
-    for (const TPagePoint& point : points) {
-        writer_->writePoint(point);
-    }
-}
-
-void TReportFiler::writeRadialShape(TRecordCode code, std::initializer_list<TPagePoint> points) {
-    if (beginRecord(code)) {
-        writePoints(points);
-    }
-}
-
-void TReportFiler::writeCode(TRecordCode code) {
-    writer_->writeU8(code);
-}
-
-void TReportFiler::writeText(std::string_view text) {
-    writer_->writeString(text);
 }
 
 void TReportFiler::writeStateDump() {
@@ -338,14 +323,10 @@ void TReportFiler::writeStateDump() {
     writePen(Pen(), true);
     TWrittenState& state = written();
     TSnapshotWriter& w = *writer_;
-    writeCode(opScaleX);
-    w.writeF32(static_cast<float>(ScaleX()));
-    writeCode(opScaleY);
-    w.writeF32(static_cast<float>(ScaleY()));
-    writeCode(opTextBkMode);
-    w.writeU8(TextBKMode());
-    writeCode(opBkColor);
-    w.writeI32(BkColor());
+    w.writeRecord<opScaleX>(static_cast<float>(ScaleX()));
+    w.writeRecord<opScaleY>(static_cast<float>(ScaleY()));
+    w.writeRecord<opTextBkMode>(static_cast<std::uint8_t>(TextBKMode()));
+    w.writeRecord<opBkColor>(BkColor());
     state.scaleX = ScaleX();
     state.scaleY = ScaleY();
     state.bkMode = TextBKMode();
@@ -360,11 +341,11 @@ void TReportFiler::writeStateDump() {
         if (slot.placeholder == 0 && slot.direct == 0) {
             continue;
         }
-        writeCode(opVariable);
-        writeText(slot.name);
-        w.writeU8(kRedeclarationSlot);
-        w.writeU8(kVariableLinkRedeclared);
-        w.writeI32(slot.placeholder != 0 ? offset32(slot.placeholder) : -offset32(slot.direct));
+        const std::int32_t current =
+            slot.placeholder != 0 ? offset32(slot.placeholder) : -offset32(slot.direct);
+        w.writeRecord<opVariable>(
+            std::string_view(slot.name),
+            TVariableField{kRedeclarationSlot, kVariableLinkRedeclared, current, {}});
     }
 }
 
@@ -374,25 +355,17 @@ void TReportFiler::writeBrush(bool all) {
     TSnapshotWriter& w = *writer_;
     bool changed = false;
     if (all || brush.Color != last.Color) {
-        writeCode(opBrushColor);
-        w.writeI32(brush.Color);
+        w.writeRecord<opBrushColor>(brush.Color);
         changed = true;
     }
     if (all || brush.Style != last.Style) {
-        writeCode(opBrushStyle);
-        w.writeU8(brush.Style);
+        w.writeRecord<opBrushStyle>(static_cast<std::uint8_t>(brush.Style));
         changed = true;
     }
     // A reader rebuilds the brush from colour and style, which drops its pattern, so the
     // pattern follows every change of the brush.
     if (all || !(brush.Bitmap == last.Bitmap) || (changed && !brush.Bitmap.empty())) {
-        writeCode(opBrushBitmap);
-        if (brush.Bitmap.empty()) {
-            w.writeU8(0);
-        } else {
-            w.writeU8(1);
-            writeBitmapBlock(brush.Bitmap);
-        }
+        w.writeRecord<opBrushBitmap>(patternField(brush.Bitmap));
     }
     last = brush;
 }
@@ -403,49 +376,41 @@ void TReportFiler::writeFont(bool all) {
     TSnapshotWriter& w = *writer_;
     bool sampleChanged = all || !sameF32(font.Height, last.Height);
     if (all || font.Name != last.Name) {
-        writeCode(opFontName);
-        writeText(font.Name);
+        w.writeRecord<opFontName>(std::string_view(font.Name));
         sampleChanged = true;
     }
     if (all || font.Color != last.Color) {
-        writeCode(opFontColor);
-        w.writeI32(font.Color);
+        w.writeRecord<opFontColor>(font.Color);
     }
     if (all || font.Pitch != last.Pitch) {
-        writeCode(opFontPitch);
-        w.writeU8(font.Pitch);
+        w.writeRecord<opFontPitch>(static_cast<std::uint8_t>(font.Pitch));
         sampleChanged = true;
     }
     if (all || font.CharSet != last.CharSet) {
-        writeCode(opFontCharset);
-        w.writeU8(font.CharSet);
+        w.writeRecord<opFontCharset>(static_cast<std::uint8_t>(font.CharSet));
         sampleChanged = true;
     }
-    const auto writeFlag = [&](TRecordCode code, bool value, bool lastValue, bool affectsWidth) {
+    const auto writeFlag = [&](auto record, bool value, bool lastValue, bool affectsWidth) {
         if (all || value != lastValue) {
-            writeCode(code);
-            w.writeU8(value ? 1 : 0);
+            w.writeRecord<decltype(record)::value>(flagByte(value));
             sampleChanged = sampleChanged || affectsWidth;
         }
     };
-    writeFlag(opFontBold, font.Bold, last.Bold, true);
-    writeFlag(opFontItalic, font.Italic, last.Italic, true);
-    writeFlag(opFontUnderline, font.Underline, last.Underline, true);
-    writeFlag(opFontStrikeOut, font.StrikeOut, last.StrikeOut, true);
-    writeFlag(opFontSuperscript, font.Superscript, last.Superscript, false);
-    writeFlag(opFontSubscript, font.Subscript, last.Subscript, false);
+    writeFlag(RecordTag<opFontBold>{}, font.Bold, last.Bold, true);
+    writeFlag(RecordTag<opFontItalic>{}, font.Italic, last.Italic, true);
+    writeFlag(RecordTag<opFontUnderline>{}, font.Underline, last.Underline, true);
+    writeFlag(RecordTag<opFontStrikeOut>{}, font.StrikeOut, last.StrikeOut, true);
+    writeFlag(RecordTag<opFontSuperscript>{}, font.Superscript, last.Superscript, false);
+    writeFlag(RecordTag<opFontSubscript>{}, font.Subscript, last.Subscript, false);
     if (all || font.Rotation != last.Rotation) {
-        writeCode(opFontRotation);
-        w.writeI16(static_cast<std::int16_t>(font.Rotation));
+        w.writeRecord<opFontRotation>(static_cast<std::int16_t>(font.Rotation));
     }
     if (all || font.Align != last.Align) {
-        writeCode(opFontAlign);
-        w.writeU8(font.Align);
+        w.writeRecord<opFontAlign>(static_cast<std::uint8_t>(font.Align));
     }
     if (sampleChanged) {
-        writeCode(opFontSize);
-        w.writeF32(static_cast<float>(font.Height));
-        w.writeF32(static_cast<float>(measuredInches(kFontSampleText)));
+        w.writeRecord<opFontSize>(static_cast<float>(font.Height),
+                                  static_cast<float>(measuredInches(kFontSampleText)));
     }
     last = font;
 }
@@ -454,20 +419,16 @@ void TReportFiler::writePen(const TPenState& pen, bool all) {
     TPenState& last = written().pen;
     TSnapshotWriter& w = *writer_;
     if (all || pen.Color != last.Color) {
-        writeCode(opPenColor);
-        w.writeI32(pen.Color);
+        w.writeRecord<opPenColor>(pen.Color);
     }
     if (all || pen.Mode != last.Mode) {
-        writeCode(opPenMode);
-        w.writeU8(pen.Mode);
+        w.writeRecord<opPenMode>(static_cast<std::uint8_t>(pen.Mode));
     }
     if (all || pen.Style != last.Style) {
-        writeCode(opPenStyle);
-        w.writeU8(pen.Style);
+        w.writeRecord<opPenStyle>(static_cast<std::uint8_t>(pen.Style));
     }
     if (all || pen.Width != last.Width) {
-        writeCode(opPenWidth);
-        w.writeF32(static_cast<float>(pen.Width / XDPI()));
+        w.writeRecord<opPenWidth>(static_cast<float>(pen.Width / XDPI()));
     }
     last = pen;
 }
@@ -485,41 +446,34 @@ void TReportFiler::flushState() {
         writePen(Pen(), false);
     }
     if (!sameF32(ScaleX(), state.scaleX)) {
-        writeCode(opScaleX);
-        w.writeF32(static_cast<float>(ScaleX()));
+        w.writeRecord<opScaleX>(static_cast<float>(ScaleX()));
         state.scaleX = ScaleX();
     }
     if (!sameF32(ScaleY(), state.scaleY)) {
-        writeCode(opScaleY);
-        w.writeF32(static_cast<float>(ScaleY()));
+        w.writeRecord<opScaleY>(static_cast<float>(ScaleY()));
         state.scaleY = ScaleY();
     }
     if (TextBKMode() != state.bkMode) {
-        writeCode(opTextBkMode);
-        w.writeU8(TextBKMode());
+        w.writeRecord<opTextBkMode>(static_cast<std::uint8_t>(TextBKMode()));
         state.bkMode = TextBKMode();
     }
     if (BkColor() != state.bkColor) {
-        writeCode(opBkColor);
-        w.writeI32(BkColor());
+        w.writeRecord<opBkColor>(BkColor());
         state.bkColor = BkColor();
     }
     if (BitmapAndMode() != state.bitmapAndMode) {
-        writeCode(opBitmapAndMode);
-        w.writeU8(BitmapAndMode() ? 1 : 0);
+        w.writeRecord<opBitmapAndMode>(flagByte(BitmapAndMode()));
         state.bitmapAndMode = BitmapAndMode();
     }
     if (FrameMode() != state.frameMode) {
-        writeCode(opFrameMode);
-        w.writeU8(FrameMode());
+        w.writeRecord<opFrameMode>(static_cast<std::uint8_t>(FrameMode()));
         state.frameMode = FrameMode();
     }
     if (!sameF32(LineAscent(), state.lineAscent) || !sameF32(LineDescent(), state.lineDescent) ||
         !sameF32(LineHeight(), state.lineHeight)) {
-        writeCode(opLineMetrics);
-        w.writeF32(static_cast<float>(LineAscent()));
-        w.writeF32(static_cast<float>(LineDescent()));
-        w.writeF32(static_cast<float>(LineHeight()));
+        w.writeRecord<opLineMetrics>(static_cast<float>(LineAscent()),
+                                     static_cast<float>(LineDescent()),
+                                     static_cast<float>(LineHeight()));
         state.lineAscent = LineAscent();
         state.lineDescent = LineDescent();
         state.lineHeight = LineHeight();
@@ -535,54 +489,50 @@ double TReportFiler::measuredInches(std::string_view text) {
 void TReportFiler::SetOrientation(TOrientation orientation) {
     TBaseReport::SetOrientation(orientation);
     if (onWrittenPage()) {
-        writeCode(opNextOrientation);
-        writer_->writeU8(orientation);
+        writer_->writeRecord<opNextOrientation>(static_cast<std::uint8_t>(orientation));
     }
 }
 
 void TReportFiler::OnlyPreview() {
     if (onWrittenPage()) {
-        writeCode(opOnlyPreview);
+        writer_->writeRecord<opOnlyPreview>();
     }
 }
 
 void TReportFiler::OnlyPrinter() {
     if (onWrittenPage()) {
-        writeCode(opOnlyPrinter);
+        writer_->writeRecord<opOnlyPrinter>();
     }
 }
 
 void TReportFiler::AnyDestination() {
     if (onWrittenPage()) {
-        writeCode(opAnyDestination);
+        writer_->writeRecord<opAnyDestination>();
     }
 }
 
 // --- Graphics --------------------------------------------------------------------------------
 
-void TReportFiler::writeGraphic(const TGraphicRef& graphic) {
-    TSnapshotWriter& w = *writer_;
-    const std::uint8_t kind = graphic.kind();
+TGraphicField TReportFiler::graphicField(const TGraphicRef& graphic) {
     const std::int64_t reused = reuseSlot_ != 0 ? graphicSlots_[reuseSlot_] : 0;
     reuseSlot_ = 0;
-    if (reused != 0) {
-        w.writeU8(static_cast<std::uint8_t>(kind | kGraphicReferenceFlag));
-        w.writeI32(offset32(reused));
-        return;
-    }
-    w.writeU8(kind);
-    lastGraphicAt_ = w.position();
-    w.writeI32(static_cast<std::int32_t>(graphic.data().size()));
-    w.writeBytes(graphic.data());
+    return {graphic.kind(), offset32(reused), graphic.data()};
 }
 
-void TReportFiler::writeBitmapBlock(const TGraphicRef& bitmap) {
+void TReportFiler::graphicWritten(const TGraphicField& graphic, std::int64_t at) {
+    // A slot registered next names the block's size field, after its kind byte.
+    if (graphic.reference == 0) {
+        lastGraphicAt_ = at + 1;
+    }
+}
+
+TPatternField TReportFiler::patternField(const TGraphicRef& bitmap) {
     // Brush patterns are always read as bitmaps; they are written with their data, so that a
     // slot chosen for the next drawing's graphic is not spent on them.
-    TSnapshotWriter& w = *writer_;
-    w.writeU8(gkBitmap);
-    w.writeI32(static_cast<std::int32_t>(bitmap.data().size()));
-    w.writeBytes(bitmap.data());
+    if (bitmap.empty()) {
+        return {};
+    }
+    return {TGraphicField{gkBitmap, 0, bitmap.data()}};
 }
 
 void TReportFiler::RegisterGraphic(int index) {
@@ -606,10 +556,8 @@ void TReportFiler::UnregisterGraphic(int index) {
 // --- Lines -----------------------------------------------------------------------------------
 
 void TReportFiler::writeLine(TPagePoint from, TPagePoint to) {
-    writeCode(opMoveTo);
-    writer_->writePoint(from);
-    writeCode(opLineTo);
-    writer_->writePoint(to);
+    writer_->writeRecord<opMoveTo>(from);
+    writer_->writeRecord<opLineTo>(to);
 }
 
 void TReportFiler::MoveTo(double x, double y) {
@@ -619,8 +567,7 @@ void TReportFiler::MoveTo(double x, double y) {
     lineStart_ = filePoint(x, y);
     if (!LineBuffering()) {
         flushState();
-        writeCode(opMoveTo);
-        writer_->writePoint(lineStart_);
+        writer_->writeRecord<opMoveTo>(lineStart_);
     }
 }
 
@@ -633,8 +580,7 @@ void TReportFiler::LineTo(double x, double y) {
     lineStart_ = to;
     if (!LineBuffering()) {
         flushState();
-        writeCode(opLineTo);
-        writer_->writePoint(to);
+        writer_->writeRecord<opLineTo>(to);
         return;
     }
     TBufferedLine line;
@@ -714,33 +660,39 @@ void TReportFiler::writeBufferedLines() {
 
 // --- Shapes and pictures ---------------------------------------------------------------------
 
+template <TRecordCode Code>
+void TReportFiler::writeRadialShape(double x1, double y1, double x2, double y2, double x3,
+                                    double y3, double x4, double y4) {
+    if (beginRecord()) {
+        writer_->writeRecord<Code>(filePoint(x1, y1), filePoint(x2, y2), filePoint(x3, y3),
+                                   filePoint(x4, y4));
+    }
+}
+
 void TReportFiler::Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                        double y4) {
-    writeRadialShape(opArc,
-                     {filePoint(x1, y1), filePoint(x2, y2), filePoint(x3, y3), filePoint(x4, y4)});
+    writeRadialShape<opArc>(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 void TReportFiler::Chord(double x1, double y1, double x2, double y2, double x3, double y3,
                          double x4, double y4) {
-    writeRadialShape(opChord,
-                     {filePoint(x1, y1), filePoint(x2, y2), filePoint(x3, y3), filePoint(x4, y4)});
+    writeRadialShape<opChord>(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 void TReportFiler::Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                        double y4) {
-    writeRadialShape(opPie,
-                     {filePoint(x1, y1), filePoint(x2, y2), filePoint(x3, y3), filePoint(x4, y4)});
+    writeRadialShape<opPie>(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 void TReportFiler::BrushCopy(const TPageRect& dest, const TGraphicRef& bitmap,
                              const TPageRect& source, std::int32_t color) {
-    if (!beginRecord(opBrushCopy)) {
+    if (!beginRecord()) {
         return;
     }
-    writeGraphic(bitmap);
-    writer_->writeRect(fileRect(dest));
-    writer_->writeRect(fileRect(source));
-    writer_->writeI32(color);
+    const TGraphicField graphic = graphicField(bitmap);
+    const auto at =
+        writer_->writeRecord<opBrushCopy>(graphic, fileRect(dest), fileRect(source), color);
+    graphicWritten(graphic, at[0]);
 }
 
 void TReportFiler::CopyRect(const TPageRect&, std::int32_t, const TPageRect&) {
@@ -748,129 +700,122 @@ void TReportFiler::CopyRect(const TPageRect&, std::int32_t, const TPageRect&) {
 }
 
 void TReportFiler::Draw(double x, double y, const TGraphicRef& graphic) {
-    if (!beginRecord(opDraw)) {
+    if (!beginRecord()) {
         return;
     }
-    writeGraphic(graphic);
-    writer_->writePoint(filePoint(x, y));
+    const TGraphicField field = graphicField(graphic);
+    graphicWritten(field, writer_->writeRecord<opDraw>(field, filePoint(x, y))[0]);
 }
 
 void TReportFiler::DrawFocusRect(const TPageRect& rect) {
-    if (beginRecord(opDrawFocusRect)) {
-        writer_->writeRect(fileRect(rect));
+    if (beginRecord()) {
+        writer_->writeRecord<opDrawFocusRect>(fileRect(rect));
     }
 }
 
 void TReportFiler::Ellipse(double x1, double y1, double x2, double y2) {
-    if (beginRecord(opEllipse)) {
-        writePoints({filePoint(x1, y1), filePoint(x2, y2)});
+    if (beginRecord()) {
+        writer_->writeRecord<opEllipse>(filePoint(x1, y1), filePoint(x2, y2));
     }
 }
 
 void TReportFiler::FillRect(const TPageRect& rect) {
-    if (beginRecord(opFillRect)) {
-        writer_->writeRect(fileRect(rect));
+    if (beginRecord()) {
+        writer_->writeRecord<opFillRect>(fileRect(rect));
     }
 }
 
 void TReportFiler::FloodFill(double x, double y, std::int32_t color, TFloodFillStyle style) {
-    if (!beginRecord(opFloodFill)) {
-        return;
+    if (beginRecord()) {
+        writer_->writeRecord<opFloodFill>(filePoint(x, y), color, std::int32_t{style});
     }
-    writer_->writePoint(filePoint(x, y));
-    writer_->writeI32(color);
-    writer_->writeI32(style);
 }
 
 void TReportFiler::FrameRect(const TPageRect& rect) {
-    if (beginRecord(opFrameRect)) {
-        writer_->writeRect(fileRect(rect));
+    if (beginRecord()) {
+        writer_->writeRecord<opFrameRect>(fileRect(rect));
     }
 }
 
-void TReportFiler::writePointList(TRecordCode code, std::span<const TPagePoint> points) {
-    // The count field holds the number of points after the first.
-    if (points.empty() || !beginRecord(code)) {
-        return;
-    }
-    writer_->writeI16(static_cast<std::int16_t>(points.size() - 1));
+std::vector<TPagePoint> TReportFiler::filePoints(std::span<const TPagePoint> points) const {
+    std::vector<TPagePoint> converted;
+    converted.reserve(points.size());
     for (const TPagePoint& point : points) {
-        writer_->writePoint(filePoint(point.x, point.y));
+        converted.push_back(filePoint(point.x, point.y));
     }
+    return converted;
 }
 
 void TReportFiler::Polygon(std::span<const TPagePoint> points) {
-    writePointList(opPolygon, points);
+    if (!points.empty() && beginRecord()) {
+        writer_->writeRecord<opPolygon>(std::span<const TPagePoint>(filePoints(points)));
+    }
 }
 
 void TReportFiler::Polyline(std::span<const TPagePoint> points) {
-    writePointList(opPolyline, points);
+    if (!points.empty() && beginRecord()) {
+        writer_->writeRecord<opPolyline>(std::span<const TPagePoint>(filePoints(points)));
+    }
 }
 
 void TReportFiler::BitmapAtScale(const TGraphicRef& bitmap, double x, double y, double scaleX,
                                  double scaleY) {
-    if (!beginRecord(opBitmapAtScale)) {
+    if (!beginRecord()) {
         return;
     }
-    writeGraphic(bitmap);
-    writer_->writePoint(filePoint(x, y));
-    writer_->writeF32(static_cast<float>(scaleX));
-    writer_->writeF32(static_cast<float>(scaleY));
+    const TGraphicField graphic = graphicField(bitmap);
+    const auto at = writer_->writeRecord<opBitmapAtScale>(
+        graphic, filePoint(x, y), static_cast<float>(scaleX), static_cast<float>(scaleY));
+    graphicWritten(graphic, at[0]);
 }
 
 void TReportFiler::BitmapInRect(const TGraphicRef& bitmap, double x1, double y1, double x2,
                                 double y2) {
-    if (!beginRecord(opBitmapInRect)) {
+    if (!beginRecord()) {
         return;
     }
-    writeGraphic(bitmap);
-    writer_->writePoint(filePoint(x1, y1));
-    writer_->writePoint(filePoint(x2, y2));
+    const TGraphicField graphic = graphicField(bitmap);
+    const auto at =
+        writer_->writeRecord<opBitmapInRect>(graphic, filePoint(x1, y1), filePoint(x2, y2));
+    graphicWritten(graphic, at[0]);
 }
 
 void TReportFiler::DecodedImageInRect(std::span<const std::uint8_t> data,
                                       std::string_view imageType, double x1, double y1, double x2,
                                       double y2) {
     requireStorable(imageType);
-    if (!beginRecord(opEncodedImage)) {
-        return;
+    if (beginRecord()) {
+        writer_->writeRecord<opEncodedImage>(data, imageType, filePoint(x1, y1), filePoint(x2, y2));
     }
-    writer_->writeI32(static_cast<std::int32_t>(data.size()));
-    writer_->writeBytes(data);
-    writeText(imageType);
-    writer_->writePoint(filePoint(x1, y1));
-    writer_->writePoint(filePoint(x2, y2));
 }
 
 void TReportFiler::Rectangle(double x1, double y1, double x2, double y2) {
-    if (beginRecord(opRectangle)) {
-        writePoints({filePoint(x1, y1), filePoint(x2, y2)});
+    if (beginRecord()) {
+        writer_->writeRecord<opRectangle>(filePoint(x1, y1), filePoint(x2, y2));
     }
 }
 
 void TReportFiler::RoundRect(double x1, double y1, double x2, double y2, double cornerWidth,
                              double cornerHeight) {
-    if (!beginRecord(opRoundRect)) {
-        return;
+    if (beginRecord()) {
+        writer_->writeRecord<opRoundRect>(filePoint(x1, y1), filePoint(x2, y2),
+                                          static_cast<float>(cornerWidth / UnitsFactor()),
+                                          static_cast<float>(cornerHeight / UnitsFactor()));
     }
-    writer_->writePoint(filePoint(x1, y1));
-    writer_->writePoint(filePoint(x2, y2));
-    writer_->writeF32(static_cast<float>(cornerWidth / UnitsFactor()));
-    writer_->writeF32(static_cast<float>(cornerHeight / UnitsFactor()));
 }
 
 void TReportFiler::ShadeBox(double x1, double y1, double x2, double y2) {
-    if (beginRecord(opShadeBox)) {
-        writePoints({filePoint(x1, y1), filePoint(x2, y2)});
+    if (beginRecord()) {
+        writer_->writeRecord<opShadeBox>(filePoint(x1, y1), filePoint(x2, y2));
     }
 }
 
 void TReportFiler::StretchDraw(const TPageRect& rect, const TGraphicRef& graphic) {
-    if (!beginRecord(opStretchDraw)) {
+    if (!beginRecord()) {
         return;
     }
-    writeGraphic(graphic);
-    writer_->writeRect(fileRect(rect));
+    const TGraphicField field = graphicField(graphic);
+    graphicWritten(field, writer_->writeRecord<opStretchDraw>(field, fileRect(rect))[0]);
 }
 
 // --- Text ------------------------------------------------------------------------------------
@@ -881,7 +826,14 @@ bool TReportFiler::writesPositioned(std::string_view text) const {
            Font().Rotation == 0;
 }
 
-void TReportFiler::writeTextRecord(TRecordCode code, std::string_view text, double x) {
+void TReportFiler::writeJustifiedText(std::string_view text, double left, double width) {
+    writer_->writeRecord<opJustifiedText>(static_cast<float>(fileY(LineY())), text,
+                                          static_cast<float>(fileX(left)),
+                                          static_cast<float>(width));
+}
+
+template <TRecordCode Code>
+void TReportFiler::writeTextRecord(std::string_view text, double x) {
     requireStorable(text);
     if (!BeginDrawing()) {
         return;
@@ -889,30 +841,23 @@ void TReportFiler::writeTextRecord(TRecordCode code, std::string_view text, doub
     flushState();
     const double width = TextWidth(text);
     double left = x;
-    if (code == opTextCenter) {
+    if constexpr (Code == opTextCenter) {
         left = x - width / 2;
         SetCurrentX(x + width / 2);
-    } else if (code == opTextRight) {
+    } else if constexpr (Code == opTextRight) {
         left = x - width;
         SetCurrentX(x);
     } else {
         SetCurrentX(x + width);
     }
-    TSnapshotWriter& w = *writer_;
     if (writesPositioned(text)) {
         // The reader spreads the words over the width measured here, so word positions do
         // not depend on the reader's fonts.
-        writeCode(opJustifiedText);
-        w.writeF32(static_cast<float>(fileY(LineY())));
-        writeText(text);
-        w.writeF32(static_cast<float>(fileX(left)));
-        w.writeF32(static_cast<float>(measuredInches(text) * ScaleX() / 100));
+        writeJustifiedText(text, left, measuredInches(text) * ScaleX() / 100);
         return;
     }
-    writeCode(code);
-    w.writeF32(static_cast<float>(fileY(LineY())));
-    writeText(text);
-    w.writeF32(static_cast<float>(fileX(x)));
+    writer_->writeRecord<Code>(static_cast<float>(fileY(LineY())), text,
+                               static_cast<float>(fileX(x)));
     if (HasFontCodes(text)) {
         // The reader keeps the font its codes make after the text; so does the report, or
         // the next change would be measured against a font the reader does not have.
@@ -924,15 +869,15 @@ void TReportFiler::writeTextRecord(TRecordCode code, std::string_view text, doub
 }
 
 void TReportFiler::TextCentered(std::string_view text, double x) {
-    writeTextRecord(opTextCenter, text, x);
+    writeTextRecord<opTextCenter>(text, x);
 }
 
 void TReportFiler::TextFromLeft(std::string_view text, double x) {
-    writeTextRecord(opTextLeft, text, x);
+    writeTextRecord<opTextLeft>(text, x);
 }
 
 void TReportFiler::TextToRight(std::string_view text, double x) {
-    writeTextRecord(opTextRight, text, x);
+    writeTextRecord<opTextRight>(text, x);
 }
 
 void TReportFiler::TextJustified(std::string_view text, double x, double width) {
@@ -941,63 +886,45 @@ void TReportFiler::TextJustified(std::string_view text, double x, double width) 
         return;
     }
     flushState();
-    TSnapshotWriter& w = *writer_;
-    writeCode(opJustifiedText);
-    w.writeF32(static_cast<float>(fileY(LineY())));
-    writeText(text);
-    w.writeF32(static_cast<float>(fileX(x)));
-    w.writeF32(static_cast<float>(fileWidth(width)));
+    writeJustifiedText(text, x, fileWidth(width));
     SetCurrentX(x + width);
 }
 
 void TReportFiler::TextRect(const TPageRect& clip, double x, double y, std::string_view text) {
     requireStorable(text);
-    if (!beginRecord(opClippedText)) {
-        return;
+    if (beginRecord()) {
+        writer_->writeRecord<opClippedText>(fileRect(clip), filePoint(x, y), text);
     }
-    writer_->writeRect(fileRect(clip));
-    writer_->writePoint(filePoint(x, y));
-    writeText(text);
 }
 
 void TReportFiler::SendDeviceData(std::string_view data) {
     requireStorable(data);
-    if (!BeginDrawing()) {
-        return;
+    if (BeginDrawing()) {
+        writer_->writeRecord<opDeviceData>(data);
     }
-    writeCode(opDeviceData);
-    writeText(data);
 }
 
 void TReportFiler::SendDeviceDataBlock(std::span<const std::uint8_t> data) {
-    if (!BeginDrawing()) {
-        return;
+    if (BeginDrawing()) {
+        writer_->writeRecord<opDeviceDataBlock>(data);
     }
-    writeCode(opDeviceDataBlock);
-    writer_->writeI32(static_cast<std::int32_t>(data.size()));
-    writer_->writeBytes(data);
 }
 
 void TReportFiler::SelectBinByName(std::string_view name) {
     requireStorable(name);
-    if (!BeginDrawing()) {
-        return;
+    if (BeginDrawing()) {
+        writer_->writeRecord<opSelectBin>(name);
     }
-    writeCode(opSelectBin);
-    writeText(name);
 }
 
 // --- Variables -------------------------------------------------------------------------------
 
 void TReportFiler::writeVariableValue(std::string_view name, std::string_view value) {
-    TSnapshotWriter& w = *writer_;
     TVariableSlots::Slot& slot = variableSlots_->get(name);
-    writeCode(opVariable);
-    writeText(name);
-    slot.direct = w.position();
-    w.writeU8(static_cast<std::uint8_t>(value.size()));
-    w.writeU8(static_cast<std::uint8_t>(value.size()));
-    w.writeBytes({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()});
+    const auto length = static_cast<std::uint8_t>(value.size());
+    const auto at = writer_->writeRecord<opVariable>(
+        name, TVariableField{length, length, std::nullopt, bytesOf(value)});
+    slot.direct = at[1];
     slot.unwritten = false;
 }
 
@@ -1006,7 +933,7 @@ void TReportFiler::patchPlaceholder(std::int64_t at, std::string_view value) {
     out_->seek(at);
     writer_->writeU8(kPlaceholderSlot);
     writer_->writeU8(static_cast<std::uint8_t>(value.size()));
-    writer_->writeBytes({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()});
+    writer_->writeBytes(bytesOf(value));
     out_->seek(end);
 }
 
@@ -1044,15 +971,11 @@ std::string TReportFiler::VariableReference(std::string_view name) {
         // The current value has not reached the file yet; it is what the placeholder links to.
         writeVariableValue(name, GetVariable(name));
     }
-    TSnapshotWriter& w = *writer_;
-    writeCode(opVariable);
-    writeText(name);
-    slot.placeholder = w.position();
-    w.writeU8(kPlaceholderSlot);
-    w.writeU8(kVariableLinkToPlaceholder);
-    w.writeI32(offset32(slot.direct));
-    const std::vector<std::uint8_t> unused(kPlaceholderSlot - 4, 0);
-    w.writeBytes(unused);
+    const std::array<std::uint8_t, kPlaceholderSlot - 4> unused{};
+    const auto at = writer_->writeRecord<opVariable>(
+        name, TVariableField{kPlaceholderSlot, kVariableLinkToPlaceholder, offset32(slot.direct),
+                             unused});
+    slot.placeholder = at[1];
     return token;
 }
 

@@ -20,10 +20,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace snapshot {
@@ -135,6 +135,10 @@ public:
     void SetVariable(std::string_view name, std::string_view value) override;
 
 private:
+    /// A record code as a type, for helpers that write one of several records.
+    template <TRecordCode Code>
+    using RecordTag = std::integral_constant<TRecordCode, Code>;
+
     struct TWrittenState;
     struct TBufferedLine;
     struct TVariableSlots;
@@ -155,20 +159,25 @@ private:
     void writePen(const TPenState& pen, bool all);
     /// Brings the recorded state up to the report's before a drawing record.
     void flushState();
-    /// The checks of a drawing operation, the state it needs, and its code; false when the
-    /// operation is not written.
-    bool beginRecord(TRecordCode code);
-    void writePoints(std::initializer_list<TPagePoint> points);
+    /// The checks of a drawing operation and the state it needs; false when the operation is
+    /// not written.
+    bool beginRecord();
     /// Arc, chord and pie: bounding box and the two radial points.
-    void writeRadialShape(TRecordCode code, std::initializer_list<TPagePoint> points);
-    void writePointList(TRecordCode code, std::span<const TPagePoint> points);
-    void writeCode(TRecordCode code);
-    void writeText(std::string_view text);
-    void writeGraphic(const TGraphicRef& graphic);
-    void writeBitmapBlock(const TGraphicRef& bitmap);
+    template <TRecordCode Code>
+    void writeRadialShape(double x1, double y1, double x2, double y2, double x3, double y3,
+                          double x4, double y4);
+    std::vector<TPagePoint> filePoints(std::span<const TPagePoint> points) const;
+    /// The graphic as the next record carries it: a reference when a slot was chosen for it.
+    TGraphicField graphicField(const TGraphicRef& graphic);
+    /// Remembers where a graphic written at `at` keeps its data, for RegisterGraphic.
+    void graphicWritten(const TGraphicField& graphic, std::int64_t at);
+    TPatternField patternField(const TGraphicRef& bitmap);
     void writeLine(TPagePoint from, TPagePoint to);
     void writeBufferedLines();
-    void writeTextRecord(TRecordCode code, std::string_view text, double x);
+    template <TRecordCode Code>
+    void writeTextRecord(std::string_view text, double x);
+    /// Record 33 on the current line; `width` in the file's inches.
+    void writeJustifiedText(std::string_view text, double left, double width);
     bool writesPositioned(std::string_view text) const;
     double measuredInches(std::string_view text);
     void writeVariableValue(std::string_view name, std::string_view value);

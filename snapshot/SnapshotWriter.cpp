@@ -59,6 +59,45 @@ void TSnapshotWriter::writeBytes(std::span<const std::uint8_t> bytes) {
     stream_.write(bytes.data(), bytes.size());
 }
 
+void TSnapshotWriter::writeField(const TGraphicField& graphic) {
+    if (graphic.reference != 0) {
+        writeU8(static_cast<std::uint8_t>(graphic.kind | kGraphicReferenceFlag));
+        writeI32(graphic.reference);
+        return;
+    }
+    writeU8(graphic.kind);
+    writeI32(static_cast<std::int32_t>(graphic.data.size()));
+    writeBytes(graphic.data);
+}
+
+void TSnapshotWriter::writeField(std::span<const TPagePoint> points) {
+    writeI16(static_cast<std::int16_t>(points.size() - 1));
+    for (const TPagePoint& point : points) {
+        writePoint(point);
+    }
+}
+
+void TSnapshotWriter::writeField(std::span<const std::uint8_t> bytes) {
+    writeI32(static_cast<std::int32_t>(bytes.size()));
+    writeBytes(bytes);
+}
+
+void TSnapshotWriter::writeField(const TVariableField& value) {
+    writeU8(value.slotSize);
+    writeU8(value.lengthOrLink);
+    if (value.link) {
+        writeI32(*value.link);
+    }
+    writeBytes(value.slot);
+}
+
+void TSnapshotWriter::writeField(const TPatternField& pattern) {
+    writeU8(pattern.bitmap ? 1 : 0);
+    if (pattern.bitmap) {
+        writeField(*pattern.bitmap);
+    }
+}
+
 void TSnapshotWriter::patchI16(std::int64_t at, std::int16_t value) {
     const std::int64_t end = stream_.position();
     stream_.seek(at);

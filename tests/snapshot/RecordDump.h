@@ -1,16 +1,17 @@
 // Decodes the records of a snapshot page into plain values, so that tests can assert the exact
 // sequence a writer produced: codes, numbers, texts and graphic blocks as they lie in the file.
+// Each record is read by its layout in the record table (snapshot/RecordTable.h).
 #pragma once
 
 #include "snapshot/RPDefine.h"
+#include "snapshot/RecordTable.h"
 #include "snapshot/SnapshotInput.h"
 #include "snapshot/SnapshotReader.h"
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -44,26 +45,6 @@ struct Record {
     RawVariable variable;
 };
 
-/// Field layouts of the records: b u8, h i16, i i32, f f32, p point, r rect, s text,
-/// g graphic block, n point count and points, B i32 count and bytes, v variable value,
-/// o brush bitmap flag and its graphic.
-inline const std::map<int, std::string_view>& recordLayouts() {
-    static const std::map<int, std::string_view> layouts = {
-        {1, "pppp"},  {2, "grri"}, {3, "pppp"},  {5, "gp"},    {6, "r"},    {7, "pp"},
-        {8, "r"},     {9, "pii"},  {10, "r"},    {11, "p"},    {12, "p"},   {13, "pppp"},
-        {14, "n"},    {15, "n"},   {16, "gpff"}, {17, "gpp"},  {18, "pp"},  {19, "pp"},
-        {20, "ppff"}, {21, "gr"},  {22, "rps"},  {23, "fsf"},  {24, "fsf"}, {25, "fsf"},
-        {26, "b"},    {27, "i"},   {28, "f"},    {29, "f"},    {30, "s"},   {31, "B"},
-        {33, "fsff"}, {34, "b"},   {35, "b"},    {36, "Bspp"}, {37, "sv"},  {41, "i"},
-        {42, "b"},    {43, "o"},   {51, "s"},    {52, "i"},    {53, "b"},   {54, "ff"},
-        {55, "b"},    {56, "b"},   {57, "b"},    {58, "b"},    {59, "b"},   {60, "b"},
-        {61, "h"},    {62, "b"},   {63, "b"},    {71, "i"},    {72, "b"},   {73, "b"},
-        {74, "f"},    {82, ""},    {83, "fff"},  {84, ""},     {85, ""},    {86, ""},
-        {87, "b"},    {88, "s"},
-    };
-    return layouts;
-}
-
 inline RawGraphic readRawGraphic(snapshot::TSnapshotReader& in) {
     RawGraphic graphic;
     graphic.kindByte = in.readU8();
@@ -80,11 +61,13 @@ inline Record readRecord(snapshot::TSnapshotReader& in) {
     Record record;
     record.at = in.position();
     record.code = in.readU8();
-    const auto layout = recordLayouts().find(record.code);
-    if (layout == recordLayouts().end()) {
+    const std::optional<snapshot::TRecordInfo> info = snapshot::findRecord(record.code);
+    if (!info) {
         throw std::runtime_error("no layout for record " + std::to_string(record.code));
     }
-    for (const char field : layout->second) {
+    // Fields as the record table spells them for the file's version.
+    const snapshot::TLayoutFields fields = snapshot::fieldsAt(info->layout, in.version());
+    for (const char field : fields.view()) {
         switch (field) {
         case 'b':
             record.numbers.push_back(in.readU8());
