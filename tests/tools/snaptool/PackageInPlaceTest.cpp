@@ -38,15 +38,18 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-/// The files of `folder` by name; a PDF without the moment it was made.
+/// The files of `folder` by name; a PDF without the moment it was made and the identifier the
+/// joining of parts derives from its whole text, the moment included.
 std::map<std::string, std::string> filesIn(const fs::path& folder) {
     static const std::regex creationDate(R"(\(D:[0-9]{14}Z?\))");
+    static const std::regex identifier(R"(/ID \[<[0-9a-f]+><[0-9a-f]+>\])");
     std::map<std::string, std::string> files;
     for (const std::string& name : namesIn(folder)) {
         const auto bytes = testing_support::readFile(folder / name);
         std::string content(bytes.begin(), bytes.end());
         if (name.ends_with(".pdf")) {
             content = std::regex_replace(content, creationDate, "(D:)");
+            content = std::regex_replace(content, identifier, "/ID []");
         }
         files.emplace(name, std::move(content));
     }
