@@ -368,7 +368,6 @@ QImage TFilePreview::DrawPageImage(std::uint16_t n) {
     QImage image;
     try {
         image = drawPage(n, size.width, size.height, scale);
-        image.setDevicePixelRatio(scale);
     } catch (...) {
         recoverShownPage();
         throw;

@@ -88,8 +88,8 @@ public:
     virtual void ShowPage(std::uint16_t n);
     void RefreshPage();
     /// Draws page n (1-based, within the document) as ShowPage would draw it, at the zoom and
-    /// scale of the shown page, without showing it: the shown page stays the current one. For a
-    /// view of several pages at once.
+    /// scale of the shown page (as PageBitmap, in the screen's pixels), without showing it: the
+    /// shown page stays the current one. For a view of several pages at once.
     QImage DrawPageImage(std::uint16_t n);
     void ShowNextPage();
     void ShowPreviousPage();

@@ -56,6 +56,9 @@ TContinuousView::TContinuousView(preview::TFilePreview& preview, QScrollArea& bo
     QObject::connect(this, &QWidget::customContextMenuRequested, &box,
                      [this](const QPoint& at) { Q_EMIT box_.customContextMenuRequested(at); });
     box.installEventFilter(this);
+    beyondTimer_.setSingleShot(true);
+    beyondTimer_.setInterval(0);
+    QObject::connect(&beyondTimer_, &QTimer::timeout, this, [this] { drawPageBeyond(); });
     hide();
 }
 
@@ -257,36 +260,54 @@ void TContinuousView::prepareVisiblePages() {
         pages_.clear();
         return;
     }
-    const int kept = std::min(last + 1, column_.pageCount);
+    const int beyond = std::min(last + 1, column_.pageCount);
     std::erase_if(pages_,
-                  [&](const auto& entry) { return entry.first < first || entry.first > kept; });
-    for (int page = first; page <= kept; ++page) {
-        if (pages_.contains(page) || std::ranges::find(failed_, page) != failed_.end()) {
-            continue;
-        }
-        // The preview's own bitmap serves its shown page when it is of the slot's size.
-        const QImage& shown = preview_.PageBitmap();
-        if (page == preview_.PagePosition().pageNumber &&
-            preview_.PageBitmapScale() == layout_.scale &&
-            shown.size() == QSize(static_cast<int>(std::lround(layout_.width * layout_.scale)),
-                                  static_cast<int>(std::lround(layout_.height * layout_.scale)))) {
-            QImage image = shown;
-            image.setDevicePixelRatio(layout_.scale);
-            pages_.emplace(page, std::move(image));
-            continue;
-        }
-        try {
-            ++pagesPlayed_;
-            pages_.emplace(page, preview_.DrawPageImage(static_cast<std::uint16_t>(page)));
-        } catch (const std::exception&) {
-            // The page stays blank paper; the shown page reports its own faults.
-            failed_.push_back(page);
-        }
-        if (!active_ || !preview_.Previewing()) {
-            pages_.clear();
+                  [&](const auto& entry) { return entry.first < first || entry.first > beyond; });
+    for (int page = first; page <= last; ++page) {
+        if (!drawPage(page)) {
             return;
         }
     }
+    // The page below the view is drawn once the view is on screen, before it scrolls in.
+    if (beyond > last && !pages_.contains(beyond)) {
+        beyondTimer_.start();
+    }
+}
+
+void TContinuousView::drawPageBeyond() {
+    if (!active_ || !preview_.Previewing()) {
+        return;
+    }
+    const int beyond = visiblePages().second + 1;
+    if (beyond > 1 && beyond <= column_.pageCount) {
+        drawPage(beyond);
+    }
+}
+
+bool TContinuousView::drawPage(int page) {
+    if (pages_.contains(page) || std::ranges::find(failed_, page) != failed_.end()) {
+        return true;
+    }
+    // The preview's own bitmap serves its shown page when it is of the slot's size.
+    const QImage& shown = preview_.PageBitmap();
+    if (page == preview_.PagePosition().pageNumber && preview_.PageBitmapScale() == layout_.scale &&
+        shown.size() == QSize(static_cast<int>(std::lround(layout_.width * layout_.scale)),
+                              static_cast<int>(std::lround(layout_.height * layout_.scale)))) {
+        pages_.emplace(page, shown);
+        return true;
+    }
+    try {
+        ++pagesPlayed_;
+        pages_.emplace(page, preview_.DrawPageImage(static_cast<std::uint16_t>(page)));
+    } catch (const std::exception&) {
+        // The page stays blank paper; the shown page reports its own faults.
+        failed_.push_back(page);
+    }
+    if (!active_ || !preview_.Previewing()) {
+        pages_.clear();
+        return false;
+    }
+    return true;
 }
 
 std::vector<int> TContinuousView::keptPages() const {
@@ -309,7 +330,8 @@ void TContinuousView::paintEvent(QPaintEvent* event) {
             continue;
         }
         if (const auto drawn = pages_.find(page); drawn != pages_.end()) {
-            painter.drawImage(place.topLeft(), drawn->second);
+            // The bitmap has the screen's pixels; the place counts the window's.
+            painter.drawImage(place, drawn->second);
         } else {
             painter.fillRect(place, Qt::white);
         }

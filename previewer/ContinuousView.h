@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <map>
@@ -71,9 +72,11 @@ public:
     /// Scrolls so that `box` (page n's bitmap coordinates) is in view, with `margin` around.
     void ensureVisible(int page, const QRect& box, int margin);
 
-    /// Draws the pages in view and the one below them that are not drawn yet, and drops the
-    /// others. Painting does this first.
+    /// Draws the pages in view that are not drawn yet and drops those out of view but the one
+    /// below them, which is drawn right after (drawPageBeyond). Painting does this first.
     void prepareVisiblePages();
+    /// Draws the page below the view if it is not drawn yet.
+    void drawPageBeyond();
     /// The pages whose bitmaps are kept, in order.
     std::vector<int> keptPages() const;
     /// How many times a page has been played for the view.
@@ -105,6 +108,8 @@ private:
     std::pair<int, int> visiblePages() const;
     int pageLeft() const;
     void placeLayer();
+    /// Draws page n unless it is kept (or could not be drawn); false when the preview ended.
+    bool drawPage(int page);
     /// The user scrolled: the preview follows the middle page.
     void followMiddlePage();
 
@@ -121,6 +126,7 @@ private:
     QPointer<QWidget> layer_;
     int layerPage_ = 0;
     int pagesPlayed_ = 0;
+    QTimer beyondTimer_;
     /// Ctrl+wheel delta units not yet used for a zoom step.
     double zoomUnits_ = 0;
 };

@@ -31,8 +31,9 @@ std::vector<std::uint8_t> picturePage();
 /// by reference), an icon and a metafile.
 std::vector<std::uint8_t> everyRecordPage();
 
-/// The snapshot of a benchmark by its name ("dense", "blank", "text-pages", "light-pages",
-/// "long-header", "picture", "every-record"); empty for an unknown name.
+/// The snapshot of a benchmark by its name ("dense", "blank", "text-pages" (2,000 pages),
+/// "text-pages-10000", "light-pages", "long-header", "picture", "every-record"); empty for an
+/// unknown name.
 std::vector<std::uint8_t> benchSnapshot(std::string_view name);
 
 } // namespace bench

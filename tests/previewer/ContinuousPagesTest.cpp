@@ -124,7 +124,8 @@ TEST_F(ContinuousPagesTest, OnlyThePagesInViewAndTheOneBelowAreDrawnAndKept) {
         const std::vector<int> keptBefore = view().keptPages();
         view().prepareVisiblePages();
         const std::vector<int> expected = pagesFrom(bar().value());
-        EXPECT_EQ(view().keptPages(), expected);
+        // The page below the view follows once the window's messages run.
+        QTRY_COMPARE(view().keptPages(), expected);
         // Only pages not kept already are played, and the shown page comes from the preview.
         int fresh = 0;
         for (const int page : expected) {
@@ -142,10 +143,12 @@ TEST_F(ContinuousPagesTest, OnlyThePagesInViewAndTheOneBelowAreDrawnAndKept) {
 TEST_F(ContinuousPagesTest, ATenThousandPageDocumentDrawsOnlyWhatShows) {
     startContinuous(10000);
     view().prepareVisiblePages();
+    QCoreApplication::processEvents();
     EXPECT_LE(view().keptPages().size(), 4U);
     EXPECT_LE(view().pagesPlayed(), 3);
     enter(form->PageEdit, "9000");
     view().prepareVisiblePages();
+    QCoreApplication::processEvents();
     EXPECT_EQ(view().middlePage(), 9000);
     EXPECT_LE(view().keptPages().size(), 4U);
     EXPECT_EQ(view().keptPages().front(), 8999);
