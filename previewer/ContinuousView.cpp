@@ -255,7 +255,9 @@ void TContinuousView::prepareVisiblePages() {
         return;
     }
     relayout();
-    const auto [first, last] = visiblePages();
+    const auto [shownFirst, shownLast] = visiblePages();
+    const int first = shownFirst;
+    const int last = shownLast;
     if (first == 0) {
         pages_.clear();
         return;

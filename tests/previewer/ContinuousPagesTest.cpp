@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,15 @@ using previewer::TContinuousView;
 
 class ContinuousPagesTest : public ViewerFeaturesTest {
 protected:
-    /// The window on a document of `pages` empty pages, continuous pages on, at a zoom at which
-    /// a page is lower than the view.
-    TContinuousView& startContinuous(int pages, double zoom = 50) {
+    /// The window on a document of `pages` empty pages, continuous pages on, at `zoom` or, by
+    /// default, at the zoom at which a page takes about 0.7 of the view's height (the window
+    /// is maximized only where a window manager runs).
+    TContinuousView& startContinuous(int pages, double zoom = 0) {
         start({snapshotFile("pages.VFP", pages)});
+        if (zoom == 0) {
+            const double pageHeight = form->FilePreview1.ScreenYDPI() * 11.0;
+            zoom = 70.0 * form->ScrollBox1->viewport()->height() / pageHeight;
+        }
         form->FilePreview1.SetZoomFactor(zoom);
         features().ActionContinuousPages->trigger();
         EXPECT_TRUE(form->ContinuousPages());
@@ -69,6 +75,10 @@ struct MiddleCase {
     int shown;  // the page the fields then show
 };
 
+void PrintTo(const MiddleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PageLabelTest : public ContinuousPagesTest,
                       public ::testing::WithParamInterface<MiddleCase> {};
 
@@ -103,8 +113,8 @@ TEST_F(ContinuousPagesTest, OnlyThePagesInViewAndTheOneBelowAreDrawnAndKept) {
         int top; // page column height at the top of the view
         std::vector<int> kept;
     };
-    // The page at 50 % is lower than the view and higher than half of it: two or three pages
-    // show at a time.
+    // The page is lower than the view and higher than half of it: two or three pages show at
+    // a time.
     ASSERT_LT(column.pitch(), viewHeight);
     ASSERT_GT(2 * column.pitch(), viewHeight);
     const auto pagesFrom = [&](int top) {
@@ -164,6 +174,10 @@ struct CommandCase {
     int page; // the page at the middle of the view and in the fields afterwards
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PageCommandTest : public ContinuousPagesTest,
                         public ::testing::WithParamInterface<CommandCase> {};
 
@@ -220,14 +234,14 @@ INSTANTIATE_TEST_SUITE_P(Commands, PageCommandTest,
                                            CommandCase{"NextOnLastPage", 30, Command::Next, 30},
                                            CommandCase{"End", 2, Command::End, 30},
                                            CommandCase{"Home", 12, Command::Home, 1},
-                                           // Two screens at 50 % are more than two pages.
+                                           // Two screens are more than two pages.
                                            CommandCase{"PageDownMovesThroughTheDocument", 1,
                                                        Command::PageDown, 3},
                                            CommandCase{"Thumbnail", 2, Command::Thumbnail, 25}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ContinuousPagesTest, ZoomKeepsThePageAtTheMiddle) {
-    startContinuous(12);
+    startContinuous(12, 50);
     enter(form->PageEdit, "7");
     const int heightBefore = view().column().pageHeight;
     for (const double zoom : {100.0, 25.0, 150.0}) {
