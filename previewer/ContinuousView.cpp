@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace previewer {
@@ -107,7 +109,13 @@ TContinuousView::Layout TContinuousView::currentLayout() const {
     const preview::TBitmapSize size = preview::PageBitmapSize(
         preview_.ScreenXDPI() * pageWidth, preview_.ScreenYDPI() * pageHeight,
         preview_.ZoomFactor(), preview_.ShadowDepth(), preview_.RulerType);
-    layout.pageCount = preview_.SnapshotHeader().pageCount;
+    const int pageCount = preview_.SnapshotHeader().pageCount;
+    // Scroll positions are ints: a column beyond them (pages of many feet) is not laid out.
+    if (std::int64_t(pageCount) * (size.height + kContinuousPageGap) + kContinuousPageGap >
+        std::numeric_limits<int>::max()) {
+        return layout;
+    }
+    layout.pageCount = pageCount;
     layout.width = size.width;
     layout.height = size.height;
     layout.scale = preview_.ScreenScale();
