@@ -4,6 +4,7 @@
 #include "preview/PreviewGeometry.h"
 #include "preview/RPreview.h"
 
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -298,17 +299,22 @@ bool TContinuousView::drawPage(int page) {
     if (pages_.contains(page) || std::ranges::find(failed_, page) != failed_.end()) {
         return true;
     }
-    // The preview's own bitmap serves its shown page when it is of the slot's size.
-    const QImage& shown = preview_.PageBitmap();
-    if (page == preview_.PagePosition().pageNumber && preview_.PageBitmapScale() == layout_.scale &&
-        shown.size() == QSize(static_cast<int>(std::lround(layout_.width * layout_.scale)),
-                              static_cast<int>(std::lround(layout_.height * layout_.scale)))) {
-        pages_.emplace(page, shown);
+    // The preview's own picture serves its shown page when it is of the slot's size.
+    const QSize pixels(static_cast<int>(std::lround(layout_.width * layout_.scale)),
+                       static_cast<int>(std::lround(layout_.height * layout_.scale)));
+    const QLabel* picture = preview_.Picture();
+    if (page == preview_.PagePosition().pageNumber && picture != nullptr &&
+        preview_.PageBitmapScale() == layout_.scale && picture->pixmap().size() == pixels) {
+        pages_.emplace(page, picture->pixmap());
         return true;
     }
     try {
         ++pagesPlayed_;
-        pages_.emplace(page, preview_.DrawPageImage(static_cast<std::uint16_t>(page)));
+        // In the screen's own format, so that painting only copies it.
+        QPixmap drawn =
+            QPixmap::fromImage(preview_.DrawPageImage(static_cast<std::uint16_t>(page)));
+        drawn.setDevicePixelRatio(layout_.scale);
+        pages_.emplace(page, std::move(drawn));
     } catch (const std::exception&) {
         // The page stays blank paper; the shown page reports its own faults.
         failed_.push_back(page);
@@ -332,7 +338,7 @@ std::vector<int> TContinuousView::keptPages() const {
 void TContinuousView::paintEvent(QPaintEvent* event) {
     prepareVisiblePages();
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), viewport()->palette().color(viewport()->backgroundRole()));
+    // The view's background is filled before (the viewport fills itself).
     const auto [first, last] = visiblePages();
     for (int page = first; page > 0 && page <= last; ++page) {
         const QRect place = pageRect(page);
@@ -340,8 +346,7 @@ void TContinuousView::paintEvent(QPaintEvent* event) {
             continue;
         }
         if (const auto drawn = pages_.find(page); drawn != pages_.end()) {
-            // The bitmap has the screen's pixels; the place counts the window's.
-            painter.drawImage(place, drawn->second);
+            painter.drawPixmap(place.topLeft(), drawn->second);
         } else {
             painter.fillRect(place, Qt::white);
         }

@@ -10,7 +10,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
@@ -120,7 +120,7 @@ private:
     bool steering_ = false;
     TPageColumn column_;
     Layout layout_;
-    std::map<int, QImage> pages_;
+    std::map<int, QPixmap> pages_;
     /// Pages that could not be drawn stay blank paper until the layout changes.
     std::vector<int> failed_;
     QPointer<QWidget> layer_;
