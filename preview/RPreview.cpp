@@ -323,23 +323,12 @@ void TFilePreview::showPage(std::uint16_t n) {
     const KeepPlace vertical(vBar);
     const KeepPlace horizontal(hBar);
 
-    const double pageWidth = SnapshotHeader().pageWidth;
-    const double pageHeight = SnapshotHeader().pageHeight;
-    const double px = xdpi_ * pageWidth;
-    const double py = ydpi_ * pageHeight;
     // The page is drawn in the screen's own pixels: on a screen with more pixels than the
     // window's coordinates count, the bitmap has that many more.
     const double scale = ScreenScale();
-    // Page sizes come from the snapshot: the bitmap is bounded per side and in total before
-    // anything is drawn.
-    if (!usablePageSize(pageWidth) || !usablePageSize(pageHeight) ||
-        !platform::gdi::bitmapSizeAllowed(px * zoomFactor_ / 100 * scale,
-                                          py * zoomFactor_ / 100 * scale)) {
-        throw platform::EReportError(std::string(platform::gdi::kMsgPageSizeOutOfRange));
-    }
-    const TBitmapSize size = PageBitmapSize(px, py, zoomFactor_, shadowDepth_, RulerType);
-    platform::gdi::checkBitmapSize(size.width * scale, size.height * scale);
-    const int m = MarginPixels(MarginMethod, px, MarginPercent, zoomFactor_);
+    const TBitmapSize size = checkedBitmapSize(scale);
+    const int m =
+        MarginPixels(MarginMethod, xdpi_ * SnapshotHeader().pageWidth, MarginPercent, zoomFactor_);
     bitmap_ = drawPage(n, size.width, size.height, scale);
     bitmapScale_ = scale;
     shownPage_ = PagePosition().pageNumber;
@@ -351,6 +340,43 @@ void TFilePreview::showPage(std::uint16_t n) {
         picture_->setPixmap(pixmap);
         sheet_->resize(size.width + 2 * m, size.height + 2 * m);
     }
+}
+
+TBitmapSize TFilePreview::checkedBitmapSize(double scale) const {
+    const double pageWidth = SnapshotHeader().pageWidth;
+    const double pageHeight = SnapshotHeader().pageHeight;
+    const double px = xdpi_ * pageWidth;
+    const double py = ydpi_ * pageHeight;
+    // Page sizes come from the snapshot: the bitmap is bounded per side and in total before
+    // anything is drawn.
+    if (!usablePageSize(pageWidth) || !usablePageSize(pageHeight) ||
+        !platform::gdi::bitmapSizeAllowed(px * zoomFactor_ / 100 * scale,
+                                          py * zoomFactor_ / 100 * scale)) {
+        throw platform::EReportError(std::string(platform::gdi::kMsgPageSizeOutOfRange));
+    }
+    const TBitmapSize size = PageBitmapSize(px, py, zoomFactor_, shadowDepth_, RulerType);
+    platform::gdi::checkBitmapSize(size.width * scale, size.height * scale);
+    return size;
+}
+
+QImage TFilePreview::DrawPageImage(std::uint16_t n) {
+    if (!previewing_) {
+        throw platform::EReportError(std::string(snapshot::kMsgNotPrinting));
+    }
+    const double scale = ScreenScale();
+    const TBitmapSize size = checkedBitmapSize(scale);
+    QImage image;
+    try {
+        image = drawPage(n, size.width, size.height, scale);
+    } catch (...) {
+        recoverShownPage();
+        throw;
+    }
+    // Playing the page moved the engine there; the shown page is the current one again.
+    if (shownPage_ > 0) {
+        GotoPage(shownPage_);
+    }
+    return image;
 }
 
 void TFilePreview::recoverShownPage() noexcept {

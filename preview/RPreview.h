@@ -87,6 +87,10 @@ public:
     /// Draws page n (the nearest existing page when n is outside the document).
     virtual void ShowPage(std::uint16_t n);
     void RefreshPage();
+    /// Draws page n (1-based, within the document) as ShowPage would draw it, at the zoom and
+    /// scale of the shown page (as PageBitmap, in the screen's pixels), without showing it: the
+    /// shown page stays the current one. For a view of several pages at once.
+    QImage DrawPageImage(std::uint16_t n);
     void ShowNextPage();
     void ShowPreviousPage();
     void IncreaseZoom();
@@ -129,6 +133,9 @@ private:
     /// each `scale` × `scale` screen pixels.
     QImage drawPage(std::uint16_t n, int width, int height, double scale);
     void showPage(std::uint16_t n);
+    /// The page bitmap's size in window pixels at the current zoom, after checking that the
+    /// header's page size makes a bitmap that may be drawn at `scale`.
+    TBitmapSize checkedBitmapSize(double scale) const;
     /// After a page failed: the engine is made ready again (a new run when it gave up its run)
     /// and positioned on the page that is still on screen, and the host is told that page.
     void recoverShownPage() noexcept;

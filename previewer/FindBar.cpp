@@ -2,6 +2,7 @@
 
 #include "platform/widgets/EventHandler.h"
 #include "preview/PreviewGeometry.h"
+#include "previewer/ContinuousView.h"
 #include "previewer/MatchHighlight.h"
 #include "previewer/Mtprev.h"
 #include "previewer/TextBoxes.h"
@@ -153,7 +154,9 @@ void TFindBar::found(const TTextMatch& match) {
         placeHighlight();
     }
     // Only now: showing a page puts the scroll position back as it was.
-    if (highlight_ && form_.FilePreview1.Picture() != nullptr) {
+    if (highlight_ && form_.ContinuousPages()) {
+        form_.ContinuousView->ensureVisible(match.page, highlight_->geometry(), 50);
+    } else if (highlight_ && form_.FilePreview1.Picture() != nullptr) {
         const QRect box = highlight_->geometry().translated(form_.FilePreview1.Picture()->pos());
         form_.ScrollBox1->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 50,
                                         box.height() / 2 + 50);
@@ -181,7 +184,7 @@ void TFindBar::pageShown() {
 }
 
 void TFindBar::placeHighlight() {
-    QLabel* picture = form_.FilePreview1.Picture();
+    QWidget* picture = match_ ? form_.PagePicture(match_->page) : nullptr;
     if (!match_ || picture == nullptr || !form_.FilePreview1.Previewing()) {
         dropHighlight();
         return;

@@ -3,6 +3,7 @@
 #include "platform/core/IntegerText.h"
 #include "platform/widgets/EventHandler.h"
 #include "preview/RPPrinterDevice.h"
+#include "previewer/ContinuousView.h"
 #include "previewer/DefaultPrintout.h"
 #include "previewer/FileDrop.h"
 #include "previewer/PackageExpander.h"
@@ -170,6 +171,7 @@ TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
     FileDrop->watch(*ZoomEdit);
     FileDrop->watch(*PageEdit);
     ScreenScale = new TScreenScale(*this, FilePreview1, font());
+    ContinuousView = new TContinuousView(FilePreview1, *ScrollBox1);
 
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -414,6 +416,7 @@ bool TForm_MTPrev::beginPreview() {
     FilePreview1.BeginPreview();
     // A file that could not be opened has been reported already; the caller stops silently.
     if (FilePreview1.Previewing()) {
+        ContinuousView->documentOpened();
         Features->DocumentOpened();
     }
     return FilePreview1.Previewing();
@@ -436,6 +439,28 @@ void TForm_MTPrev::EnableControls() {
          {SBZoomIn, SBZoomOut, SBZoomPageWidth, SBZoomPage, SBPrevPage, SBNextPage, SBPrint}) {
         button->setEnabled(true);
     }
+}
+
+void TForm_MTPrev::setContinuousPages(bool on) {
+    ContinuousView->setActive(on);
+}
+
+bool TForm_MTPrev::ContinuousPages() const {
+    return ContinuousView->active();
+}
+
+QAbstractScrollArea& TForm_MTPrev::PageView() const {
+    if (ContinuousView->active()) {
+        return *ContinuousView;
+    }
+    return *ScrollBox1;
+}
+
+QWidget* TForm_MTPrev::PagePicture(int page) const {
+    if (ContinuousView->active()) {
+        return ContinuousView->pageLayer(page);
+    }
+    return FilePreview1.Picture();
 }
 
 void TForm_MTPrev::FocusPage() {
@@ -540,6 +565,7 @@ void TForm_MTPrev::FilePreview1PageChange() {
     PageEdit->setText(QString::number(page));
     PageLabel->setText(
         QStringLiteral("Page %1 of %2").arg(page).arg(FilePreview1.SnapshotHeader().pageCount));
+    ContinuousView->pageShown();
 }
 
 bool TForm_MTPrev::ZoomEditKeyDown(const QKeyEvent& key) {
@@ -551,8 +577,10 @@ bool TForm_MTPrev::ZoomEditKeyDown(const QKeyEvent& key) {
     const bool plain = shift == Qt::NoModifier;
     const bool ctrl = shift == Qt::ControlModifier;
     const bool ctrlShift = shift == (Qt::ControlModifier | Qt::ShiftModifier);
-    QScrollBar& vertical = *ScrollBox1->verticalScrollBar();
-    QScrollBar& horizontal = *ScrollBox1->horizontalScrollBar();
+    // In continuous pages the same keys move through the whole document.
+    QAbstractScrollArea& view = PageView();
+    QScrollBar& vertical = *view.verticalScrollBar();
+    QScrollBar& horizontal = *view.horizontalScrollBar();
 
     switch (key.key()) {
     case Qt::Key_PageUp:
@@ -577,10 +605,10 @@ bool TForm_MTPrev::ZoomEditKeyDown(const QKeyEvent& key) {
 
     switch (key.key()) {
     case Qt::Key_PageUp:
-        scrollBack(vertical, ScrollBox1->height());
+        scrollBack(vertical, view.height());
         break;
     case Qt::Key_PageDown:
-        scrollOn(vertical, ScrollBox1->height());
+        scrollOn(vertical, view.height());
         break;
     case Qt::Key_End:
         vertical.setValue(vertical.maximum() + vertical.pageStep() - 1);
@@ -595,10 +623,10 @@ bool TForm_MTPrev::ZoomEditKeyDown(const QKeyEvent& key) {
         scrollOn(vertical, vertical.singleStep());
         break;
     case Qt::Key_Left:
-        scrollBack(horizontal, ctrl ? horizontal.singleStep() : ScrollBox1->width());
+        scrollBack(horizontal, ctrl ? horizontal.singleStep() : view.width());
         break;
     case Qt::Key_Right:
-        scrollOn(horizontal, ctrl ? horizontal.singleStep() : ScrollBox1->width());
+        scrollOn(horizontal, ctrl ? horizontal.singleStep() : view.width());
         break;
     default:
         break;

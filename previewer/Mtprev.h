@@ -36,6 +36,7 @@ class QToolButton;
 
 namespace previewer {
 
+class TContinuousView;
 class TFileDrop;
 class TPageScroller;
 class TScreenScale;
@@ -53,6 +54,9 @@ inline constexpr int kFormShowFallbackMs = 1000;
 /// The caption before the window is shown; at show time the version is added.
 inline constexpr const char* kBaseCaption = "VALMOR File Previewer";
 inline constexpr const char* kOpenFilter = "Valmor File Preview (*.VFP *.VPZ)";
+/// The continuous pages option: its settings key and its page menu caption.
+inline constexpr const char* kContinuousPagesKey = "ContinuousPages";
+inline constexpr const char* kContinuousPagesCaption = "Continuous Pages";
 
 class TForm_MTPrev : public QWidget {
 public:
@@ -90,6 +94,8 @@ public:
     TFileDrop* FileDrop = nullptr;
     /// The font and the page for the scale of the window's screen.
     TScreenScale* ScreenScale = nullptr;
+    /// The pages one below the other, over the scroll box while continuous pages are on.
+    TContinuousView* ContinuousView = nullptr;
 
     // Components without a place on screen.
     TFilePreview FilePreview1;
@@ -134,6 +140,15 @@ public:
     /// Gives the keyboard to the page: the window itself takes the focus from any field, so
     /// that its own keys (scrolling, Copy Page, the zoom keys) act on the page.
     void FocusPage();
+    /// Continuous pages on or off (off as the window starts).
+    void setContinuousPages(bool on);
+    bool ContinuousPages() const;
+    /// What scrolls the pages now: the continuous view while it is on, else the scroll box.
+    QAbstractScrollArea& PageView() const;
+    /// What a mark on page n is placed in, in the page bitmap's coordinates: the continuous
+    /// view's layer over that page, else the preview's picture of the shown page.
+    QWidget* PagePicture(int page) const;
+
     /// Whether FormShow has run (it follows the window's first appearance on screen).
     bool FormShown() const { return formShowRun_; }
 

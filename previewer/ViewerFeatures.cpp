@@ -125,6 +125,10 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
     ActionPageWidth =
         command("ActionPageWidth", "Page Width", {}, true, click(form.SBZoomPageWidth));
     ActionWholePage = command("ActionWholePage", "Whole Page", {}, true, click(form.SBZoomPage));
+    ActionContinuousPages =
+        command("ActionContinuousPages", kContinuousPagesCaption, {}, true,
+                [this] { form_.setContinuousPages(ActionContinuousPages->isChecked()); });
+    ActionContinuousPages->setCheckable(true);
     ActionFind = command("ActionFind", "Find\u2026", {QKeySequence(Qt::CTRL | Qt::Key_F)}, true,
                          [this] { FindClick(); });
     ActionThumbnails = command("ActionThumbnails", "Thumbnails", {QKeySequence(Qt::Key_F4)}, true,
@@ -312,6 +316,7 @@ void TViewerFeatures::updateEnabled() {
     ActionSavePdf->setEnabled(ready);
     ActionCopyPage->setEnabled(ready);
     ActionThumbnails->setChecked(Thumbnails->isVisible());
+    ActionContinuousPages->setChecked(form_.ContinuousPages());
 }
 
 void TViewerFeatures::ShowPageMenu(QPoint at) {

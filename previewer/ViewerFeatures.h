@@ -67,6 +67,8 @@ public:
     QAction* ActionZoomOut = nullptr;
     QAction* ActionPageWidth = nullptr;
     QAction* ActionWholePage = nullptr;
+    /// Checkable: the pages one below the other.
+    QAction* ActionContinuousPages = nullptr;
     QAction* ActionFind = nullptr;
     QAction* ActionThumbnails = nullptr;
     QAction* ActionSavePdf = nullptr;

@@ -296,6 +296,9 @@ std::vector<std::uint8_t> benchSnapshot(std::string_view name) {
     if (name == "text-pages") {
         return textPages(2000);
     }
+    if (name == "text-pages-10000") {
+        return textPages(10000);
+    }
     if (name == "light-pages") {
         return lightPages(2000);
     }

@@ -35,9 +35,9 @@ std::vector<std::uint8_t> claimPages(int pages);
 /// by reference), an icon and a metafile.
 std::vector<std::uint8_t> everyRecordPage();
 
-/// The snapshot of a benchmark by its name ("dense", "blank", "text-pages", "light-pages",
-/// "long-header", "picture", "every-record", "claim-page" and "claim-pages", five of them);
-/// empty for an unknown name.
+/// The snapshot of a benchmark by its name ("dense", "blank", "text-pages" (2,000 pages),
+/// "text-pages-10000", "light-pages", "long-header", "picture", "every-record", "claim-page" and
+/// "claim-pages", five of them); empty for an unknown name.
 std::vector<std::uint8_t> benchSnapshot(std::string_view name);
 
 } // namespace bench

@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_bench_snapshot dense|blank|text-pages|light-pages|"
-                             "long-header|picture|every-record|claim-page|claim-pages OUT.VFP\n");
+        std::fprintf(stderr, "usage: make_bench_snapshot dense|blank|text-pages|text-pages-10000|"
+                             "light-pages|long-header|picture|every-record|claim-page|claim-pages "
+                             "OUT.VFP\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -114,6 +114,28 @@ TEST_F(FilePreview, SteppingStopsAtTheEnds) {
     EXPECT_THAT(pagesShown, ElementsAre(1, 2, 3, 1));
 }
 
+TEST_F(FilePreview, APageDrawnBesideTheShownOneLeavesItShown) {
+    preview.BeginPreview();
+    preview.SetZoomFactor(50);
+    preview.ShowPage(2);
+    const QImage shown = preview.PageBitmap();
+    pagesShown.clear();
+    for (const int n : {3, 1, 2}) {
+        SCOPED_TRACE(n);
+        const QImage drawn = preview.DrawPageImage(static_cast<std::uint16_t>(n));
+        ASSERT_EQ(drawn.size(), shown.size());
+        // Page n's own square, at the zoom of the shown page.
+        EXPECT_EQ(drawn.pixel(n * 48 + 24, 48 + 24), kBlack);
+        EXPECT_EQ(drawn.pixel((n % 3 + 1) * 48 + 24, 48 + 24), kWhite);
+        EXPECT_EQ(preview.PagePosition().pageNumber, 2);
+    }
+    EXPECT_TRUE(pagesShown.empty());
+    EXPECT_EQ(preview.PageBitmap(), shown);
+    EXPECT_EQ(preview.DrawPageImage(2), shown);
+    preview.ShowNextPage();
+    EXPECT_THAT(pagesShown, ElementsAre(3));
+}
+
 TEST_F(FilePreview, ZoomRedrawsThroughTheHandlerOrAtOnce) {
     preview.BeginPreview();
     redrawOnZoom = false;

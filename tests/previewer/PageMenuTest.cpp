@@ -65,6 +65,7 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
              EXPECT_DOUBLE_EQ(form->FilePreview1.ZoomFactor(), form->FilePreview1.FitPageZoom());
          },
          {}},
+        {"Continuous Pages", "", [this] { EXPECT_TRUE(form->ContinuousPages()); }, {}},
         {"Find\u2026", "Ctrl+F", [this] { EXPECT_TRUE(findBar().isVisible()); }, {}},
         {"Thumbnails", "F4", [this] { EXPECT_TRUE(features().Thumbnails->isVisible()); }, {}},
         {"Save as PDF\u2026",
@@ -97,6 +98,7 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
         form->FilePreview1.SetZoomFactor(100);
         QGuiApplication::clipboard()->clear();
         findBar().closeBar();
+        form->setContinuousPages(false);
         if (features().Thumbnails->isVisible()) {
             features().ThumbnailsClick();
         }

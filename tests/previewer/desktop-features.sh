@@ -7,4 +7,4 @@ set -u
 program=$1
 . "$(dirname "$0")/../support/xvfb-session.sh"
 start_xvfb 1280x1024x24
-"$program" --gtest_filter='ViewerFeaturesTest.*:PageMenuTest.*:SavePdfTest.*:MainWindowTest.Wheel*:MainWindowTest.CtrlWheel*:MainWindowTest.ADropped*'
+"$program" --gtest_filter='ViewerFeaturesTest.*:ContinuousPagesTest.*:*/PageLabelTest.*:*/PageCommandTest.*:PageMenuTest.*:SavePdfTest.*:MainWindowTest.Wheel*:MainWindowTest.CtrlWheel*:MainWindowTest.ADropped*'
