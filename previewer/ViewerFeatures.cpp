@@ -1,5 +1,6 @@
 #include "previewer/ViewerFeatures.h"
 
+#include "platform/core/Errors.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/EventHandler.h"
 #include "preview/PdfExport.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -114,6 +117,16 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
             }
         };
     };
+    ActionOpen = command("ActionOpen", "Open\u2026", {QKeySequence(Qt::CTRL | Qt::Key_O)}, true,
+                         click(form.SpeedButton1));
+    RecentMenu = new QMenu(QStringLiteral("Recent Files"), &form);
+    RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    QObject::connect(RecentMenu, &QMenu::aboutToShow, &form, [this] { fillRecentMenu(); });
+    menuActions_.push_back(RecentMenu->menuAction());
+    form.SpeedButton1->setMenu(RecentMenu);
+    form.SpeedButton1->setPopupMode(QToolButton::MenuButtonPopup);
+    menuSeparator();
+
     // Zoom In and Zoom Out, from their keys or the menu, take the button's step around the
     // pointer, as the wheel does.
     ActionZoomIn =
@@ -125,6 +138,17 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
     ActionPageWidth =
         command("ActionPageWidth", "Page Width", {}, true, click(form.SBZoomPageWidth));
     ActionWholePage = command("ActionWholePage", "Whole Page", {}, true, click(form.SBZoomPage));
+    const QString space = QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText);
+    const QString shiftSpace =
+        QKeySequence(Qt::SHIFT | Qt::Key_Space).toString(QKeySequence::NativeText);
+    ActionNextScreen =
+        command("ActionNextScreen", "Next Screen", {}, true, [this] { form_.ScrollScreen(true); });
+    ActionNextScreen->setText(ActionNextScreen->text() + u'\t' + space);
+    ActionPreviousScreen = command("ActionPreviousScreen", "Previous Screen", {}, true,
+                                   [this] { form_.ScrollScreen(false); });
+    ActionPreviousScreen->setText(ActionPreviousScreen->text() + u'\t' + shiftSpace);
+    menuSeparator();
+
     ActionFind = command("ActionFind", "Find\u2026", {QKeySequence(Qt::CTRL | Qt::Key_F)}, true,
                          [this] { FindClick(); });
     ActionThumbnails = command("ActionThumbnails", "Thumbnails", {QKeySequence(Qt::Key_F4)}, true,
@@ -135,7 +159,18 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, true, [this] { SavePdfClick(); });
     ActionCopyPage = command("ActionCopyPage", "Copy Page", {QKeySequence(QKeySequence::Copy)},
                              true, [this] { CopyPageClick(); });
-    ActionPrint = command("ActionPrint", "Print\u2026", {}, true, click(form.SBPrint));
+    menuSeparator();
+    ActionPrint = command("ActionPrint", "Print\u2026", {QKeySequence(Qt::CTRL | Qt::Key_P)}, true,
+                          click(form.SBPrint));
+    menuSeparator();
+    addOptions();
+    menuSeparator();
+    ActionDone = command("ActionDone", "Done",
+                         {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)},
+                         true, click(form.SB_ALDone));
+    ActionPageMenu = command("ActionPageMenu", "Page Menu",
+                             {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)},
+                             false, [this] { ShowPageMenu(PageMenuPoint()); });
     ActionFindNext = command("ActionFindNext", "Find Next", {QKeySequence(Qt::Key_F3)}, false,
                              [this] { FindBar->findNext(); });
     ActionFindPrevious =
@@ -182,6 +217,83 @@ QAction* TViewerFeatures::command(const char* name, const char* text,
         menuActions_.push_back(a);
     }
     return a;
+}
+
+void TViewerFeatures::menuSeparator() {
+    menuActions_.push_back(nullptr);
+}
+
+void TViewerFeatures::addOptions() {
+    for (const TOptionEntry& entry : kOptionEntries) {
+        const QString key = QString::fromLatin1(entry.key);
+        auto* a = new QAction(QString::fromUtf8(entry.caption), &form_);
+        a->setObjectName(QStringLiteral("Option") + key);
+        a->setCheckable(true);
+        a->setChecked(form_.Settings->option(key));
+        QObject::connect(a, &QAction::triggered, &form_, [this, key, a](bool on) {
+            platform::runEventHandler([this, &key, on] { form_.Settings->setOption(key, on); });
+            // A setting that could not be written is not taken.
+            a->setChecked(form_.Settings->option(key));
+        });
+        OptionActions.push_back(a);
+        menuActions_.push_back(a);
+    }
+}
+
+QAction* TViewerFeatures::OptionAction(const char* key) const {
+    for (std::size_t i = 0; i < OptionActions.size(); ++i) {
+        if (std::strcmp(kOptionEntries[i].key, key) == 0) {
+            return OptionActions[i];
+        }
+    }
+    return nullptr;
+}
+
+void TViewerFeatures::fillRecentMenu() {
+    RecentMenu->clear();
+    try {
+        form_.Settings->dropMissingRecentFiles();
+    } catch (const platform::Exception&) {
+        // Dropped for this menu all the same; the file keeps them until it can be written.
+    }
+    const QStringList& files = form_.Settings->recentFiles();
+    const QFontMetrics metrics(RecentMenu->font());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        // Numbered for the keyboard; "&" in a name is no mnemonic.
+        const QString shown =
+            metrics.elidedText(path, Qt::ElideMiddle, 60 * metrics.averageCharWidth());
+        QAction* a =
+            RecentMenu->addAction(QStringLiteral("&%1 %2")
+                                      .arg((i + 1) % 10)
+                                      .arg(QString(shown).replace(u'&', QStringLiteral("&&"))));
+        a->setToolTip(path);
+        QObject::connect(a, &QAction::triggered, &form_, [this, path] {
+            platform::runEventHandler([this, &path] { form_.OpenDocument(path); });
+        });
+    }
+    if (files.isEmpty()) {
+        RecentMenu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+    }
+    RecentMenu->addSeparator();
+    QAction* clear = RecentMenu->addAction(QStringLiteral("Clear Recent Files"));
+    clear->setObjectName(QStringLiteral("ActionClearRecent"));
+    clear->setEnabled(!files.isEmpty());
+    QObject::connect(clear, &QAction::triggered, &form_, [this] {
+        platform::runEventHandler([this] { form_.Settings->clearRecentFiles(); });
+    });
+}
+
+QPoint TViewerFeatures::PageMenuPoint() const {
+    const QWidget* view = form_.ScrollBox1->viewport();
+    QRect visible = view->rect();
+    if (const QWidget* picture = form_.FilePreview1.Picture(); picture && picture->isVisible()) {
+        const QRect page(picture->mapTo(view, QPoint(0, 0)), picture->size());
+        if (page.intersects(visible)) {
+            visible &= page;
+        }
+    }
+    return view->mapTo(form_.ScrollBox1, visible.center());
 }
 
 bool TViewerFeatures::documentReady() const {
@@ -312,6 +424,12 @@ void TViewerFeatures::updateEnabled() {
     ActionSavePdf->setEnabled(ready);
     ActionCopyPage->setEnabled(ready);
     ActionThumbnails->setChecked(Thumbnails->isVisible());
+    ActionNextScreen->setEnabled(ready);
+    ActionPreviousScreen->setEnabled(ready);
+    for (std::size_t i = 0; i < OptionActions.size(); ++i) {
+        OptionActions[i]->setChecked(
+            form_.Settings->option(QString::fromLatin1(kOptionEntries[i].key)));
+    }
 }
 
 void TViewerFeatures::ShowPageMenu(QPoint at) {
@@ -319,15 +437,17 @@ void TViewerFeatures::ShowPageMenu(QPoint at) {
     QMenu menu(&form_);
     menu.setObjectName(QStringLiteral("PageMenu"));
     for (QAction* a : menuActions_) {
-        if (a == ActionFind || a == ActionPrint) {
+        if (a == nullptr) {
             menu.addSeparator();
+        } else {
+            menu.addAction(a);
         }
-        menu.addAction(a);
     }
     menu.exec(form_.ScrollBox1->mapToGlobal(at));
     // The shortcuts work whatever the menu showed.
-    for (QAction* a : {ActionFind, ActionSavePdf, ActionCopyPage, ActionZoomIn, ActionZoomOut,
-                       ActionPageWidth, ActionWholePage, ActionPrint}) {
+    for (QAction* a :
+         {ActionFind, ActionSavePdf, ActionCopyPage, ActionZoomIn, ActionZoomOut, ActionPageWidth,
+          ActionWholePage, ActionPrint, ActionNextScreen, ActionPreviousScreen}) {
         a->setEnabled(true);
     }
 }

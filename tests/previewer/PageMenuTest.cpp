@@ -22,7 +22,8 @@ protected:
                 if (!a->isSeparator()) {
                     entries << shown(a->text(), a->shortcut().toString());
                 }
-                if (a->text() == entry) {
+                // An entry whose key the window takes itself shows it after a tab in its text.
+                if (a->text().section(u'\t', 0, 0) == entry) {
                     EXPECT_TRUE(a->isEnabled());
                     menu->setActiveAction(a);
                 }
@@ -49,8 +50,25 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
         const char* key;
         std::function<void()> expect;
         std::function<void(QWidget&)> inDialog;
+        /// Listed only: a submenu, or an entry that closes the window (tested with its keys).
+        bool listedOnly = false;
+    };
+    QScrollBar& v = *form->ScrollBox1->verticalScrollBar();
+    const auto settingOn = [this](const char* key) {
+        return [this, key] {
+            EXPECT_TRUE(form->Settings->option(QString::fromLatin1(key)));
+            EXPECT_TRUE(features().OptionAction(key)->isChecked());
+        };
     };
     const Case cases[] = {
+        {"Open\u2026",
+         "Ctrl+O",
+         {},
+         [](QWidget& dialog) {
+             EXPECT_EQ(dialog.objectName(), "OpenDialog1");
+             static_cast<QDialog&>(dialog).reject();
+         }},
+        {"Recent Files", "", {}, {}, true},
         {"Zoom In", "Ctrl++", [this] { EXPECT_EQ(form->ZoomEdit->text(), "110.0"); }, {}},
         {"Zoom Out", "Ctrl+-", [this] { EXPECT_EQ(form->ZoomEdit->text(), "90.0"); }, {}},
         {"Page Width",
@@ -65,6 +83,11 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
              EXPECT_DOUBLE_EQ(form->FilePreview1.ZoomFactor(), form->FilePreview1.FitPageZoom());
          },
          {}},
+        {"Next Screen",
+         "Space",
+         [this, &v] { EXPECT_EQ(v.value(), form->ScrollBox1->viewport()->height()); },
+         {}},
+        {"Previous Screen", "Shift+Space", [&v] { EXPECT_EQ(v.value(), 0); }, {}},
         {"Find\u2026", "Ctrl+F", [this] { EXPECT_TRUE(findBar().isVisible()); }, {}},
         {"Thumbnails", "F4", [this] { EXPECT_TRUE(features().Thumbnails->isVisible()); }, {}},
         {"Save as PDF\u2026",
@@ -82,19 +105,28 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
          },
          {}},
         {"Print\u2026",
-         "",
+         "Ctrl+P",
          {},
          [](QWidget& dialog) {
              EXPECT_NE(dynamic_cast<previewer::TRPSetupForm*>(&dialog), nullptr);
              static_cast<QDialog&>(dialog).reject();
          }},
+        {"Reopen at the Last Page", "", settingOn(previewer::kReopenAtLastPage), {}},
+        {"Keep Fit on Resize", "", settingOn(previewer::kKeepFitOnResize), {}},
+        {"Done", "Ctrl+Q", {}, {}, true},
     };
     QStringList all;
     for (const Case& c : cases) {
         all << shown(QString::fromUtf8(c.entry), QString::fromLatin1(c.key));
     }
-    const auto reset = [this] {
+    const auto reset = [this, &v] {
         form->FilePreview1.SetZoomFactor(100);
+        // The page is higher than the view: Next Screen scrolls a screen down.
+        v.setValue(0);
+        ASSERT_GT(v.maximum(), form->ScrollBox1->viewport()->height());
+        for (const previewer::TOptionEntry& option : previewer::kOptionEntries) {
+            form->Settings->setOption(QString::fromLatin1(option.key), false);
+        }
         QGuiApplication::clipboard()->clear();
         findBar().closeBar();
         if (features().Thumbnails->isVisible()) {
@@ -108,6 +140,9 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
+        if (c.listedOnly) {
+            continue;
+        }
         // The entry picked from the menu, then its key pressed.
         for (const bool fromMenu : {true, false}) {
             SCOPED_TRACE(fromMenu ? "menu" : "key");
