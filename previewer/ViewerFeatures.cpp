@@ -138,15 +138,15 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
     ActionPageWidth =
         command("ActionPageWidth", "Page Width", {}, true, click(form.SBZoomPageWidth));
     ActionWholePage = command("ActionWholePage", "Whole Page", {}, true, click(form.SBZoomPage));
-    const QString space = QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText);
-    const QString shiftSpace =
-        QKeySequence(Qt::SHIFT | Qt::Key_Space).toString(QKeySequence::NativeText);
+    // The window takes these keys itself (so that a focused button or field keeps them): the
+    // entries only show them.
     ActionNextScreen =
         command("ActionNextScreen", "Next Screen", {}, true, [this] { form_.ScrollScreen(true); });
-    ActionNextScreen->setText(ActionNextScreen->text() + u'\t' + space);
+    showKeys(*ActionNextScreen, {QKeySequence(Qt::Key_Space)});
     ActionPreviousScreen = command("ActionPreviousScreen", "Previous Screen", {}, true,
                                    [this] { form_.ScrollScreen(false); });
-    ActionPreviousScreen->setText(ActionPreviousScreen->text() + u'\t' + shiftSpace);
+    showKeys(*ActionPreviousScreen,
+             {QKeySequence(Qt::SHIFT | Qt::Key_Space), QKeySequence(Qt::Key_Backspace)});
     menuSeparator();
 
     ActionFind = command("ActionFind", "Find\u2026", {QKeySequence(Qt::CTRL | Qt::Key_F)}, true,
@@ -211,12 +211,24 @@ QAction* TViewerFeatures::command(const char* name, const char* text,
         a->setShortcutContext(Qt::WindowShortcut);
         form_.addAction(a);
     }
+    if (shortcuts.size() > 1) {
+        showKeys(*a, shortcuts);
+    }
     QObject::connect(a, &QAction::triggered, &form_,
                      [action = std::move(action)] { platform::runEventHandler(action); });
     if (inMenu) {
         menuActions_.push_back(a);
     }
     return a;
+}
+
+void TViewerFeatures::showKeys(QAction& entry, const QList<QKeySequence>& keys) {
+    QStringList shown;
+    for (const QKeySequence& key : keys) {
+        shown << key.toString(QKeySequence::NativeText);
+    }
+    // A menu shows the text after a tab in place of the entry's first key.
+    entry.setText(entry.text() + u'\t' + shown.join(QStringLiteral(", ")));
 }
 
 void TViewerFeatures::menuSeparator() {

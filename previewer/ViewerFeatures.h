@@ -88,8 +88,7 @@ public:
     QAction* ActionZoomOut = nullptr;
     QAction* ActionPageWidth = nullptr;
     QAction* ActionWholePage = nullptr;
-    /// Space and Shift+Space (or Backspace): the window takes the keys itself, so that a focused
-    /// button or field keeps them; the entries only show them.
+    /// Space and Shift+Space (or Backspace), which the window takes itself.
     QAction* ActionNextScreen = nullptr;
     QAction* ActionPreviousScreen = nullptr;
     QAction* ActionFind = nullptr;
@@ -109,9 +108,11 @@ public:
 private:
     class TCopyKeyFilter;
 
-    /// A command of the window; its first key is the one its menu entry shows.
+    /// A command of the window; its menu entry shows its keys.
     QAction* command(const char* name, const char* text, const QList<QKeySequence>& shortcuts,
                      bool inMenu, std::function<void()> action);
+    /// Shows all of `keys` on the menu entry, not only its first shortcut.
+    static void showKeys(QAction& entry, const QList<QKeySequence>& keys);
     /// A line between the entries added before and after it.
     void menuSeparator();
     void addOptions();

@@ -37,8 +37,10 @@ protected:
         return entries;
     }
 
+    /// An entry as a menu shows it: its text, then after a tab its first key, unless the text
+    /// already names its keys after a tab.
     static QString shown(const QString& entry, const QString& key) {
-        return key.isEmpty() ? entry : entry + u'\t' + key;
+        return key.isEmpty() || entry.contains(u'\t') ? entry : entry + u'\t' + key;
     }
 };
 
@@ -46,12 +48,14 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
     start();
     struct Case {
         const char* entry;
-        /// The key the entry shows; empty when it has none.
+        /// The entry's first key; empty when it has none.
         const char* key;
         std::function<void()> expect;
         std::function<void(QWidget&)> inDialog;
         /// Listed only: a submenu, or an entry that closes the window (tested with its keys).
         bool listedOnly = false;
+        /// All the keys the entry shows, when it has more than one.
+        const char* keys = nullptr;
     };
     QScrollBar& v = *form->ScrollBox1->verticalScrollBar();
     const auto settingOn = [this](const char* key) {
@@ -69,7 +73,12 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
              static_cast<QDialog&>(dialog).reject();
          }},
         {"Recent Files", "", {}, {}, true},
-        {"Zoom In", "Ctrl++", [this] { EXPECT_EQ(form->ZoomEdit->text(), "110.0"); }, {}},
+        {"Zoom In",
+         "Ctrl++",
+         [this] { EXPECT_EQ(form->ZoomEdit->text(), "110.0"); },
+         {},
+         false,
+         "Ctrl++, Ctrl+="},
         {"Zoom Out", "Ctrl+-", [this] { EXPECT_EQ(form->ZoomEdit->text(), "90.0"); }, {}},
         {"Page Width",
          "",
@@ -87,7 +96,12 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
          "Space",
          [this, &v] { EXPECT_EQ(v.value(), form->ScrollBox1->viewport()->height()); },
          {}},
-        {"Previous Screen", "Shift+Space", [&v] { EXPECT_EQ(v.value(), 0); }, {}},
+        {"Previous Screen",
+         "Shift+Space",
+         [&v] { EXPECT_EQ(v.value(), 0); },
+         {},
+         false,
+         "Shift+Space, Backspace"},
         {"Find\u2026", "Ctrl+F", [this] { EXPECT_TRUE(findBar().isVisible()); }, {}},
         {"Thumbnails", "F4", [this] { EXPECT_TRUE(features().Thumbnails->isVisible()); }, {}},
         {"Save as PDF\u2026",
@@ -113,11 +127,12 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
          }},
         {"Reopen at the Last Page", "", settingOn(previewer::kReopenAtLastPage), {}},
         {"Keep Fit on Resize", "", settingOn(previewer::kKeepFitOnResize), {}},
-        {"Done", "Ctrl+Q", {}, {}, true},
+        {"Done", "Ctrl+Q", {}, {}, true, "Ctrl+Q, Ctrl+W"},
     };
     QStringList all;
     for (const Case& c : cases) {
-        all << shown(QString::fromUtf8(c.entry), QString::fromLatin1(c.key));
+        all << shown(QString::fromUtf8(c.entry),
+                     QString::fromLatin1(c.keys != nullptr ? c.keys : c.key));
     }
     const auto reset = [this, &v] {
         form->FilePreview1.SetZoomFactor(100);
