@@ -244,7 +244,7 @@ void TViewerFeatures::addOptions() {
         a->setChecked(form_.Settings->option(key));
         QObject::connect(a, &QAction::triggered, &form_, [this, key, a](bool on) {
             platform::runEventHandler([this, &key, on] { form_.Settings->setOption(key, on); });
-            // A setting that could not be written is not taken.
+            // An option that could not be written stays as it was (its error has been shown).
             a->setChecked(form_.Settings->option(key));
         });
         OptionActions.push_back(a);

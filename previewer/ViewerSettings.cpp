@@ -74,7 +74,13 @@ void TViewerSettings::setOption(const QString& key, bool on) {
         return;
     }
     options_[key] = on;
-    save();
+    try {
+        save();
+    } catch (...) {
+        // An option that could not be kept is not taken.
+        options_[key] = !on;
+        throw;
+    }
     for (const auto& listener : listeners_) {
         listener(key);
     }

@@ -59,7 +59,8 @@ public:
     const QString& path() const { return path_; }
 
     bool option(const QString& key) const;
-    /// Sets an option and writes the file; the listeners hear of it when it changed.
+    /// Sets an option and writes the file; the listeners hear of it when it changed. When the
+    /// file cannot be written the option stays as it was and the failure is thrown.
     void setOption(const QString& key, bool on);
     /// Called with the key of every option that changes.
     void onOptionChanged(std::function<void(const QString& key)> listener);

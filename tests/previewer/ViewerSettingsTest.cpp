@@ -70,6 +70,23 @@ TEST_F(ViewerSettingsTest, OptionsAreOffUntilTurnedOnAndKeptForTheNextStart) {
     }
 }
 
+TEST_F(ViewerSettingsTest, SettingsThatCannotBeWrittenCostTheOptionNotTheDocument) {
+    // A file where the settings' folder belongs: nothing can be written there.
+    std::filesystem::create_directories(settingsFile().parent_path().parent_path());
+    folder.write("config/valmor", "not a folder");
+    start();
+    const QString claim = snapshotFile("claim.VFP", 2);
+    form->OpenDocument(claim);
+    EXPECT_EQ(form->PageLabel->text(), "Page 1 of 2");
+    EXPECT_TRUE(boxes.shown.empty());
+
+    QAction* entry = features().OptionAction(previewer::kReopenAtLastPage);
+    entry->trigger();
+    EXPECT_EQ(boxes.shown.size(), 1U);
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_FALSE(form->Settings->option(QString::fromLatin1(previewer::kReopenAtLastPage)));
+}
+
 TEST_F(ViewerSettingsTest, AFileReopensAtThePageAndZoomItWasLeftAtWhileTheOptionIsOn) {
     struct Case {
         const char* what;
