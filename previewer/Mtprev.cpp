@@ -1,5 +1,6 @@
 #include "previewer/Mtprev.h"
 
+#include "platform/core/Errors.h"
 #include "platform/core/IntegerText.h"
 #include "platform/widgets/EventHandler.h"
 #include "preview/RPPrinterDevice.h"
@@ -11,6 +12,7 @@
 #include "previewer/ScreenScale.h"
 #include "previewer/ToolPictures.h"
 #include "previewer/ViewerFeatures.h"
+#include "previewer/ViewerSettings.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -195,7 +197,14 @@ TForm_MTPrev::TForm_MTPrev(QStringList arguments, QWidget* parent)
     QObject::connect(&Timer_Exit, &QTimer::timeout, this,
                      [this] { platform::runEventHandler([this] { Timer_ExitTimer(); }); });
 
+    Settings = std::make_unique<TViewerSettings>(TViewerSettings::DefaultPath());
     Features = std::make_unique<TViewerFeatures>(*this);
+    Settings->onOptionChanged([this](const QString& key) {
+        if (key == QLatin1String(kContinuousPagesKey)) {
+            setContinuousPages(Settings->option(key));
+        }
+    });
+    setContinuousPages(Settings->option(QString::fromLatin1(kContinuousPagesKey)));
     platform::runEventHandler([this] { FormCreate(); });
 }
 
@@ -277,7 +286,8 @@ void TForm_MTPrev::createToolBar() {
         button->setIconSize(QSize(20, 20));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reachable by Tab, but a click leaves the keyboard where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setFont(captionFont);
         button->setGeometry(b.left, 4, 53, 35);
         button->setEnabled(false);
@@ -298,16 +308,8 @@ void TForm_MTPrev::createToolBar() {
     handle(SBZoomIn, [this] { FilePreview1.IncreaseZoom(); });
     handle(SBZoomOut, [this] { FilePreview1.DecreaseZoom(); });
     // The fits need a page; without one (after a failed Open) the buttons do nothing.
-    handle(SBZoomPageWidth, [this] {
-        if (FilePreview1.Previewing()) {
-            FilePreview1.SetZoomFactor(FilePreview1.FitWidthZoom());
-        }
-    });
-    handle(SBZoomPage, [this] {
-        if (FilePreview1.Previewing()) {
-            FilePreview1.SetZoomFactor(FilePreview1.FitPageZoom());
-        }
-    });
+    handle(SBZoomPageWidth, [this] { ZoomToFit(TZoomFit::zfPageWidth); });
+    handle(SBZoomPage, [this] { ZoomToFit(TZoomFit::zfWholePage); });
     handle(SBPrevPage, [this] { FilePreview1.ShowPreviousPage(); });
     handle(SBNextPage, [this] { FilePreview1.ShowNextPage(); });
     handle(SBPrint, [this] { SBPrintClick(); });
@@ -349,7 +351,19 @@ void TForm_MTPrev::createInformationBar() {
                            static_cast<QWidget*>(PageLabel)}) {
         bar->anchorRight(child);
     }
-    QWidget::setTabOrder(PageEdit, ZoomEdit);
+    // The tool bar's buttons in their order, then the fields.
+    QWidget* previous = nullptr;
+    for (QWidget* next : {static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(SBZoomIn),
+                          static_cast<QWidget*>(SBZoomOut), static_cast<QWidget*>(SBZoomPageWidth),
+                          static_cast<QWidget*>(SBZoomPage), static_cast<QWidget*>(SBPrevPage),
+                          static_cast<QWidget*>(SBNextPage), static_cast<QWidget*>(SBPrint),
+                          static_cast<QWidget*>(SB_ALDone), static_cast<QWidget*>(PageEdit),
+                          static_cast<QWidget*>(ZoomEdit)}) {
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, next);
+        }
+        previous = next;
+    }
     Panel2->setEnabled(false);
 }
 
@@ -395,9 +409,12 @@ void TForm_MTPrev::FormShow() {
         Timer_Exit.start();
         return;
     }
+    documentBegun(path);
     setWindowState(windowState() | Qt::WindowMaximized);
-    FilePreview1.SetZoomFactor(FilePreview1.FitWidthZoom());
-    refitWidthOnResize_ = true;
+    if (!restorePlace()) {
+        ZoomToFit(TZoomFit::zfPageWidth);
+    }
+    refitOnResize_ = zoomFit_ != TZoomFit::zfNone;
 }
 
 bool TForm_MTPrev::nameDocument(const QString& path) {
@@ -420,6 +437,92 @@ bool TForm_MTPrev::beginPreview() {
         Features->DocumentOpened();
     }
     return FilePreview1.Previewing();
+}
+
+void TForm_MTPrev::documentBegun(const QString& path) {
+    documentPath_ = QFileInfo(path).absoluteFilePath();
+    // The list is a convenience: a settings file that cannot be written costs it, not the
+    // document.
+    try {
+        Settings->addRecentFile(documentPath_);
+    } catch (const platform::Exception&) {
+    }
+}
+
+void TForm_MTPrev::rememberPlace() {
+    if (documentPath_.isEmpty() || !FilePreview1.Previewing() ||
+        !Settings->option(QString::fromLatin1(kReopenAtLastPage))) {
+        return;
+    }
+    const std::optional<TFileIdentity> identity = TFileIdentity::Of(documentPath_);
+    if (!identity) {
+        return;
+    }
+    TViewerPlace place;
+    place.page = FilePreview1.PagePosition().pageNumber;
+    switch (zoomFit_) {
+    case TZoomFit::zfPageWidth:
+        place.zoom = kZoomPageWidth;
+        break;
+    case TZoomFit::zfWholePage:
+        place.zoom = kZoomWholePage;
+        break;
+    case TZoomFit::zfNone:
+        place.zoom = FilePreview1.ZoomFactor();
+        break;
+    }
+    try {
+        Settings->rememberPlace(*identity, place);
+    } catch (const platform::Exception&) {
+        // As with the recent files: the place is lost, the document is not.
+    }
+}
+
+bool TForm_MTPrev::restorePlace() {
+    if (documentPath_.isEmpty() || !FilePreview1.Previewing() ||
+        !Settings->option(QString::fromLatin1(kReopenAtLastPage))) {
+        return false;
+    }
+    const std::optional<TFileIdentity> identity = TFileIdentity::Of(documentPath_);
+    const std::optional<TViewerPlace> place = identity ? Settings->place(*identity) : std::nullopt;
+    if (!place) {
+        return false;
+    }
+    applyZoom(place->zoom);
+    FilePreview1.ShowPage(static_cast<std::uint16_t>(place->page));
+    return true;
+}
+
+void TForm_MTPrev::applyZoom(double zoom) {
+    if (zoom <= -1.9) {
+        ZoomToFit(TZoomFit::zfPageWidth);
+    } else if (zoom < 0) {
+        ZoomToFit(TZoomFit::zfWholePage);
+    } else {
+        FilePreview1.SetZoomFactor(zoom);
+    }
+}
+
+void TForm_MTPrev::ZoomToFit(TZoomFit fit) {
+    // The fits need a page; without one (after a failed Open) they do nothing.
+    if (fit == TZoomFit::zfNone || !FilePreview1.Previewing()) {
+        return;
+    }
+    FilePreview1.SetZoomFactor(fit == TZoomFit::zfPageWidth ? FilePreview1.FitWidthZoom()
+                                                            : FilePreview1.FitPageZoom());
+    // After the zoom change, which forgets any fit.
+    zoomFit_ = fit;
+}
+
+void TForm_MTPrev::ScrollScreen(bool down) {
+    if (ContinuousPages()) {
+        // The pages stand one below the other: a screen is a screen of the document.
+        QScrollBar& bar = *ContinuousView->verticalScrollBar();
+        const int screen = ContinuousView->viewport()->height();
+        bar.setValue(bar.value() + (down ? screen : -screen));
+        return;
+    }
+    PageScroller->scrollScreen(down);
 }
 
 void TForm_MTPrev::releaseDefaultPrintout() {
@@ -468,6 +571,9 @@ void TForm_MTPrev::FocusPage() {
 }
 
 void TForm_MTPrev::SpeedButton1Click() {
+    if (!documentPath_.isEmpty()) {
+        OpenDialog1->setDirectory(QFileInfo(documentPath_).absolutePath());
+    }
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
         return;
     }
@@ -477,8 +583,10 @@ void TForm_MTPrev::SpeedButton1Click() {
 void TForm_MTPrev::OpenDocument(const QString& path) {
     Label_FileName->setText(QStringLiteral("File Name : ") + path);
     if (DocumentShown) {
+        rememberPlace();
         FilePreview1.EndPreview();
     }
+    documentPath_.clear();
     FilePreview1.SetStreamMode(snapshot::smFile);
     releaseDefaultPrintout();
     if (!nameDocument(path) || !beginPreview()) {
@@ -486,6 +594,8 @@ void TForm_MTPrev::OpenDocument(const QString& path) {
     }
     DocumentShown = true;
     EnableControls();
+    documentBegun(path);
+    restorePlace();
 }
 
 void TForm_MTPrev::SBPrintClick() {
@@ -515,6 +625,7 @@ void TForm_MTPrev::SBPrintClick() {
 
 void TForm_MTPrev::SB_ALDoneClick() {
     if (DocumentShown) {
+        rememberPlace();
         FilePreview1.EndPreview();
     }
     close();
@@ -529,6 +640,7 @@ void TForm_MTPrev::FormClose() {
     closed_ = true;
     Timer_Exit.stop();
     if (FilePreview1.Previewing()) {
+        rememberPlace();
         FilePreview1.EndPreview();
     }
     FilePreview1.AttachStream(nullptr);
@@ -541,7 +653,10 @@ void TForm_MTPrev::ZoomEditExit() {
     if (value && *value < 0 && !FilePreview1.Previewing()) {
         return;
     }
-    if (value && *value != FilePreview1.ZoomFactor()) {
+    if (value && *value < 0) {
+        // The same fit as the preview makes of it, remembered as one.
+        applyZoom(*value);
+    } else if (value && *value != FilePreview1.ZoomFactor()) {
         FilePreview1.SetZoomFactor(*value);
     }
 }
@@ -555,7 +670,8 @@ void TForm_MTPrev::PageEditExit() {
 }
 
 void TForm_MTPrev::FilePreview1ZoomChange() {
-    refitWidthOnResize_ = false;
+    refitOnResize_ = false;
+    zoomFit_ = TZoomFit::zfNone;
     ZoomEdit->setText(QString::number(FilePreview1.ZoomFactor(), 'f', 1).left(10));
     FilePreview1.RefreshPage();
 }
@@ -672,23 +788,41 @@ bool TForm_MTPrev::eventFilter(QObject* watched, QEvent* event) {
                 leave();
             }
         }
-    } else if (watched == ScrollBox1 && event->type() == QEvent::Resize && refitWidthOnResize_ &&
-               isMaximized() && FilePreview1.Previewing()) {
-        refitWidthOnResize_ = false;
-        platform::runEventHandler(
-            [this] { FilePreview1.SetZoomFactor(FilePreview1.FitWidthZoom()); });
+    } else if (watched == ScrollBox1 && event->type() == QEvent::Resize &&
+               zoomFit_ != TZoomFit::zfNone && FilePreview1.Previewing()) {
+        const bool maximizing = refitOnResize_ && isMaximized();
+        if (maximizing || Settings->option(QString::fromLatin1(kKeepFitOnResize))) {
+            refitOnResize_ = false;
+            platform::runEventHandler([this] { ZoomToFit(zoomFit_); });
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void TForm_MTPrev::keyPressEvent(QKeyEvent* event) {
     bool handled = false;
-    platform::runEventHandler([&] { handled = ZoomEditKeyDown(*event); });
+    platform::runEventHandler([&] { handled = ZoomEditKeyDown(*event) || screenKey(*event); });
     if (handled) {
         event->accept();
     } else {
         QWidget::keyPressEvent(event);
     }
+}
+
+bool TForm_MTPrev::screenKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers shift = key.modifiers() & ~Qt::KeypadModifier;
+    if (!FilePreview1.Previewing() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        return false;
+    }
+    if (key.key() == Qt::Key_Space && (shift == Qt::NoModifier || shift == Qt::ShiftModifier)) {
+        ScrollScreen(shift == Qt::NoModifier);
+        return true;
+    }
+    if (key.key() == Qt::Key_Backspace && shift == Qt::NoModifier) {
+        ScrollScreen(false);
+        return true;
+    }
+    return false;
 }
 
 void TForm_MTPrev::showEvent(QShowEvent* event) {
@@ -697,6 +831,9 @@ void TForm_MTPrev::showEvent(QShowEvent* event) {
         return;
     }
     shownOnce_ = true;
+    // The keyboard starts at the page, not at the first button of the Tab order, so that Space
+    // scrolls.
+    FocusPage();
     // FormShow may end in a message box, which belongs over the window: it runs once the
     // window is on screen and has drawn itself. A window that the window system never shows
     // (started minimized) still gets its document after a moment.

@@ -41,6 +41,10 @@ class TFileDrop;
 class TPageScroller;
 class TScreenScale;
 class TViewerFeatures;
+class TViewerSettings;
+
+/// The fit the zoom follows, when it was set by one.
+enum class TZoomFit { zfNone, zfPageWidth, zfWholePage };
 
 using preview::TFilePreview;
 using preview::TReportPrinter;
@@ -54,9 +58,6 @@ inline constexpr int kFormShowFallbackMs = 1000;
 /// The caption before the window is shown; at show time the version is added.
 inline constexpr const char* kBaseCaption = "VALMOR File Previewer";
 inline constexpr const char* kOpenFilter = "Valmor File Preview (*.VFP *.VPZ)";
-/// The continuous pages option: its settings key and its page menu caption.
-inline constexpr const char* kContinuousPagesKey = "ContinuousPages";
-inline constexpr const char* kContinuousPagesCaption = "Continuous Pages";
 
 class TForm_MTPrev : public QWidget {
 public:
@@ -113,6 +114,8 @@ public:
     /// Whether a preview has been begun on a document.
     bool DocumentShown = false;
 
+    /// The options, recent files and remembered places, kept in the user's settings file.
+    std::unique_ptr<TViewerSettings> Settings;
     /// Find, thumbnails, Save as PDF, Copy Page and the page's context menu.
     std::unique_ptr<TViewerFeatures> Features;
 
@@ -137,6 +140,15 @@ public:
 
     /// Enables the information bar and the seven buttons that need a document.
     void EnableControls();
+    /// Zooms to `fit` and keeps following it on resizes while the option asks for that.
+    void ZoomToFit(TZoomFit fit);
+    /// The fit the zoom was last set to; none once the zoom is set otherwise.
+    TZoomFit ZoomFit() const { return zoomFit_; }
+    /// The file the user opened (a package, not the snapshot expanded from it), absolute;
+    /// empty while the built-in printout or nothing is shown.
+    const QString& DocumentPath() const { return documentPath_; }
+    /// Scrolls the page by a screen, going on to the next (or previous) page at its end.
+    void ScrollScreen(bool down);
     /// Gives the keyboard to the page: the window itself takes the focus from any field, so
     /// that its own keys (scrolling, Copy Page, the zoom keys) act on the page.
     void FocusPage();
@@ -168,7 +180,19 @@ private:
     /// BeginPreview; whether the preview runs afterwards.
     bool beginPreview();
     void releaseDefaultPrintout();
+    /// The document at `path` has been begun: it heads the recent files.
+    void documentBegun(const QString& path);
+    /// Keeps the page and zoom of the document on display for its next opening, when the
+    /// option asks for that.
+    void rememberPlace();
+    /// Shows the document on display at its remembered place; false when it has none (or the
+    /// option is off).
+    bool restorePlace();
+    /// Sets a zoom as a place keeps it: a factor or a fit.
+    void applyZoom(double zoom);
 
+    /// Space, Shift+Space and Backspace, when the page has the keyboard; whether it was one.
+    bool screenKey(const QKeyEvent& key);
     /// FormShow, once.
     void runFormShow();
 
@@ -176,9 +200,11 @@ private:
     bool shownOnce_ = false;
     bool formShowRun_ = false;
     bool closed_ = false;
-    /// Set when the window maximizes to page width before the window system has given it its
-    /// maximized size: the first resize that follows fits the page width again.
-    bool refitWidthOnResize_ = false;
+    /// Set when the window maximizes to a fit before the window system has given it its
+    /// maximized size: the first resize that follows fits the page again.
+    bool refitOnResize_ = false;
+    TZoomFit zoomFit_ = TZoomFit::zfNone;
+    QString documentPath_;
 };
 
 } // namespace previewer

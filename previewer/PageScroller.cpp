@@ -101,9 +101,14 @@ void TPageScroller::scrollVertically(double units) {
         return;
     }
     turnUnits_ = 0;
+    turnPage(units > 0);
+}
+
+void TPageScroller::turnPage(bool next) {
+    QScrollBar& bar = *box_.verticalScrollBar();
     verticalRest_ = 0;
     const std::uint16_t before = preview_.PagePosition().pageNumber;
-    if (units > 0) {
+    if (next) {
         preview_.ShowNextPage();
         if (preview_.PagePosition().pageNumber != before) {
             bar.setValue(bar.minimum());
@@ -114,6 +119,20 @@ void TPageScroller::scrollVertically(double units) {
             bar.setValue(bar.maximum());
         }
     }
+}
+
+void TPageScroller::scrollScreen(bool down) {
+    if (!preview_.Previewing()) {
+        return;
+    }
+    QScrollBar& bar = *box_.verticalScrollBar();
+    const bool atEnd = down ? bar.value() >= bar.maximum() : bar.value() <= bar.minimum();
+    if (atEnd) {
+        turnPage(down);
+        return;
+    }
+    const int screen = box_.viewport()->height();
+    bar.setValue(bar.value() + (down ? screen : -screen));
 }
 
 void TPageScroller::scrollHorizontally(double units) {

@@ -35,6 +35,9 @@ public:
     void zoomAround(QPointF at, bool in);
     /// One zoom step around the pointer when it is over the view, else around its centre.
     void zoomAroundPointer(bool in);
+    /// Scrolls down (or up) by the view's height; at the page's end, shows the next page at its
+    /// top (or the previous one at its bottom).
+    void scrollScreen(bool down);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +48,8 @@ private:
     /// its ends.
     void scrollVertically(double units);
     void scrollHorizontally(double units);
+    /// The next page at its top, or the previous one at its bottom.
+    void turnPage(bool next);
 
     preview::TFilePreview& preview_;
     QScrollArea& box_;

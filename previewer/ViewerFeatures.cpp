@@ -1,5 +1,6 @@
 #include "previewer/ViewerFeatures.h"
 
+#include "platform/core/Errors.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/EventHandler.h"
 #include "preview/PdfExport.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -114,6 +117,16 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
             }
         };
     };
+    ActionOpen = command("ActionOpen", "Open\u2026", {QKeySequence(Qt::CTRL | Qt::Key_O)}, true,
+                         click(form.SpeedButton1));
+    RecentMenu = new QMenu(QStringLiteral("Recent Files"), &form);
+    RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    QObject::connect(RecentMenu, &QMenu::aboutToShow, &form, [this] { fillRecentMenu(); });
+    menuActions_.push_back(RecentMenu->menuAction());
+    form.SpeedButton1->setMenu(RecentMenu);
+    form.SpeedButton1->setPopupMode(QToolButton::MenuButtonPopup);
+    menuSeparator();
+
     // Zoom In and Zoom Out, from their keys or the menu, take the button's step around the
     // pointer, as the wheel does.
     ActionZoomIn =
@@ -125,10 +138,17 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
     ActionPageWidth =
         command("ActionPageWidth", "Page Width", {}, true, click(form.SBZoomPageWidth));
     ActionWholePage = command("ActionWholePage", "Whole Page", {}, true, click(form.SBZoomPage));
-    ActionContinuousPages =
-        command("ActionContinuousPages", kContinuousPagesCaption, {}, true,
-                [this] { form_.setContinuousPages(ActionContinuousPages->isChecked()); });
-    ActionContinuousPages->setCheckable(true);
+    // The window takes these keys itself (so that a focused button or field keeps them): the
+    // entries only show them.
+    ActionNextScreen =
+        command("ActionNextScreen", "Next Screen", {}, true, [this] { form_.ScrollScreen(true); });
+    showKeys(*ActionNextScreen, {QKeySequence(Qt::Key_Space)});
+    ActionPreviousScreen = command("ActionPreviousScreen", "Previous Screen", {}, true,
+                                   [this] { form_.ScrollScreen(false); });
+    showKeys(*ActionPreviousScreen,
+             {QKeySequence(Qt::SHIFT | Qt::Key_Space), QKeySequence(Qt::Key_Backspace)});
+    menuSeparator();
+
     ActionFind = command("ActionFind", "Find\u2026", {QKeySequence(Qt::CTRL | Qt::Key_F)}, true,
                          [this] { FindClick(); });
     ActionThumbnails = command("ActionThumbnails", "Thumbnails", {QKeySequence(Qt::Key_F4)}, true,
@@ -139,7 +159,19 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, true, [this] { SavePdfClick(); });
     ActionCopyPage = command("ActionCopyPage", "Copy Page", {QKeySequence(QKeySequence::Copy)},
                              true, [this] { CopyPageClick(); });
-    ActionPrint = command("ActionPrint", "Print\u2026", {}, true, click(form.SBPrint));
+    menuSeparator();
+    ActionPrint = command("ActionPrint", "Print\u2026", {QKeySequence(Qt::CTRL | Qt::Key_P)}, true,
+                          click(form.SBPrint));
+    menuSeparator();
+    addOptions();
+    ActionContinuousPages = OptionAction(kContinuousPagesKey);
+    menuSeparator();
+    ActionDone = command("ActionDone", "Done",
+                         {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)},
+                         true, click(form.SB_ALDone));
+    ActionPageMenu = command("ActionPageMenu", "Page Menu",
+                             {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)},
+                             false, [this] { ShowPageMenu(PageMenuPoint()); });
     ActionFindNext = command("ActionFindNext", "Find Next", {QKeySequence(Qt::Key_F3)}, false,
                              [this] { FindBar->findNext(); });
     ActionFindPrevious =
@@ -180,12 +212,101 @@ QAction* TViewerFeatures::command(const char* name, const char* text,
         a->setShortcutContext(Qt::WindowShortcut);
         form_.addAction(a);
     }
+    if (shortcuts.size() > 1) {
+        showKeys(*a, shortcuts);
+    }
     QObject::connect(a, &QAction::triggered, &form_,
                      [action = std::move(action)] { platform::runEventHandler(action); });
     if (inMenu) {
         menuActions_.push_back(a);
     }
     return a;
+}
+
+void TViewerFeatures::showKeys(QAction& entry, const QList<QKeySequence>& keys) {
+    QStringList shown;
+    for (const QKeySequence& key : keys) {
+        shown << key.toString(QKeySequence::NativeText);
+    }
+    // A menu shows the text after a tab in place of the entry's first key.
+    entry.setText(entry.text() + u'\t' + shown.join(QStringLiteral(", ")));
+}
+
+void TViewerFeatures::menuSeparator() {
+    menuActions_.push_back(nullptr);
+}
+
+void TViewerFeatures::addOptions() {
+    for (const TOptionEntry& entry : kOptionEntries) {
+        const QString key = QString::fromLatin1(entry.key);
+        auto* a = new QAction(QString::fromUtf8(entry.caption), &form_);
+        a->setObjectName(QStringLiteral("Option") + key);
+        a->setCheckable(true);
+        a->setChecked(form_.Settings->option(key));
+        QObject::connect(a, &QAction::triggered, &form_, [this, key, a](bool on) {
+            platform::runEventHandler([this, &key, on] { form_.Settings->setOption(key, on); });
+            // An option that could not be written stays as it was (its error has been shown).
+            a->setChecked(form_.Settings->option(key));
+        });
+        OptionActions.push_back(a);
+        menuActions_.push_back(a);
+    }
+}
+
+QAction* TViewerFeatures::OptionAction(const char* key) const {
+    for (std::size_t i = 0; i < OptionActions.size(); ++i) {
+        if (std::strcmp(kOptionEntries[i].key, key) == 0) {
+            return OptionActions[i];
+        }
+    }
+    return nullptr;
+}
+
+void TViewerFeatures::fillRecentMenu() {
+    RecentMenu->clear();
+    try {
+        form_.Settings->dropMissingRecentFiles();
+    } catch (const platform::Exception&) {
+        // Dropped for this menu all the same; the file keeps them until it can be written.
+    }
+    const QStringList& files = form_.Settings->recentFiles();
+    const QFontMetrics metrics(RecentMenu->font());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        // Numbered for the keyboard; "&" in a name is no mnemonic.
+        const QString shown =
+            metrics.elidedText(path, Qt::ElideMiddle, 60 * metrics.averageCharWidth());
+        QAction* a =
+            RecentMenu->addAction(QStringLiteral("&%1 %2")
+                                      .arg((i + 1) % 10)
+                                      .arg(QString(shown).replace(u'&', QStringLiteral("&&"))));
+        a->setToolTip(path);
+        QObject::connect(a, &QAction::triggered, &form_, [this, path] {
+            platform::runEventHandler([this, &path] { form_.OpenDocument(path); });
+        });
+    }
+    if (files.isEmpty()) {
+        RecentMenu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+    }
+    RecentMenu->addSeparator();
+    QAction* clear = RecentMenu->addAction(QStringLiteral("Clear Recent Files"));
+    clear->setObjectName(QStringLiteral("ActionClearRecent"));
+    clear->setEnabled(!files.isEmpty());
+    QObject::connect(clear, &QAction::triggered, &form_, [this] {
+        platform::runEventHandler([this] { form_.Settings->clearRecentFiles(); });
+    });
+}
+
+QPoint TViewerFeatures::PageMenuPoint() const {
+    const QWidget* view = form_.ScrollBox1->viewport();
+    QRect visible = view->rect();
+    if (const QWidget* picture = form_.FilePreview1.Picture(); picture && picture->isVisible()) {
+        const QRect page(picture->mapTo(view, QPoint(0, 0)), picture->size());
+        if (page.intersects(visible)) {
+            visible &= page;
+        }
+    }
+    return view->mapTo(form_.ScrollBox1, visible.center());
 }
 
 bool TViewerFeatures::documentReady() const {
@@ -316,7 +437,12 @@ void TViewerFeatures::updateEnabled() {
     ActionSavePdf->setEnabled(ready);
     ActionCopyPage->setEnabled(ready);
     ActionThumbnails->setChecked(Thumbnails->isVisible());
-    ActionContinuousPages->setChecked(form_.ContinuousPages());
+    ActionNextScreen->setEnabled(ready);
+    ActionPreviousScreen->setEnabled(ready);
+    for (std::size_t i = 0; i < OptionActions.size(); ++i) {
+        OptionActions[i]->setChecked(
+            form_.Settings->option(QString::fromLatin1(kOptionEntries[i].key)));
+    }
 }
 
 void TViewerFeatures::ShowPageMenu(QPoint at) {
@@ -324,15 +450,17 @@ void TViewerFeatures::ShowPageMenu(QPoint at) {
     QMenu menu(&form_);
     menu.setObjectName(QStringLiteral("PageMenu"));
     for (QAction* a : menuActions_) {
-        if (a == ActionFind || a == ActionPrint) {
+        if (a == nullptr) {
             menu.addSeparator();
+        } else {
+            menu.addAction(a);
         }
-        menu.addAction(a);
     }
     menu.exec(form_.ScrollBox1->mapToGlobal(at));
     // The shortcuts work whatever the menu showed.
-    for (QAction* a : {ActionFind, ActionSavePdf, ActionCopyPage, ActionZoomIn, ActionZoomOut,
-                       ActionPageWidth, ActionWholePage, ActionPrint}) {
+    for (QAction* a :
+         {ActionFind, ActionSavePdf, ActionCopyPage, ActionZoomIn, ActionZoomOut, ActionPageWidth,
+          ActionWholePage, ActionPrint, ActionNextScreen, ActionPreviousScreen}) {
         a->setEnabled(true);
     }
 }

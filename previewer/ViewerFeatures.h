@@ -4,6 +4,7 @@
 #pragma once
 
 #include "previewer/DocumentSource.h"
+#include "previewer/ViewerSettings.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -15,6 +16,7 @@
 
 class QAction;
 class QFileDialog;
+class QMenu;
 
 namespace preview {
 class TFilePreview;
@@ -34,6 +36,21 @@ QString ProposedPdfName(const TForm_MTPrev& form);
 
 /// A document of more pages than this is saved with a progress dialog.
 inline constexpr int kSaveProgressPages = 3;
+
+/// An option the page menu turns on and off: its key in the settings and its entry's caption.
+struct TOptionEntry {
+    const char* key;
+    const char* caption;
+};
+
+inline constexpr const char* kContinuousPagesCaption = "Continuous Pages";
+
+/// The page menu's options, in the menu's order.
+inline constexpr TOptionEntry kOptionEntries[] = {
+    {kReopenAtLastPage, "Reopen at the Last Page"},
+    {kKeepFitOnResize, "Keep Fit on Resize"},
+    {kContinuousPagesKey, kContinuousPagesCaption},
+};
 
 class TViewerFeatures {
 public:
@@ -57,24 +74,38 @@ public:
     /// Opens the page's context menu at `at` (scroll box coordinates) and returns once it is
     /// closed.
     void ShowPageMenu(QPoint at);
+    /// Where the keyboard opens the page menu: amid the part of the page in view.
+    QPoint PageMenuPoint() const;
+    /// The entry of the option `key`.
+    QAction* OptionAction(const char* key) const;
 
     TFindBar* FindBar = nullptr;
     TThumbnailPanel* Thumbnails = nullptr;
     QFileDialog* SavePdfDialog = nullptr;
+    /// The recent files, on the Open button and in the page menu.
+    QMenu* RecentMenu = nullptr;
 
     // The commands, in the order of the page's context menu.
+    QAction* ActionOpen = nullptr;
     QAction* ActionZoomIn = nullptr;
     QAction* ActionZoomOut = nullptr;
     QAction* ActionPageWidth = nullptr;
     QAction* ActionWholePage = nullptr;
-    /// Checkable: the pages one below the other.
+    /// Space and Shift+Space (or Backspace), which the window takes itself.
+    QAction* ActionNextScreen = nullptr;
+    QAction* ActionPreviousScreen = nullptr;
+    /// The Continuous Pages option's entry, one of OptionActions.
     QAction* ActionContinuousPages = nullptr;
     QAction* ActionFind = nullptr;
     QAction* ActionThumbnails = nullptr;
     QAction* ActionSavePdf = nullptr;
     QAction* ActionCopyPage = nullptr;
     QAction* ActionPrint = nullptr;
+    /// The options' entries, in the order of kOptionEntries.
+    std::vector<QAction*> OptionActions;
+    QAction* ActionDone = nullptr;
     // Shortcuts only.
+    QAction* ActionPageMenu = nullptr;
     QAction* ActionFindNext = nullptr;
     QAction* ActionFindPrevious = nullptr;
     QAction* ActionFindEscape = nullptr;
@@ -82,14 +113,22 @@ public:
 private:
     class TCopyKeyFilter;
 
-    /// A command of the window; its first key is the one its menu entry shows.
+    /// A command of the window; its menu entry shows its keys.
     QAction* command(const char* name, const char* text, const QList<QKeySequence>& shortcuts,
                      bool inMenu, std::function<void()> action);
+    /// Shows all of `keys` on the menu entry, not only its first shortcut.
+    static void showKeys(QAction& entry, const QList<QKeySequence>& keys);
+    /// A line between the entries added before and after it.
+    void menuSeparator();
+    void addOptions();
+    /// The recent files' entries, the missing files dropped, and Clear Recent Files.
+    void fillRecentMenu();
     bool documentReady() const;
     void pageShown();
     void updateEnabled();
 
     TForm_MTPrev& form_;
+    /// The page menu's entries; a null entry is a separator.
     std::vector<QAction*> menuActions_;
     TCopyKeyFilter* copyKeys_ = nullptr;
     std::function<void(preview::TFilePreview&)> previousPageChange_;

@@ -56,9 +56,21 @@ for file in \
     usr/share/icons/hicolor/scalable/apps/snapview.svg \
     usr/share/icons/hicolor/scalable/apps/checkadjustrack.svg \
     usr/share/icons/hicolor/scalable/mimetypes/application-x-valmor-snapshot.svg \
+    usr/share/icons/hicolor/scalable/mimetypes/application-x-valmor-snapshot-package.svg \
     usr/share/doc/valmor/copyright usr/share/doc/valmor/changelog.gz; do
     [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
+# A snapshot, a package and the program each have a picture of their own in a file manager.
+icons=$root/usr/share/icons/hicolor/scalable
+for type in application-x-valmor-snapshot application-x-valmor-snapshot-package; do
+    cmp -s "$icons/mimetypes/$type.svg" "$icons/apps/snapview.svg" &&
+        fail "the $type files show the program's own icon"
+    grep -q "<icon name=\"$type\"/>" "$root/usr/share/mime/packages/valmor-snapview.xml" ||
+        fail "the MIME type $type does not name its icon"
+done
+cmp -s "$icons/mimetypes/application-x-valmor-snapshot.svg" \
+    "$icons/mimetypes/application-x-valmor-snapshot-package.svg" &&
+    fail "a snapshot and a package show the same icon"
 set -- "$root"/usr/lib/*/valmor/libvalmor_pdf_join.so
 [ -f "$1" ] || fail "the package lacks the PDF joining module"
 set -- "$root"/usr/lib/*/valmor/libvalmor_zip.so

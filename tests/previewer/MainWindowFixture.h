@@ -51,7 +51,14 @@ inline QString zoomText(double zoom) {
 
 class MainWindowTest : public tray_tests::QtTest {
 protected:
-    MainWindowTest() { platform::setApplicationTitle("ValMor File Previewer"); }
+    MainWindowTest() {
+        platform::setApplicationTitle("ValMor File Previewer");
+        // The window's settings file goes to the test's own folder, never the user's.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder / "config").string()));
+    }
+
+    /// The window's settings file.
+    std::filesystem::path settingsFile() const { return folder / "config/valmor/Snapview.ini"; }
 
     /// A snapshot file of `pages` pages in the test's folder.
     QString snapshotFile(const std::string& name, int pages) const {

@@ -22,7 +22,8 @@ protected:
                 if (!a->isSeparator()) {
                     entries << shown(a->text(), a->shortcut().toString());
                 }
-                if (a->text() == entry) {
+                // An entry whose key the window takes itself shows it after a tab in its text.
+                if (a->text().section(u'\t', 0, 0) == entry) {
                     EXPECT_TRUE(a->isEnabled());
                     menu->setActiveAction(a);
                 }
@@ -36,8 +37,10 @@ protected:
         return entries;
     }
 
+    /// An entry as a menu shows it: its text, then after a tab its first key, unless the text
+    /// already names its keys after a tab.
     static QString shown(const QString& entry, const QString& key) {
-        return key.isEmpty() ? entry : entry + u'\t' + key;
+        return key.isEmpty() || entry.contains(u'\t') ? entry : entry + u'\t' + key;
     }
 };
 
@@ -45,13 +48,37 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
     start();
     struct Case {
         const char* entry;
-        /// The key the entry shows; empty when it has none.
+        /// The entry's first key; empty when it has none.
         const char* key;
         std::function<void()> expect;
         std::function<void(QWidget&)> inDialog;
+        /// Listed only: a submenu, or an entry that closes the window (tested with its keys).
+        bool listedOnly = false;
+        /// All the keys the entry shows, when it has more than one.
+        const char* keys = nullptr;
+    };
+    QScrollBar& v = *form->ScrollBox1->verticalScrollBar();
+    const auto settingOn = [this](const char* key) {
+        return [this, key] {
+            EXPECT_TRUE(form->Settings->option(QString::fromLatin1(key)));
+            EXPECT_TRUE(features().OptionAction(key)->isChecked());
+        };
     };
     const Case cases[] = {
-        {"Zoom In", "Ctrl++", [this] { EXPECT_EQ(form->ZoomEdit->text(), "110.0"); }, {}},
+        {"Open\u2026",
+         "Ctrl+O",
+         {},
+         [](QWidget& dialog) {
+             EXPECT_EQ(dialog.objectName(), "OpenDialog1");
+             static_cast<QDialog&>(dialog).reject();
+         }},
+        {"Recent Files", "", {}, {}, true},
+        {"Zoom In",
+         "Ctrl++",
+         [this] { EXPECT_EQ(form->ZoomEdit->text(), "110.0"); },
+         {},
+         false,
+         "Ctrl++, Ctrl+="},
         {"Zoom Out", "Ctrl+-", [this] { EXPECT_EQ(form->ZoomEdit->text(), "90.0"); }, {}},
         {"Page Width",
          "",
@@ -65,7 +92,16 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
              EXPECT_DOUBLE_EQ(form->FilePreview1.ZoomFactor(), form->FilePreview1.FitPageZoom());
          },
          {}},
-        {"Continuous Pages", "", [this] { EXPECT_TRUE(form->ContinuousPages()); }, {}},
+        {"Next Screen",
+         "Space",
+         [this, &v] { EXPECT_EQ(v.value(), form->ScrollBox1->viewport()->height()); },
+         {}},
+        {"Previous Screen",
+         "Shift+Space",
+         [&v] { EXPECT_EQ(v.value(), 0); },
+         {},
+         false,
+         "Shift+Space, Backspace"},
         {"Find\u2026", "Ctrl+F", [this] { EXPECT_TRUE(findBar().isVisible()); }, {}},
         {"Thumbnails", "F4", [this] { EXPECT_TRUE(features().Thumbnails->isVisible()); }, {}},
         {"Save as PDF\u2026",
@@ -83,19 +119,30 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
          },
          {}},
         {"Print\u2026",
-         "",
+         "Ctrl+P",
          {},
          [](QWidget& dialog) {
              EXPECT_NE(dynamic_cast<previewer::TRPSetupForm*>(&dialog), nullptr);
              static_cast<QDialog&>(dialog).reject();
          }},
+        {"Reopen at the Last Page", "", settingOn(previewer::kReopenAtLastPage), {}},
+        {"Keep Fit on Resize", "", settingOn(previewer::kKeepFitOnResize), {}},
+        {"Continuous Pages", "", [this] { EXPECT_TRUE(form->ContinuousPages()); }, {}},
+        {"Done", "Ctrl+Q", {}, {}, true, "Ctrl+Q, Ctrl+W"},
     };
     QStringList all;
     for (const Case& c : cases) {
-        all << shown(QString::fromUtf8(c.entry), QString::fromLatin1(c.key));
+        all << shown(QString::fromUtf8(c.entry),
+                     QString::fromLatin1(c.keys != nullptr ? c.keys : c.key));
     }
-    const auto reset = [this] {
+    const auto reset = [this, &v] {
         form->FilePreview1.SetZoomFactor(100);
+        // The page is higher than the view: Next Screen scrolls a screen down.
+        v.setValue(0);
+        ASSERT_GT(v.maximum(), form->ScrollBox1->viewport()->height());
+        for (const previewer::TOptionEntry& option : previewer::kOptionEntries) {
+            form->Settings->setOption(QString::fromLatin1(option.key), false);
+        }
         QGuiApplication::clipboard()->clear();
         findBar().closeBar();
         form->setContinuousPages(false);
@@ -110,6 +157,9 @@ TEST_F(PageMenuTest, EachEntryShowsItsKeyAndDoesWhatItsButtonOrKeyDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
+        if (c.listedOnly) {
+            continue;
+        }
         // The entry picked from the menu, then its key pressed.
         for (const bool fromMenu : {true, false}) {
             SCOPED_TRACE(fromMenu ? "menu" : "key");

@@ -49,7 +49,9 @@ start_xvfb() {
     # No session bus: nothing autolaunches a bus daemon, and a tray icon goes to the X tray.
     DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
     QT_QPA_PLATFORM=xcb
-    export DISPLAY XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
+    # Programs that keep settings keep them here, not in the user's configuration.
+    XDG_CONFIG_HOME=$work/config
+    export DISPLAY XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM XDG_CONFIG_HOME
     unset WAYLAND_DISPLAY
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
