@@ -165,7 +165,7 @@ TEST_F(ContinuousPagesTest, ATenThousandPageDocumentDrawsOnlyWhatShows) {
     EXPECT_LE(view().pagesPlayed(), 6);
 }
 
-enum class Command { PageField, Next, Prev, End, Home, PageDown, Thumbnail };
+enum class Command { PageField, Next, Prev, End, Home, PageDown, Thumbnail, Space };
 
 struct CommandCase {
     const char* name;
@@ -208,12 +208,16 @@ TEST_P(PageCommandTest, ScrollsToItsPage) {
         QTest::keyClick(form.get(), Qt::Key_PageDown);
         QTest::keyClick(form.get(), Qt::Key_PageDown);
         break;
+    case Command::Space:
+        QTest::keyClick(form.get(), Qt::Key_Space);
+        QTest::keyClick(form.get(), Qt::Key_Space);
+        break;
     case Command::Thumbnail:
         features().Thumbnails->OnPageClicked(c.page);
         break;
     }
     int page = c.page;
-    if (c.command == Command::PageDown) {
+    if (c.command == Command::PageDown || c.command == Command::Space) {
         // Two screens on from the first page's place, wherever that leaves the middle.
         page =
             view().column().pageAt(std::min(bar().maximum(), startPosition + 2 * view().height()) +
@@ -227,18 +231,19 @@ TEST_P(PageCommandTest, ScrollsToItsPage) {
     EXPECT_TRUE(view().viewport()->rect().intersects(view().pageRect(page)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, PageCommandTest,
-                         ::testing::Values(CommandCase{"PageField", 1, Command::PageField, 17},
-                                           CommandCase{"Next", 4, Command::Next, 5},
-                                           CommandCase{"Prev", 4, Command::Prev, 3},
-                                           CommandCase{"NextOnLastPage", 30, Command::Next, 30},
-                                           CommandCase{"End", 2, Command::End, 30},
-                                           CommandCase{"Home", 12, Command::Home, 1},
-                                           // Two screens are more than two pages.
-                                           CommandCase{"PageDownMovesThroughTheDocument", 1,
-                                                       Command::PageDown, 3},
-                                           CommandCase{"Thumbnail", 2, Command::Thumbnail, 25}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PageCommandTest,
+    ::testing::Values(CommandCase{"PageField", 1, Command::PageField, 17},
+                      CommandCase{"Next", 4, Command::Next, 5},
+                      CommandCase{"Prev", 4, Command::Prev, 3},
+                      CommandCase{"NextOnLastPage", 30, Command::Next, 30},
+                      CommandCase{"End", 2, Command::End, 30},
+                      CommandCase{"Home", 12, Command::Home, 1},
+                      // Two screens are more than two pages.
+                      CommandCase{"PageDownMovesThroughTheDocument", 1, Command::PageDown, 3},
+                      CommandCase{"SpaceMovesThroughTheDocument", 1, Command::Space, 3},
+                      CommandCase{"Thumbnail", 2, Command::Thumbnail, 25}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ContinuousPagesTest, ZoomKeepsThePageAtTheMiddle) {
     startContinuous(12, 50);
