@@ -171,10 +171,8 @@ void TFilePreview::BeginPreview() {
         ydpi_ = RoundEven(screen->logicalDotsPerInchY());
     }
     try {
-        if (!BeginRun()) {
-            releasePreview();
-            throw platform::EAbort();
-        }
+        // A file that cannot be opened fails here with its message, which the host shows.
+        BeginRun();
     } catch (...) {
         releasePreview();
         throw;
@@ -365,7 +363,12 @@ void TFilePreview::recoverShownPage() noexcept {
             // The date and time macros keep the time the preview began.
             const auto started = RunValues().startTime;
             EndRun();
-            if (!BeginRun()) {
+            try {
+                BeginRun();
+            } catch (const snapshot::EInputStreamError& failure) {
+                // The file went away while the preview ran: that is shown besides the failure
+                // the caller reports.
+                platform::showApplicationError(failure);
                 endAfterFailure();
                 return;
             }

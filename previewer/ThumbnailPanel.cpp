@@ -2,6 +2,7 @@
 
 #include "platform/gdi/RasterSurface.h"
 #include "platform/widgets/EventHandler.h"
+#include "preview/InputFailure.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -193,7 +194,7 @@ bool TThumbnailPanel::ensureRun() {
     }
     try {
         stream_ = source_.attach(player_);
-        running_ = player_.BeginRun();
+        running_ = preview::BeginRunShowingInputError(player_);
     } catch (const std::exception&) {
         running_ = false;
     }

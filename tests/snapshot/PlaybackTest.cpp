@@ -45,7 +45,7 @@ public:
     std::string play(std::initializer_list<std::uint16_t> pages) {
         return failureOf([&] {
             if (!player.Printing()) {
-                ASSERT_TRUE(player.BeginRun());
+                ASSERT_NO_THROW(player.BeginRun());
             }
             for (const std::uint16_t page : pages) {
                 player.PlayPage(page);

@@ -57,9 +57,7 @@ std::vector<Record> pageOf(const std::vector<std::uint8_t>& bytes, std::uint16_t
     snapshot::TSnapshotInput input;
     input.SetStreamMode(snapshot::smUser);
     input.AttachStream(&copy);
-    if (!input.BeginRun()) {
-        throw std::runtime_error("snapshot does not open");
-    }
+    input.BeginRun();
     return testing_support::readPage(input, n);
 }
 
@@ -91,7 +89,7 @@ protected:
         input_ = std::make_unique<snapshot::TSnapshotInput>();
         input_->SetStreamMode(snapshot::smUser);
         input_->AttachStream(copy_.get());
-        EXPECT_TRUE(input_->BeginRun());
+        EXPECT_NO_THROW(input_->BeginRun());
         return *input_;
     }
     std::vector<Record> page(std::uint16_t n) { return pageOf(out.bytes(), n); }
@@ -675,7 +673,7 @@ TEST_F(ReportFilerTest, WritesAFileWhenTheRunEnds) {
     snapshot::TSnapshotInput input;
     input.SetStreamMode(snapshot::smFile);
     input.SetFileName(path.string());
-    ASSERT_TRUE(input.BeginRun());
+    ASSERT_NO_THROW(input.BeginRun());
     EXPECT_EQ(input.SnapshotHeader().pageCount, 1);
     input.EndRun();
 

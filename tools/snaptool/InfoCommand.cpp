@@ -5,6 +5,7 @@
 // is read by the playback engine itself, so that its texts (title, output file name) come out with
 // the tokens expanded exactly as a preview or print run has them.
 #include "platform/core/TextCodec.h"
+#include "preview/InputFailure.h"
 #include "tools/snaptool/Batch.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
@@ -97,7 +98,7 @@ std::optional<std::string> infoLine(const std::string& source, const std::string
     // Nothing is drawn: the engine's run only reads the header and walks the page links.
     PreviewReplay replay(source);
     snapshot::TFilePrinter& input = replay.player;
-    if (!input.BeginRun()) {
+    if (!preview::BeginRunShowingInputError(input)) {
         return std::nullopt;
     }
     // Page records replace the header's page size, so keep the header as it was read.

@@ -62,7 +62,7 @@ QImage rendered(platform::TMemoryStream& snapshot, int dpi) {
     player.SetDevice(&device);
     player.SetStreamMode(snapshot::smUser);
     player.AttachStream(&snapshot);
-    EXPECT_TRUE(player.BeginRun());
+    EXPECT_NO_THROW(player.BeginRun());
     player.SetResolution(dpi, dpi);
     player.GotoPage(1);
     const int width = static_cast<int>(std::nearbyint(dpi * player.SnapshotHeader().pageWidth));
