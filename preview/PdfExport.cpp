@@ -165,7 +165,7 @@ TPdfResult WritePdfPart(TPdfPlayback& player, TPdfDevice& device,
             }
             // The page record gives the page's size.
             player.GotoPage(page);
-            device.startPage(player.SnapshotHeader().pageWidth, player.SnapshotHeader().pageHeight);
+            device.startPage(player.PagePosition().pageWidth, player.PagePosition().pageHeight);
         }
         player.skipPage(!output);
         player.PlayPage(page);

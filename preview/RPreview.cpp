@@ -103,8 +103,8 @@ TFitParams TFilePreview::fitParams() const {
     }
     p.shadowDepth = shadowDepth_;
     p.ruler = RulerType;
-    p.pagePixelsX = xdpi_ * SnapshotHeader().pageWidth;
-    p.pagePixelsY = ydpi_ * SnapshotHeader().pageHeight;
+    p.pagePixelsX = xdpi_ * PagePosition().pageWidth;
+    p.pagePixelsY = ydpi_ * PagePosition().pageHeight;
     p.marginPercent = MarginPercent;
     p.marginMethod = MarginMethod;
     return p;
@@ -214,8 +214,8 @@ void TFilePreview::drawDecoration(platform::gdi::Surface& surface, int width, in
     if (viewport) {
         decoration.background = colorOf(viewport->palette().color(viewport->backgroundRole()));
     }
-    decoration.pageWidth = SnapshotHeader().pageWidth;
-    decoration.pageHeight = SnapshotHeader().pageHeight;
+    decoration.pageWidth = PagePosition().pageWidth;
+    decoration.pageHeight = PagePosition().pageHeight;
     decoration.labelDpi = ydpi_;
     DrawPageDecoration(surface, decoration);
     DrawGrid(surface, decoration,
@@ -321,8 +321,8 @@ void TFilePreview::showPage(std::uint16_t n) {
     const KeepPlace vertical(vBar);
     const KeepPlace horizontal(hBar);
 
-    const double pageWidth = SnapshotHeader().pageWidth;
-    const double pageHeight = SnapshotHeader().pageHeight;
+    const double pageWidth = PagePosition().pageWidth;
+    const double pageHeight = PagePosition().pageHeight;
     const double px = xdpi_ * pageWidth;
     const double py = ydpi_ * pageHeight;
     // The page is drawn in the screen's own pixels: on a screen with more pixels than the

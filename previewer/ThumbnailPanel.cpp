@@ -223,8 +223,8 @@ QImage TThumbnailPanel::render(int page) {
     }
     try {
         player_.GotoPage(static_cast<std::uint16_t>(page));
-        const double width = player_.SnapshotHeader().pageWidth;
-        const double height = player_.SnapshotHeader().pageHeight;
+        const double width = player_.PagePosition().pageWidth;
+        const double height = player_.PagePosition().pageHeight;
         if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
             return grey;
         }

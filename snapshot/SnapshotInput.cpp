@@ -168,7 +168,7 @@ void TSnapshotInput::BeginRun() {
         }
         throw;
     }
-    position_ = TPagePosition{0, 0, 0, firstPageOffset_};
+    position_ = TPagePosition{0, 0, 0, firstPageOffset_, header_.pageWidth, header_.pageHeight};
     running_ = true;
 }
 
@@ -192,12 +192,12 @@ void TSnapshotInput::readPageRecord(std::int64_t offset) {
     page.next = in.readI32();
     page.pageNumber = static_cast<std::uint16_t>(in.readI16());
     if (header_.version >= kVersionPageSizes) {
-        const double width = in.readF32();
-        const double height = in.readF32();
-        header_.pageWidth = width;
-        header_.pageHeight = height;
+        page.pageWidth = in.readF32();
+        page.pageHeight = in.readF32();
     } else {
         in.readU8();
+        page.pageWidth = header_.pageWidth;
+        page.pageHeight = header_.pageHeight;
     }
     position_ = page;
 }

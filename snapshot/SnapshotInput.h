@@ -45,7 +45,7 @@ struct TSnapshotHeader {
     std::int16_t pageCount = 0;
     std::int16_t firstPage = 1;
     std::int16_t lastPage = 9999;
-    /// Inches; replaced by the size of each page record read (files of version 2000 and later).
+    /// Inches, as the header gives them; each page's own size is its position's.
     double pageWidth = 8.5;
     double pageHeight = 11;
     double unprintableLeft = 0;
@@ -62,6 +62,9 @@ struct TPagePosition {
     std::int64_t current = 0;
     std::int64_t previous = 0;
     std::int64_t next = 0;
+    /// Inches: the page record's size (files of version 2000 and later), else the header's.
+    double pageWidth = 8.5;
+    double pageHeight = 11;
 };
 
 class TSnapshotInput {

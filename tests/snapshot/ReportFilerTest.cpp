@@ -162,10 +162,10 @@ TEST_F(ReportFilerTest, WritesTheHeaderAndPatchesCountAndLinks) {
     input.GotoPage(2);
     EXPECT_EQ(input.PagePosition().previous, offsets[0]);
     EXPECT_EQ(input.PagePosition().next, offsets[2]);
-    EXPECT_EQ(input.SnapshotHeader().pageHeight, 14);
+    EXPECT_EQ(input.PagePosition().pageHeight, 14);
     input.GotoPage(3);
     EXPECT_EQ(input.PagePosition().next, 0);
-    EXPECT_EQ(input.SnapshotHeader().pageWidth, 11);
+    EXPECT_EQ(input.PagePosition().pageWidth, 11);
     input.GotoPage(1); // and back along the links
     EXPECT_EQ(input.PagePosition().pageNumber, 1);
 }

@@ -93,8 +93,7 @@ TEST_F(SnapshotInputTest, ReadsTheHeaderOfEveryVersion) {
         input.GotoPage(1);
         EXPECT_EQ(input.PagePosition().pageNumber, 1);
         // Files from version 2000 carry each page's size; older pages keep the header's.
-        EXPECT_DOUBLE_EQ(input.SnapshotHeader().pageHeight,
-                         c.expectedVersion >= 2000 ? 14.0 : 11.0);
+        EXPECT_DOUBLE_EQ(input.PagePosition().pageHeight, c.expectedVersion >= 2000 ? 14.0 : 11.0);
         EXPECT_EQ(input.Reader().readU8(), 82) << "the walk ends on the page's first record";
         input.EndRun();
     }

@@ -41,8 +41,8 @@ std::vector<PageInfo> walkPages(snapshot::TFilePrinter& input) {
         if (!pages.empty() && position.current == pages.back().position.current) {
             break; // the links end before the count does
         }
-        pages.push_back({position, static_cast<float>(input.SnapshotHeader().pageWidth),
-                         static_cast<float>(input.SnapshotHeader().pageHeight)});
+        pages.push_back({position, static_cast<float>(position.pageWidth),
+                         static_cast<float>(position.pageHeight)});
     }
     return pages;
 }
@@ -101,7 +101,6 @@ std::optional<std::string> infoLine(const std::string& source, const std::string
     if (!preview::BeginRunShowingInputError(input)) {
         return std::nullopt;
     }
-    // Page records replace the header's page size, so keep the header as it was read.
     const snapshot::TSnapshotHeader header = input.SnapshotHeader();
     const std::vector<PageInfo> pages = walkPages(input);
     input.EndRun();

@@ -25,9 +25,9 @@ std::optional<int> renderPage(const RenderSettings& settings, int page, const st
     player.GotoPage(static_cast<std::uint16_t>(page));
     const int written = player.PagePosition().pageNumber;
     const double width =
-        std::nearbyint(settings.dpi * player.SnapshotHeader().pageWidth * settings.zoom / 100);
+        std::nearbyint(settings.dpi * player.PagePosition().pageWidth * settings.zoom / 100);
     const double height =
-        std::nearbyint(settings.dpi * player.SnapshotHeader().pageHeight * settings.zoom / 100);
+        std::nearbyint(settings.dpi * player.PagePosition().pageHeight * settings.zoom / 100);
     platform::gdi::checkBitmapSize(width, height);
     QImage image = platform::gdi::newPageImage(static_cast<int>(width), static_cast<int>(height));
     if (image.isNull()) {
