@@ -1,6 +1,7 @@
 #include "preview/PageDecoration.h"
 
 #include "platform/gdi/Surface.h"
+#include "preview/PageFrame.h"
 
 #include <string>
 
@@ -153,7 +154,7 @@ void DrawPageDecoration(Surface& s, const TDecoration& d) {
     if (d.ruler != rtNone) {
         drawRulerMarks(s, d);
     }
-    box(s, clBlack, clWhite, {l, t, w - sd, h - sd});
+    DrawPaper(s, {l, t, w - sd, h - sd});
 }
 
 void DrawGrid(Surface& s, const TDecoration& d, const TGrid& grid) {

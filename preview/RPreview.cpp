@@ -247,11 +247,7 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
     {
         platform::gdi::RasterSurface surface(bitmap, RoundEven(xdpi_ * scale),
                                              RoundEven(ydpi_ * scale));
-        device_->BindCanvas(&surface);
-        struct Unbind {
-            TRPRenderDevice& device;
-            ~Unbind() { device.BindCanvas(nullptr); }
-        } unbind{*device_};
+        const TCanvasBinding bound(*device_, surface);
         if (!scaled) {
             drawDecoration(surface, width, height);
         }

@@ -3,6 +3,7 @@
 #include "platform/gdi/RasterSurface.h"
 #include "platform/widgets/EventHandler.h"
 #include "preview/InputFailure.h"
+#include "preview/PageFrame.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -232,17 +233,11 @@ QImage TThumbnailPanel::render(int page) {
         const double zoom = std::min(
             std::min(kThumbnailWidth / (96 * width), kThumbnailHeight / (96 * height)) * 100,
             200.0);
-        const int w = std::max(1, int(std::lround(96 * width * zoom / 100)));
-        const int h = std::max(1, int(std::lround(96 * height * zoom / 100)));
+        const int w = std::max(1, int(preview::PagePixels(width, 96, zoom)));
+        const int h = std::max(1, int(preview::PagePixels(height, 96, zoom)));
         platform::gdi::RasterSurface bitmap(w, h, 96, 96);
-        bitmap.setPen({platform::gdi::psSolid, platform::gdi::pmCopy, 1, platform::gdi::clBlack});
-        bitmap.setBrush({platform::gdi::bsSolid, platform::gdi::clWhite, nullptr});
-        bitmap.rectangle({0, 0, w, h});
-        device_.BindCanvas(&bitmap);
-        struct Unbind {
-            preview::TRPRenderDevice& device;
-            ~Unbind() { device.BindCanvas(nullptr); }
-        } unbind{device_};
+        preview::DrawPaper(bitmap, {0, 0, w, h});
+        const preview::TCanvasBinding bound(device_, bitmap);
         player_.SetResolution(96, 96);
         player_.SetZoom(zoom);
         player_.SetUnprintable(0, 0, 0, 0);
