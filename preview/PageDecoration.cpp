@@ -9,7 +9,6 @@ namespace preview {
 
 using platform::gdi::Brush;
 using platform::gdi::clBlack;
-using platform::gdi::clWhite;
 using platform::gdi::Color;
 using platform::gdi::Pen;
 using platform::gdi::Rect;
