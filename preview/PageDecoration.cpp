@@ -1,6 +1,7 @@
 #include "preview/PageDecoration.h"
 
 #include "platform/gdi/Surface.h"
+#include "preview/PageFrame.h"
 
 #include <string>
 
@@ -8,7 +9,6 @@ namespace preview {
 
 using platform::gdi::Brush;
 using platform::gdi::clBlack;
-using platform::gdi::clWhite;
 using platform::gdi::Color;
 using platform::gdi::Pen;
 using platform::gdi::Rect;
@@ -153,7 +153,7 @@ void DrawPageDecoration(Surface& s, const TDecoration& d) {
     if (d.ruler != rtNone) {
         drawRulerMarks(s, d);
     }
-    box(s, clBlack, clWhite, {l, t, w - sd, h - sd});
+    DrawPaper(s, {l, t, w - sd, h - sd});
 }
 
 void DrawGrid(Surface& s, const TDecoration& d, const TGrid& grid) {

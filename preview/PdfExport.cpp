@@ -4,6 +4,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/files/WholeFile.h"
 #include "platform/gdi/VectorSurface.h"
+#include "preview/InputFailure.h"
 #include "preview/SurfaceTextWidth.h"
 
 #include <QPageLayout>
@@ -124,7 +125,7 @@ TPdfResult WritePdfPart(TPdfPlayback& player, TPdfDevice& device,
             }
         }
     } detach{player};
-    if (!player.BeginRun()) {
+    if (!BeginRunShowingInputError(player)) {
         return TPdfResult::prInputFailed;
     }
     struct EndRun {
@@ -164,7 +165,7 @@ TPdfResult WritePdfPart(TPdfPlayback& player, TPdfDevice& device,
             }
             // The page record gives the page's size.
             player.GotoPage(page);
-            device.startPage(player.SnapshotHeader().pageWidth, player.SnapshotHeader().pageHeight);
+            device.startPage(player.PagePosition().pageWidth, player.PagePosition().pageHeight);
         }
         player.skipPage(!output);
         player.PlayPage(page);

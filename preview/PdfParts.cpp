@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/files/WholeFile.h"
 #include "platform/pdf/PdfJoin.h"
+#include "preview/InputFailure.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -79,7 +80,7 @@ bool CanWritePdfInParts() {
 
 std::optional<TPdfWork> MeasurePdfWork(snapshot::TSnapshotInput& input,
                                        const snapshot::TPageSelection& selection) {
-    if (!input.BeginRun()) {
+    if (!BeginRunShowingInputError(input)) {
         return std::nullopt;
     }
     const int pageCount = input.PageCount();

@@ -88,7 +88,7 @@ public:
     virtual bool Running() const = 0;
     /// Start time := now; no orientation change pending.
     virtual void PrepareRun() = 0;
-    /// False when the input cannot be opened (the engine has shown why).
+    /// False when the input cannot be opened (the box saying why has been shown).
     virtual bool OpenInput() = 0;
     /// Reads the header and applies its printer settings (all of them, or only the paper when
     /// the dialog's choices are to be kept).

@@ -44,4 +44,21 @@ private:
     std::unique_ptr<platform::gdi::Surface> own_;
 };
 
+/// Binds a surface to a render device for as long as it lives: however the scope is left, a
+/// playback that fails included, the device goes back to its own bitmap and keeps no pointer to
+/// a surface that is about to go.
+class TCanvasBinding {
+public:
+    TCanvasBinding(TRPRenderDevice& device, platform::gdi::Surface& surface)
+        : device_(device) {
+        device_.BindCanvas(&surface);
+    }
+    ~TCanvasBinding() { device_.BindCanvas(nullptr); }
+    TCanvasBinding(const TCanvasBinding&) = delete;
+    TCanvasBinding& operator=(const TCanvasBinding&) = delete;
+
+private:
+    TRPRenderDevice& device_;
+};
+
 } // namespace preview

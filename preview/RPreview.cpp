@@ -103,8 +103,8 @@ TFitParams TFilePreview::fitParams() const {
     }
     p.shadowDepth = shadowDepth_;
     p.ruler = RulerType;
-    p.pagePixelsX = xdpi_ * SnapshotHeader().pageWidth;
-    p.pagePixelsY = ydpi_ * SnapshotHeader().pageHeight;
+    p.pagePixelsX = xdpi_ * PagePosition().pageWidth;
+    p.pagePixelsY = ydpi_ * PagePosition().pageHeight;
     p.marginPercent = MarginPercent;
     p.marginMethod = MarginMethod;
     return p;
@@ -171,10 +171,8 @@ void TFilePreview::BeginPreview() {
         ydpi_ = RoundEven(screen->logicalDotsPerInchY());
     }
     try {
-        if (!BeginRun()) {
-            releasePreview();
-            throw platform::EAbort();
-        }
+        // A file that cannot be opened fails here with its message, which the host shows.
+        BeginRun();
     } catch (...) {
         releasePreview();
         throw;
@@ -216,8 +214,8 @@ void TFilePreview::drawDecoration(platform::gdi::Surface& surface, int width, in
     if (viewport) {
         decoration.background = colorOf(viewport->palette().color(viewport->backgroundRole()));
     }
-    decoration.pageWidth = SnapshotHeader().pageWidth;
-    decoration.pageHeight = SnapshotHeader().pageHeight;
+    decoration.pageWidth = PagePosition().pageWidth;
+    decoration.pageHeight = PagePosition().pageHeight;
     decoration.labelDpi = ydpi_;
     DrawPageDecoration(surface, decoration);
     DrawGrid(surface, decoration,
@@ -249,11 +247,7 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
     {
         platform::gdi::RasterSurface surface(bitmap, RoundEven(xdpi_ * scale),
                                              RoundEven(ydpi_ * scale));
-        device_->BindCanvas(&surface);
-        struct Unbind {
-            TRPRenderDevice& device;
-            ~Unbind() { device.BindCanvas(nullptr); }
-        } unbind{*device_};
+        const TCanvasBinding bound(*device_, surface);
         if (!scaled) {
             drawDecoration(surface, width, height);
         }
@@ -328,7 +322,7 @@ void TFilePreview::showPage(std::uint16_t n) {
     const double scale = ScreenScale();
     const TBitmapSize size = checkedBitmapSize(scale);
     const int m =
-        MarginPixels(MarginMethod, xdpi_ * SnapshotHeader().pageWidth, MarginPercent, zoomFactor_);
+        MarginPixels(MarginMethod, xdpi_ * PagePosition().pageWidth, MarginPercent, zoomFactor_);
     bitmap_ = drawPage(n, size.width, size.height, scale);
     bitmapScale_ = scale;
     shownPage_ = PagePosition().pageNumber;
@@ -343,8 +337,8 @@ void TFilePreview::showPage(std::uint16_t n) {
 }
 
 TBitmapSize TFilePreview::checkedBitmapSize(double scale) const {
-    const double pageWidth = SnapshotHeader().pageWidth;
-    const double pageHeight = SnapshotHeader().pageHeight;
+    const double pageWidth = PagePosition().pageWidth;
+    const double pageHeight = PagePosition().pageHeight;
     const double px = xdpi_ * pageWidth;
     const double py = ydpi_ * pageHeight;
     // Page sizes come from the snapshot: the bitmap is bounded per side and in total before
@@ -391,7 +385,12 @@ void TFilePreview::recoverShownPage() noexcept {
             // The date and time macros keep the time the preview began.
             const auto started = RunValues().startTime;
             EndRun();
-            if (!BeginRun()) {
+            try {
+                BeginRun();
+            } catch (const snapshot::EInputStreamError& failure) {
+                // The file went away while the preview ran: that is shown besides the failure
+                // the caller reports.
+                platform::showApplicationError(failure);
                 endAfterFailure();
                 return;
             }

@@ -1,5 +1,7 @@
 #include "preview/ReportPrinter.h"
 
+#include "preview/InputFailure.h"
+
 #include <QCoreApplication>
 
 namespace preview {
@@ -46,7 +48,7 @@ public:
     void PrepareRun() override {}
     bool OpenInput() override {
         owner_.SetDevice(&printer().Device());
-        return owner_.BeginRun();
+        return BeginRunShowingInputError(owner_);
     }
     void ReadHeader() override {}
     void ResetPagePosition() override {}

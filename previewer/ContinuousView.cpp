@@ -100,13 +100,13 @@ TContinuousView::Layout TContinuousView::currentLayout() const {
     if (!preview_.Previewing()) {
         return layout;
     }
-    const double pageWidth = preview_.SnapshotHeader().pageWidth;
-    const double pageHeight = preview_.SnapshotHeader().pageHeight;
+    const double pageWidth = preview_.PagePosition().pageWidth;
+    const double pageHeight = preview_.PagePosition().pageHeight;
     if (!std::isfinite(pageWidth) || !std::isfinite(pageHeight) || pageWidth <= 0 ||
         pageHeight <= 0) {
         return layout;
     }
-    // The slots have the size the preview draws its pages at: every page at the header's size.
+    // The slots have the size the preview draws its pages at: the shown page's size.
     const preview::TBitmapSize size = preview::PageBitmapSize(
         preview_.ScreenXDPI() * pageWidth, preview_.ScreenYDPI() * pageHeight,
         preview_.ZoomFactor(), preview_.ShadowDepth(), preview_.RulerType);

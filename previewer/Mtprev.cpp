@@ -431,7 +431,7 @@ bool TForm_MTPrev::nameDocument(const QString& path) {
 
 bool TForm_MTPrev::beginPreview() {
     FilePreview1.BeginPreview();
-    // A file that could not be opened has been reported already; the caller stops silently.
+    // A file that cannot be opened fails out of BeginPreview to the handler that shows it.
     if (FilePreview1.Previewing()) {
         ContinuousView->documentOpened();
         Features->DocumentOpened();

@@ -1,6 +1,7 @@
 #include "previewer/PageTexts.h"
 
 #include "platform/core/TextCodec.h"
+#include "preview/InputFailure.h"
 
 #include <exception>
 
@@ -25,7 +26,7 @@ bool TPageTexts::ensureRun() {
     }
     try {
         stream_ = source_.attach(player_);
-        running_ = player_.BeginRun();
+        running_ = preview::BeginRunShowingInputError(player_);
     } catch (const std::exception&) {
         running_ = false;
     }

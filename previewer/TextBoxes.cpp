@@ -2,6 +2,7 @@
 
 #include "platform/core/TextCodec.h"
 #include "platform/gdi/TextSurface.h"
+#include "preview/InputFailure.h"
 #include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 
@@ -213,7 +214,7 @@ std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry
     std::optional<QRect> found;
     try {
         stream = source.attach(player);
-        if (!player.BeginRun()) {
+        if (!preview::BeginRunShowingInputError(player)) {
             return std::nullopt;
         }
         player.SetResolution(geometry.xdpi, geometry.ydpi);

@@ -2,6 +2,8 @@
 
 #include "platform/gdi/RasterSurface.h"
 #include "platform/widgets/EventHandler.h"
+#include "preview/InputFailure.h"
+#include "preview/PageFrame.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -193,7 +195,7 @@ bool TThumbnailPanel::ensureRun() {
     }
     try {
         stream_ = source_.attach(player_);
-        running_ = player_.BeginRun();
+        running_ = preview::BeginRunShowingInputError(player_);
     } catch (const std::exception&) {
         running_ = false;
     }
@@ -222,8 +224,8 @@ QImage TThumbnailPanel::render(int page) {
     }
     try {
         player_.GotoPage(static_cast<std::uint16_t>(page));
-        const double width = player_.SnapshotHeader().pageWidth;
-        const double height = player_.SnapshotHeader().pageHeight;
+        const double width = player_.PagePosition().pageWidth;
+        const double height = player_.PagePosition().pageHeight;
         if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
             return grey;
         }
@@ -231,17 +233,11 @@ QImage TThumbnailPanel::render(int page) {
         const double zoom = std::min(
             std::min(kThumbnailWidth / (96 * width), kThumbnailHeight / (96 * height)) * 100,
             200.0);
-        const int w = std::max(1, int(std::lround(96 * width * zoom / 100)));
-        const int h = std::max(1, int(std::lround(96 * height * zoom / 100)));
+        const int w = std::max(1, int(preview::PagePixels(width, 96, zoom)));
+        const int h = std::max(1, int(preview::PagePixels(height, 96, zoom)));
         platform::gdi::RasterSurface bitmap(w, h, 96, 96);
-        bitmap.setPen({platform::gdi::psSolid, platform::gdi::pmCopy, 1, platform::gdi::clBlack});
-        bitmap.setBrush({platform::gdi::bsSolid, platform::gdi::clWhite, nullptr});
-        bitmap.rectangle({0, 0, w, h});
-        device_.BindCanvas(&bitmap);
-        struct Unbind {
-            preview::TRPRenderDevice& device;
-            ~Unbind() { device.BindCanvas(nullptr); }
-        } unbind{device_};
+        preview::DrawPaper(bitmap, {0, 0, w, h});
+        const preview::TCanvasBinding bound(device_, bitmap);
         player_.SetResolution(96, 96);
         player_.SetZoom(zoom);
         player_.SetUnprintable(0, 0, 0, 0);

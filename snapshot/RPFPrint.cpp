@@ -52,7 +52,7 @@ void TFilePrinter::SetKeepDialogSettings(bool on) {
 
 // --- Run -------------------------------------------------------------------------------------
 
-bool TFilePrinter::BeginRun() {
+void TFilePrinter::BeginRun() {
     CheckNotPrinting();
     run_.startTime = platform::currentLocalDateTime();
     run_.currentPage = 0;
@@ -63,9 +63,7 @@ bool TFilePrinter::BeginRun() {
     run_.deviceDriver = platform::utf8ToAnsi(Device().DriverName());
     run_.devicePort = platform::utf8ToAnsi(Device().PortName());
     // The header's page count is taken as the header is read.
-    if (!input_.BeginRun()) {
-        return false;
-    }
+    input_.BeginRun();
     const TSnapshotHeader& header = input_.SnapshotHeader();
     fits_.clear();
     try {
@@ -80,7 +78,6 @@ bool TFilePrinter::BeginRun() {
         throw;
     }
     pendingOrientation_ = poDefault;
-    return true;
 }
 
 void TFilePrinter::EndRun() {

@@ -4,11 +4,10 @@
 // A run is one preview from its start to its end, or one print job:
 //   printer.SetDevice(&device);          // the output device (not owned)
 //   printer.SetFileName(...) / AttachStream(...);
-//   if (printer.BeginRun()) {            // input opened, header read, canvas active
-//       printer.SetZoom(...);            // output geometry, when it differs from the device's
-//       printer.PlayPage(1);
-//       printer.EndRun();
-//   }
+//   printer.BeginRun();                  // input opened, header read, canvas active
+//   printer.SetZoom(...);                // output geometry, when it differs from the device's
+//   printer.PlayPage(1);
+//   printer.EndRun();
 // Everything the records set (pen, brush, font, line metrics, frame mode, destination filter,
 // variables) carries over from page to page; nothing is reset at a page start.
 #pragma once
@@ -43,8 +42,9 @@ public:
     void SetFileName(std::string fileName) { input_.SetFileName(std::move(fileName)); }
     /// A caller-owned stream for smUser; rewound, never freed. Refused while a run is active.
     void AttachStream(platform::TStream* stream) { input_.AttachStream(stream); }
-    bool OpenInput() { return input_.OpenInput(); }
-    bool ReadHeader() { return input_.ReadHeader(); }
+    /// Fail with EInputStreamError when the input cannot be opened.
+    void OpenInput() { input_.OpenInput(); }
+    void ReadHeader() { input_.ReadHeader(); }
     const TSnapshotHeader& SnapshotHeader() const { return input_.SnapshotHeader(); }
     const TPagePosition& PagePosition() const { return input_.PagePosition(); }
     /// The header's page count, reading the header first when it has not been read.
@@ -58,9 +58,10 @@ public:
     // --- Run ----------------------------------------------------------------------------------
 
     /// Opens the input, reads the header afresh, takes the start time and starts the canvas
-    /// on the device (resolution from the device, zoom 100). Gives false when the input cannot
-    /// be opened (the error box has been shown).
-    bool BeginRun();
+    /// on the device (resolution from the device, zoom 100). Fails with EInputStreamError when
+    /// the input cannot be opened; the engine shows nothing itself, the window that began the
+    /// run decides what the user sees.
+    void BeginRun();
     /// Ends the run: the canvas's fonts released, the stream released unless the caller owns
     /// it.
     void EndRun();

@@ -1,7 +1,6 @@
 #include "snapshot/SnapshotInput.h"
 
 #include "platform/core/Errors.h"
-#include "platform/core/MessageBox.h"
 
 #include <algorithm>
 
@@ -16,6 +15,9 @@ std::string inputStreamError(const std::string& fileName) {
 }
 
 } // namespace
+
+EInputStreamError::EInputStreamError(const std::string& fileName)
+    : EFOpenError(inputStreamError(fileName)) {}
 
 TSnapshotInput::~TSnapshotInput() = default;
 
@@ -55,7 +57,7 @@ void TSnapshotInput::AttachStream(platform::TStream* stream) {
     headerRead_ = false;
 }
 
-bool TSnapshotInput::OpenInput() {
+void TSnapshotInput::OpenInput() {
     platform::TStream* stream = streamMode_ == smUser ? userStream_ : ownedStream_.get();
     if (stream == nullptr) {
         if (streamMode_ == smUser) {
@@ -71,14 +73,10 @@ bool TSnapshotInput::OpenInput() {
             }
         } catch (const platform::EFOpenError&) {
             releaseOwnedStream();
-            platform::showMessage(inputStreamError(fileName_), platform::MessageKind::Error,
-                                  platform::MessageButtons::Ok);
-            return false;
+            throw EInputStreamError(fileName_);
         } catch (const platform::EReadError&) {
             releaseOwnedStream();
-            platform::showMessage(inputStreamError(fileName_), platform::MessageKind::Error,
-                                  platform::MessageButtons::Ok);
-            return false;
+            throw EInputStreamError(fileName_);
         }
         stream = ownedStream_.get();
     }
@@ -86,7 +84,6 @@ bool TSnapshotInput::OpenInput() {
         reader_.emplace(*stream);
     }
     stream->seek(0);
-    return true;
 }
 
 TSnapshotReader& TSnapshotInput::Reader() {
@@ -96,13 +93,11 @@ TSnapshotReader& TSnapshotInput::Reader() {
     return *reader_;
 }
 
-bool TSnapshotInput::ReadHeader() {
+void TSnapshotInput::ReadHeader() {
     if (headerRead_) {
-        return true;
+        return;
     }
-    if (!OpenInput()) {
-        return false;
-    }
+    OpenInput();
     TSnapshotReader& in = *reader_;
     TSnapshotHeader header;
 
@@ -155,7 +150,6 @@ bool TSnapshotInput::ReadHeader() {
     header_ = std::move(header);
     firstPageOffset_ = in.position();
     headerRead_ = true;
-    return true;
 }
 
 std::uint16_t TSnapshotInput::PageCount() {
@@ -163,22 +157,19 @@ std::uint16_t TSnapshotInput::PageCount() {
     return static_cast<std::uint16_t>(header_.pageCount);
 }
 
-bool TSnapshotInput::BeginRun() {
+void TSnapshotInput::BeginRun() {
     requireIdle();
     headerRead_ = false;
     try {
-        if (!ReadHeader()) {
-            return false;
-        }
+        ReadHeader();
     } catch (...) {
         if (streamMode_ != smUser) {
             releaseOwnedStream();
         }
         throw;
     }
-    position_ = TPagePosition{0, 0, 0, firstPageOffset_};
+    position_ = TPagePosition{0, 0, 0, firstPageOffset_, header_.pageWidth, header_.pageHeight};
     running_ = true;
-    return true;
 }
 
 void TSnapshotInput::EndRun() {
@@ -201,12 +192,12 @@ void TSnapshotInput::readPageRecord(std::int64_t offset) {
     page.next = in.readI32();
     page.pageNumber = static_cast<std::uint16_t>(in.readI16());
     if (header_.version >= kVersionPageSizes) {
-        const double width = in.readF32();
-        const double height = in.readF32();
-        header_.pageWidth = width;
-        header_.pageHeight = height;
+        page.pageWidth = in.readF32();
+        page.pageHeight = in.readF32();
     } else {
         in.readU8();
+        page.pageWidth = header_.pageWidth;
+        page.pageHeight = header_.pageHeight;
     }
     position_ = page;
 }

@@ -5,6 +5,7 @@
 // links of the file and never scans it, so reaching a page costs one seek per page passed over.
 #pragma once
 
+#include "platform/core/Errors.h"
 #include "platform/core/Stream.h"
 #include "snapshot/RPDefine.h"
 #include "snapshot/SnapshotReader.h"
@@ -17,6 +18,13 @@
 #include <vector>
 
 namespace snapshot {
+
+/// The input of a run could not be opened or read: the input-stream message naming the file.
+/// The engine only throws it; whoever began the run decides whether the user sees it.
+class EInputStreamError final : public platform::EFOpenError {
+public:
+    explicit EInputStreamError(const std::string& fileName);
+};
 
 /// Printer settings recorded by the writer. The reader keeps them; whether they are applied to
 /// a printer is the engine's decision (they are not when the user chose settings in a dialog).
@@ -37,7 +45,7 @@ struct TSnapshotHeader {
     std::int16_t pageCount = 0;
     std::int16_t firstPage = 1;
     std::int16_t lastPage = 9999;
-    /// Inches; replaced by the size of each page record read (files of version 2000 and later).
+    /// Inches, as the header gives them; each page's own size is its position's.
     double pageWidth = 8.5;
     double pageHeight = 11;
     double unprintableLeft = 0;
@@ -54,6 +62,9 @@ struct TPagePosition {
     std::int64_t current = 0;
     std::int64_t previous = 0;
     std::int64_t next = 0;
+    /// Inches: the page record's size (files of version 2000 and later), else the header's.
+    double pageWidth = 8.5;
+    double pageHeight = 11;
 };
 
 class TSnapshotInput {
@@ -74,12 +85,12 @@ public:
     /// a run is active. Passing nullptr detaches it.
     void AttachStream(platform::TStream* stream);
 
-    /// Makes the input ready at offset 0. A file that cannot be opened shows the input-stream
-    /// error box and gives false; smUser without a stream fails.
-    bool OpenInput();
+    /// Makes the input ready at offset 0. A file that cannot be opened or read fails with
+    /// EInputStreamError; smUser without a stream fails.
+    void OpenInput();
 
-    /// Reads the header once per input; gives whether it has been read.
-    bool ReadHeader();
+    /// Reads the header once per input, opening the input first.
+    void ReadHeader();
     bool HeaderRead() const { return headerRead_; }
 
     const TSnapshotHeader& SnapshotHeader() const { return header_; }
@@ -89,9 +100,9 @@ public:
     /// page numbers are.
     std::uint16_t PageCount();
 
-    /// Starts a run: reads the header afresh and puts the walk before page 1. Gives false when
-    /// the input cannot be opened.
-    bool BeginRun();
+    /// Starts a run: reads the header afresh and puts the walk before page 1. Fails as
+    /// OpenInput does when the input cannot be opened.
+    void BeginRun();
     /// Ends the run and releases the stream unless the caller owns it.
     void EndRun();
     bool Running() const { return running_; }

@@ -39,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     player.SetStreamMode(snapshot::smUser);
     player.AttachStream(&stream);
     try {
-        if (!player.BeginRun()) {
-            return 0;
-        }
+        player.BeginRun();
         player.SetResolution(kDpi, kDpi);
         const std::uint16_t count = std::min(player.PageCount(), kMaxPages);
         for (std::uint16_t page = 1; page <= count; ++page) {

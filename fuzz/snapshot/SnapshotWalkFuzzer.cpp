@@ -13,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.SetStreamMode(snapshot::smUser);
     input.AttachStream(&stream);
     try {
-        if (!input.BeginRun()) {
-            return 0;
-        }
+        input.BeginRun();
         const std::uint16_t count = input.PageCount();
         snapshot::PageRecordBytes(input);
         input.GotoPage(count);

@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Stream.h"
+#include "platform/widgets/EventHandler.h"
 #include "snapshot/RPFiler.h"
 #include "tests/platform/tray/QtApp.h"
 #include "tests/support/FailureText.h"
@@ -265,12 +266,16 @@ TEST_F(FilePreview, PageBitmapsAreBoundedInTotalAsWellAsPerSide) {
     }
 }
 
-TEST_F(FilePreview, MissingFileStopsSilentlyAfterTheEnginesBox) {
+TEST_F(FilePreview, MissingFileFailsToTheHandlerThatShowsItsBox) {
     TFilePreview missing;
     missing.SetScrollBox(&box);
     missing.SetStreamMode(snapshot::smFile);
     missing.SetFileName("/nonexistent/A1.VFP");
-    EXPECT_THROW(missing.BeginPreview(), platform::EAbort);
+    EXPECT_THROW(missing.BeginPreview(), snapshot::EInputStreamError);
+    EXPECT_FALSE(missing.Previewing());
+    EXPECT_TRUE(boxes.shown.empty()) << "the control leaves the box to its host";
+    // As the window's handlers begin it.
+    platform::runEventHandler([&] { missing.BeginPreview(); });
     EXPECT_FALSE(missing.Previewing());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Error initializing input stream \"/nonexistent/A1.VFP\"");

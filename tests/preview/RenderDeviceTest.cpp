@@ -1,8 +1,11 @@
 #include "platform/gdi/FontMeasure.h"
 #include "preview/RPFontManager.h"
 #include "preview/RPRenderDevice.h"
+#include "snapshot/PagePlayer.h"
 #include "tests/platform/gdi/RecordingSurface.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/GuiApplication.h"
+#include "tests/support/SnapshotBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,43 @@ TEST_F(RenderDeviceTest, DrawsOnItsOwnBitmapUntilASurfaceIsBound) {
     device.BindCanvas(nullptr);
     EXPECT_NE(device.Canvas(), &bitmap);
     EXPECT_NE(device.Canvas(), nullptr);
+}
+
+TEST_F(RenderDeviceTest, ABindingEndsWithItsScopeAlsoWhenThePageFailsToPlay) {
+    testing_support::SnapshotFileBuilder file;
+    file.page().endPage();
+    file.page().out.u8(0xFF); // no record has this code: playback gives the run up and fails
+    file.endPage();
+    platform::TMemoryStream stream(file.finish());
+    struct Case {
+        std::uint16_t page;
+        bool fails;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page);
+        TRPRenderDevice device;
+        snapshot::TPagePlayer player(snapshot::rdPreview);
+        player.SetDevice(&device);
+        player.SetStreamMode(snapshot::smUser);
+        player.AttachStream(&stream);
+        std::string failure;
+        {
+            testing_support::RecordingSurface bitmap;
+            try {
+                const preview::TCanvasBinding bound(device, bitmap);
+                EXPECT_EQ(device.Canvas(), &bitmap);
+                player.BeginRun();
+                player.PlayPage(c.page);
+                player.EndRun();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            EXPECT_FALSE(device.Bound()) << "the device must not keep the surface about to go";
+        }
+        EXPECT_EQ(!failure.empty(), c.fails) << failure;
+        EXPECT_NE(device.Canvas(), nullptr);
+        player.EndRun();
+    }
 }
 
 TEST_F(RenderDeviceTest, KeysFontsByNameCharsetStyleAndPitch) {

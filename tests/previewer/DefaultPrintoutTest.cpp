@@ -122,7 +122,7 @@ TEST_F(DefaultPrintoutTest, TheBuiltInPageIsTheStateDumpAndOneMetafileOverThePag
     snapshot::TSnapshotInput input;
     input.SetStreamMode(snapshot::smUser);
     input.AttachStream(printout.get());
-    ASSERT_TRUE(input.BeginRun());
+    ASSERT_NO_THROW(input.BeginRun());
     ASSERT_EQ(input.PageCount(), 1);
     EXPECT_EQ(input.SnapshotHeader().version, 2017);
     EXPECT_EQ(input.SnapshotHeader().pageWidth, 8.5);

@@ -108,7 +108,7 @@ TEST(PatternBrushTest, EachFillShowsThePatternTheBrushHoldsThen) {
         player.SetDevice(&device);
         player.SetStreamMode(smUser);
         player.AttachStream(&stream);
-        ASSERT_TRUE(player.BeginRun());
+        ASSERT_NO_THROW(player.BeginRun());
         EXPECT_EQ(testing_support::failureOf([&] { player.PlayPage(1); }), "no failure");
         player.EndRun();
 

@@ -45,7 +45,7 @@ public:
     std::string play(std::initializer_list<std::uint16_t> pages) {
         return failureOf([&] {
             if (!player.Printing()) {
-                ASSERT_TRUE(player.BeginRun());
+                ASSERT_NO_THROW(player.BeginRun());
             }
             for (const std::uint16_t page : pages) {
                 player.PlayPage(page);
@@ -185,6 +185,47 @@ TEST(PlaybackStateTest, KeepsTheDestinationFilterFromPageToPage) {
     Playback printer(file.finish(), 100, rdPrinter);
     ASSERT_EQ(printer.play({1, 2}), "no failure");
     EXPECT_EQ(printer.calls({"fillRect"}).size(), 2U);
+}
+
+TEST(PlaybackStateTest, EachPageHasItsOwnSizeAndTheHeaderKeepsTheHeaders) {
+    struct Case {
+        const char* what;
+        std::int16_t version;
+        bool pagesHaveSizes;
+    };
+    const Case cases[] = {
+        {"pages with their sizes", 2017, true},
+        {"pages before page sizes", 1999, false},
+    };
+    struct Size {
+        float width;
+        float height;
+    };
+    const Size pages[] = {{14, 8.5F}, {5, 4}, {8.5F, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeaderSpec header;
+        header.version = c.version;
+        header.pageWidth = 7;
+        header.pageHeight = 9;
+        SnapshotFileBuilder file(header);
+        for (const Size& size : pages) {
+            file.page(size.width, size.height).endPage();
+        }
+        Playback playback(file.finish());
+        ASSERT_EQ(playback.play({}), "no failure");
+        // Played forward and back again: the size comes from the page, never from the last one.
+        for (const std::uint16_t n : {1, 2, 3, 2, 1}) {
+            SCOPED_TRACE(testing::Message() << "page " << n);
+            playback.player.PlayPage(n);
+            const TPagePosition& page = playback.player.PagePosition();
+            const Size expected = c.pagesHaveSizes ? pages[n - 1] : Size{7, 9};
+            EXPECT_EQ(page.pageWidth, expected.width);
+            EXPECT_EQ(page.pageHeight, expected.height);
+            EXPECT_EQ(playback.player.SnapshotHeader().pageWidth, 7);
+            EXPECT_EQ(playback.player.SnapshotHeader().pageHeight, 9);
+        }
+    }
 }
 
 TEST(PlaybackStateTest, ChangesTheOrientationOnlyAfterThePage) {

@@ -146,9 +146,8 @@ public:
     /// Plays the page; the failure, or "no failure".
     std::string play() {
         return testing_support::failureOf([&] {
-            if (player.BeginRun()) {
-                player.PlayPage(1);
-            }
+            player.BeginRun();
+            player.PlayPage(1);
         });
     }
     /// Whether the page was read to its end and no further (nothing follows it).

@@ -57,9 +57,7 @@ std::vector<Record> pageOf(const std::vector<std::uint8_t>& bytes, std::uint16_t
     snapshot::TSnapshotInput input;
     input.SetStreamMode(snapshot::smUser);
     input.AttachStream(&copy);
-    if (!input.BeginRun()) {
-        throw std::runtime_error("snapshot does not open");
-    }
+    input.BeginRun();
     return testing_support::readPage(input, n);
 }
 
@@ -91,7 +89,7 @@ protected:
         input_ = std::make_unique<snapshot::TSnapshotInput>();
         input_->SetStreamMode(snapshot::smUser);
         input_->AttachStream(copy_.get());
-        EXPECT_TRUE(input_->BeginRun());
+        EXPECT_NO_THROW(input_->BeginRun());
         return *input_;
     }
     std::vector<Record> page(std::uint16_t n) { return pageOf(out.bytes(), n); }
@@ -164,10 +162,10 @@ TEST_F(ReportFilerTest, WritesTheHeaderAndPatchesCountAndLinks) {
     input.GotoPage(2);
     EXPECT_EQ(input.PagePosition().previous, offsets[0]);
     EXPECT_EQ(input.PagePosition().next, offsets[2]);
-    EXPECT_EQ(input.SnapshotHeader().pageHeight, 14);
+    EXPECT_EQ(input.PagePosition().pageHeight, 14);
     input.GotoPage(3);
     EXPECT_EQ(input.PagePosition().next, 0);
-    EXPECT_EQ(input.SnapshotHeader().pageWidth, 11);
+    EXPECT_EQ(input.PagePosition().pageWidth, 11);
     input.GotoPage(1); // and back along the links
     EXPECT_EQ(input.PagePosition().pageNumber, 1);
 }
@@ -675,7 +673,7 @@ TEST_F(ReportFilerTest, WritesAFileWhenTheRunEnds) {
     snapshot::TSnapshotInput input;
     input.SetStreamMode(snapshot::smFile);
     input.SetFileName(path.string());
-    ASSERT_TRUE(input.BeginRun());
+    ASSERT_NO_THROW(input.BeginRun());
     EXPECT_EQ(input.SnapshotHeader().pageCount, 1);
     input.EndRun();
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 using platform::TMemoryStream;
@@ -24,7 +27,7 @@ protected:
         stream_ = std::make_unique<TMemoryStream>(std::move(bytes));
         input.SetStreamMode(snapshot::smUser);
         input.AttachStream(stream_.get());
-        ASSERT_TRUE(input.BeginRun());
+        ASSERT_NO_THROW(input.BeginRun());
     }
     std::uint16_t pageAfterGoto(std::uint16_t n) {
         input.GotoPage(n);
@@ -90,8 +93,7 @@ TEST_F(SnapshotInputTest, ReadsTheHeaderOfEveryVersion) {
         input.GotoPage(1);
         EXPECT_EQ(input.PagePosition().pageNumber, 1);
         // Files from version 2000 carry each page's size; older pages keep the header's.
-        EXPECT_DOUBLE_EQ(input.SnapshotHeader().pageHeight,
-                         c.expectedVersion >= 2000 ? 14.0 : 11.0);
+        EXPECT_DOUBLE_EQ(input.PagePosition().pageHeight, c.expectedVersion >= 2000 ? 14.0 : 11.0);
         EXPECT_EQ(input.Reader().readU8(), 82) << "the walk ends on the page's first record";
         input.EndRun();
     }
@@ -177,16 +179,15 @@ TEST_F(SnapshotInputTest, EveryTruncationEndsInAFailureOrAValidWalk) {
         cut.AttachStream(&stream);
         bool walked = false;
         try {
-            if (cut.BeginRun()) {
-                cut.GotoPage(3);
-                const auto third = cut.PagePosition();
-                cut.GotoPage(1);
-                // A walk that does not fail must have found the pages it was asked for, inside
-                // the bytes that are there.
-                EXPECT_EQ(third.pageNumber, 3);
-                EXPECT_EQ(cut.PagePosition().pageNumber, 1);
-                walked = true;
-            }
+            cut.BeginRun();
+            cut.GotoPage(3);
+            const auto third = cut.PagePosition();
+            cut.GotoPage(1);
+            // A walk that does not fail must have found the pages it was asked for, inside the
+            // bytes that are there.
+            EXPECT_EQ(third.pageNumber, 3);
+            EXPECT_EQ(cut.PagePosition().pageNumber, 1);
+            walked = true;
         } catch (const platform::Exception&) {
             // a clear failure is what a cut file must give
         }
@@ -200,7 +201,7 @@ TEST_F(SnapshotInputTest, EveryTruncationEndsInAFailureOrAValidWalk) {
     }
 }
 
-TEST_F(SnapshotInputTest, OpensFilesByModeAndReportsThoseThatCannotBeOpened) {
+TEST_F(SnapshotInputTest, OpensFilesByMode) {
     testing_support::TempDir dir;
     SnapshotFileBuilder file;
     file.emptyPages(2);
@@ -211,26 +212,65 @@ TEST_F(SnapshotInputTest, OpensFilesByModeAndReportsThoseThatCannotBeOpened) {
         TSnapshotInput fromFile;
         fromFile.SetStreamMode(mode);
         fromFile.SetFileName(path.string());
-        ASSERT_TRUE(fromFile.BeginRun());
+        ASSERT_NO_THROW(fromFile.BeginRun());
         fromFile.GotoPage(2);
         EXPECT_EQ(fromFile.PagePosition().pageNumber, 2);
         fromFile.EndRun();
     }
-
-    TSnapshotInput missing;
-    missing.SetStreamMode(snapshot::smFile);
-    missing.SetFileName((dir / "nothing.VFP").string());
-    EXPECT_FALSE(missing.BeginRun());
-    EXPECT_FALSE(missing.HeaderRead());
-    ASSERT_EQ(boxes.shown.size(), 1U);
-    EXPECT_EQ(boxes.shown[0].text,
-              "Error initializing input stream \"" + (dir / "nothing.VFP").string() + "\"");
-    EXPECT_EQ(boxes.shown[0].kind, platform::MessageKind::Error);
-    EXPECT_EQ(boxes.shown[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_TRUE(boxes.shown.empty());
 
     TSnapshotInput noStream;
     noStream.SetStreamMode(snapshot::smUser);
     EXPECT_EQ(failureOf([&] { noStream.BeginRun(); }), "StreamMode is smUser but Stream is nil");
+}
+
+TEST_F(SnapshotInputTest, AnInputThatCannotBeOpenedFailsWithItsMessageAndShowsNothing) {
+    // The input only throws; the window that began the run decides what the user sees.
+    testing_support::TempDir dir;
+    std::filesystem::create_directory(dir / "folder.VFP");
+    struct Entry {
+        const char* name;
+        std::function<void(TSnapshotInput&)> call;
+    };
+    const Entry entries[] = {
+        {"OpenInput",
+         [](TSnapshotInput& closed) {
+             closed.OpenInput();
+         }},
+        {"ReadHeader",
+         [](TSnapshotInput& closed) {
+             closed.ReadHeader();
+         }},
+        {"PageCount",
+         [](TSnapshotInput& closed) {
+             closed.PageCount();
+         }},
+        {"BeginRun",
+         [](TSnapshotInput& closed) {
+             closed.BeginRun();
+         }},
+    };
+    for (const char* file : {"nothing.VFP", "folder.VFP"}) {
+        const std::string path = (dir / file).string();
+        for (const auto mode : {snapshot::smMemory, snapshot::smFile, snapshot::smTempFile}) {
+            for (const Entry& entry : entries) {
+                SCOPED_TRACE(testing::Message() << entry.name << " on " << file << " in mode "
+                                                << static_cast<int>(mode));
+                TSnapshotInput missing;
+                missing.SetStreamMode(mode);
+                missing.SetFileName(path);
+                try {
+                    entry.call(missing);
+                    ADD_FAILURE() << "no failure";
+                } catch (const snapshot::EInputStreamError& failure) {
+                    EXPECT_EQ(failure.what(), "Error initializing input stream \"" + path + "\"");
+                }
+                EXPECT_FALSE(missing.HeaderRead());
+                EXPECT_FALSE(missing.Running());
+                EXPECT_TRUE(boxes.shown.empty());
+            }
+        }
+    }
 }
 
 TEST_F(SnapshotInputTest, RefusesToChangeItsInputWhileRunningAndWalksOnlyInARun) {

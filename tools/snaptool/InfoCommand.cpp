@@ -5,6 +5,7 @@
 // is read by the playback engine itself, so that its texts (title, output file name) come out with
 // the tokens expanded exactly as a preview or print run has them.
 #include "platform/core/TextCodec.h"
+#include "preview/InputFailure.h"
 #include "tools/snaptool/Batch.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/Commands.h"
@@ -40,8 +41,8 @@ std::vector<PageInfo> walkPages(snapshot::TFilePrinter& input) {
         if (!pages.empty() && position.current == pages.back().position.current) {
             break; // the links end before the count does
         }
-        pages.push_back({position, static_cast<float>(input.SnapshotHeader().pageWidth),
-                         static_cast<float>(input.SnapshotHeader().pageHeight)});
+        pages.push_back({position, static_cast<float>(position.pageWidth),
+                         static_cast<float>(position.pageHeight)});
     }
     return pages;
 }
@@ -97,10 +98,9 @@ std::optional<std::string> infoLine(const std::string& source, const std::string
     // Nothing is drawn: the engine's run only reads the header and walks the page links.
     PreviewReplay replay(source);
     snapshot::TFilePrinter& input = replay.player;
-    if (!input.BeginRun()) {
+    if (!preview::BeginRunShowingInputError(input)) {
         return std::nullopt;
     }
-    // Page records replace the header's page size, so keep the header as it was read.
     const snapshot::TSnapshotHeader header = input.SnapshotHeader();
     const std::vector<PageInfo> pages = walkPages(input);
     input.EndRun();

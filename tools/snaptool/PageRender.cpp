@@ -6,12 +6,12 @@
 #include "platform/gdi/PageImage.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/PngWriter.h"
+#include "preview/PageFrame.h"
+#include "preview/RPRenderDevice.h"
 #include "tools/snaptool/Replay.h"
 
 #include <QIODevice>
 #include <QImage>
-
-#include <cmath>
 
 namespace snaptool {
 
@@ -25,9 +25,9 @@ std::optional<int> renderPage(const RenderSettings& settings, int page, const st
     player.GotoPage(static_cast<std::uint16_t>(page));
     const int written = player.PagePosition().pageNumber;
     const double width =
-        std::nearbyint(settings.dpi * player.SnapshotHeader().pageWidth * settings.zoom / 100);
+        preview::PagePixels(player.PagePosition().pageWidth, settings.dpi, settings.zoom);
     const double height =
-        std::nearbyint(settings.dpi * player.SnapshotHeader().pageHeight * settings.zoom / 100);
+        preview::PagePixels(player.PagePosition().pageHeight, settings.dpi, settings.zoom);
     platform::gdi::checkBitmapSize(width, height);
     QImage image = platform::gdi::newPageImage(static_cast<int>(width), static_cast<int>(height));
     if (image.isNull()) {
@@ -38,13 +38,10 @@ std::optional<int> renderPage(const RenderSettings& settings, int page, const st
         // painted on would be copied by the encoder.
         platform::gdi::RasterSurface bitmap(image, settings.dpi, settings.dpi);
         // The paper and its frame cover every pixel, so the image is not filled first.
-        bitmap.setPen({platform::gdi::psSolid, platform::gdi::pmCopy, 1, platform::gdi::clBlack});
-        bitmap.setBrush({platform::gdi::bsSolid, platform::gdi::clWhite, nullptr});
-        bitmap.rectangle({0, 0, static_cast<int>(width), static_cast<int>(height)});
-        replay.device.BindCanvas(&bitmap);
+        preview::DrawPaper(bitmap, {0, 0, static_cast<int>(width), static_cast<int>(height)});
+        const preview::TCanvasBinding bound(replay.device, bitmap);
         player.PlayPage(static_cast<std::uint16_t>(written));
         player.EndRun();
-        replay.device.BindCanvas(nullptr);
     }
     platform::writeWholeFile(output,
                              [&](QIODevice& file) { return platform::writePng(image, file); });

@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/gdi/FontConfiguration.h"
+#include "preview/InputFailure.h"
 #include "previewer/DefaultPrintout.h"
 #include "tools/snaptool/SnapshotSource.h"
 
@@ -51,7 +52,7 @@ PreviewReplay::PreviewReplay(const std::string& source) {
 }
 
 bool PreviewReplay::begin(int dpi, int zoom) {
-    if (!player.BeginRun()) {
+    if (!preview::BeginRunShowingInputError(player)) {
         return false;
     }
     // The screen preview's geometry: its resolution and zoom, no unprintable edges.
@@ -62,7 +63,7 @@ bool PreviewReplay::begin(int dpi, int zoom) {
 
 std::optional<int> snapshotPageCount(const std::string& source) {
     PreviewReplay replay(source);
-    if (!replay.player.BeginRun()) {
+    if (!preview::BeginRunShowingInputError(replay.player)) {
         return std::nullopt;
     }
     const int pages = replay.player.PageCount();

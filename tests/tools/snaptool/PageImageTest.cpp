@@ -62,11 +62,11 @@ QImage rendered(platform::TMemoryStream& snapshot, int dpi) {
     player.SetDevice(&device);
     player.SetStreamMode(snapshot::smUser);
     player.AttachStream(&snapshot);
-    EXPECT_TRUE(player.BeginRun());
+    EXPECT_NO_THROW(player.BeginRun());
     player.SetResolution(dpi, dpi);
     player.GotoPage(1);
-    const int width = static_cast<int>(std::nearbyint(dpi * player.SnapshotHeader().pageWidth));
-    const int height = static_cast<int>(std::nearbyint(dpi * player.SnapshotHeader().pageHeight));
+    const int width = static_cast<int>(std::nearbyint(dpi * player.PagePosition().pageWidth));
+    const int height = static_cast<int>(std::nearbyint(dpi * player.PagePosition().pageHeight));
     gdi::RasterSurface bitmap(width, height, dpi, dpi);
     bitmap.setPen({gdi::psSolid, gdi::pmCopy, 1, gdi::clBlack});
     bitmap.setBrush({gdi::bsSolid, gdi::clWhite, nullptr});
