@@ -1,7 +1,7 @@
 #include "preview/SharedPrinter.h"
 
-#include "preview/RPDeviceHeaderSettings.h"
-#include "preview/RPPrinterDevice.h"
+#include "devices/RPDeviceHeaderSettings.h"
+#include "devices/RPPrinterDevice.h"
 
 namespace preview {
 

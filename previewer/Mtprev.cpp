@@ -1,8 +1,8 @@
 #include "previewer/Mtprev.h"
 
+#include "devices/RPPrinterDevice.h"
 #include "platform/core/IntegerText.h"
 #include "platform/widgets/EventHandler.h"
-#include "preview/RPPrinterDevice.h"
 #include "previewer/DefaultPrintout.h"
 #include "previewer/FileDrop.h"
 #include "previewer/PackageExpander.h"

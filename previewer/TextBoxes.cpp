@@ -1,8 +1,8 @@
 #include "previewer/TextBoxes.h"
 
+#include "devices/RPRenderDevice.h"
 #include "platform/core/TextCodec.h"
 #include "platform/gdi/TextSurface.h"
-#include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 
 #include <QPolygonF>

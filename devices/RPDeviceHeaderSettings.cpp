@@ -1,6 +1,6 @@
-#include "preview/RPDeviceHeaderSettings.h"
+#include "devices/RPDeviceHeaderSettings.h"
 
-#include "preview/RPPrinterDevice.h"
+#include "devices/RPPrinterDevice.h"
 #include "snapshot/RPDefine.h"
 #include "snapshot/SnapshotInput.h"
 

@@ -1,13 +1,13 @@
 // The printer device against a private CUPS scheduler: queue Alpha (plain), Beta (duplex, two
 // trays) and Gamma (plain), plus a scheduler without queues.
-#include "preview/RPPrinterDevice.h"
+#include "devices/RPPrinterDevice.h"
 
+#include "devices/RPDeviceHeaderSettings.h"
 #include "platform/core/Errors.h"
 #include "platform/gdi/Surface.h"
 #include "platform/printing/PrintSetupDialog.h"
-#include "preview/RPDeviceHeaderSettings.h"
 #include "snapshot/SnapshotInput.h"
-#include "tests/preview/PrinterTestSupport.h"
+#include "tests/devices/PrinterTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QComboBox>

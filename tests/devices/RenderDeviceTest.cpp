@@ -1,6 +1,6 @@
+#include "devices/RPFontManager.h"
+#include "devices/RPRenderDevice.h"
 #include "platform/gdi/FontMeasure.h"
-#include "preview/RPFontManager.h"
-#include "preview/RPRenderDevice.h"
 #include "tests/platform/gdi/RecordingSurface.h"
 #include "tests/support/GuiApplication.h"
 
