@@ -6,6 +6,7 @@
 #include "platform/core/Errors.h"
 #include "platform/gdi/Surface.h"
 #include "platform/printing/PrintSetupDialog.h"
+#include "snapshot/HeaderPrinterSettings.h"
 #include "snapshot/SnapshotInput.h"
 #include "tests/devices/PrinterTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
@@ -474,7 +475,8 @@ TEST_F(PrinterDeviceTest, HeaderSettingsApplyUnlessTheDialogsAreKept) {
         TRPPrinterDevice device;
         ASSERT_TRUE(device.SelectPrinterByName("Beta", true));
         device.PageHeight();
-        preview::ApplySnapshotPrinterSettings(device, header, c.keep, c.version);
+        preview::ApplyHeaderPrinterSettings(
+            device, snapshot::DevicePrinterSettings(header, c.version), c.keep);
         EXPECT_EQ(device.GetCopies(), c.copies);
         EXPECT_EQ(device.GetDuplex(), c.duplex);
         EXPECT_EQ(device.GetCollate(), c.collate);
