@@ -11,7 +11,7 @@ namespace layering {
 
 namespace {
 
-const std::string kPlatform = "platform";
+constexpr std::string_view kPlatform = "platform";
 
 std::string_view firstComponent(std::string_view path) {
     return path.substr(0, path.find('/'));
@@ -76,7 +76,7 @@ LayerOrder::LayerOrder(const std::vector<std::string>& folders,
     for (const std::string& folder : folders) {
         if (folder == kPlatform) {
             for (const std::string& part : platformParts) {
-                layers_.push_back(kPlatform + "/" + part);
+                layers_.push_back(std::string(kPlatform).append("/").append(part));
             }
         } else {
             layers_.push_back(folder);
