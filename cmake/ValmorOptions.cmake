@@ -29,7 +29,9 @@ endif()
 if(VALMOR_WERROR)
     target_compile_options(valmor_build_flags INTERFACE -Werror)
 endif()
-target_include_directories(valmor_build_flags INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+# The source root is not on this path: the layers see only the folders below them
+# (valmor_add_layers), the tests, benchmarks and fuzz targets the whole tree.
+target_include_directories(valmor_build_flags INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
 if(VALMOR_SANITIZE)
     set(valmor_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all
@@ -68,6 +70,43 @@ function(valmor_add_present_subdirectories)
         if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
             add_subdirectory(${folder})
         endif()
+    endforeach()
+endfunction()
+
+# valmor_add_layers(PREFIX folder...)
+# Adds each present folder, lowest layer first, as valmor_add_present_subdirectories does, with
+# an include path on which only that folder and the ones before it exist: an include that
+# reaches a later layer does not compile. The path is a folder of links in the build tree, one
+# per folder below; PREFIX is where the folders are below the source root ("" or "platform/").
+function(valmor_add_layers prefix)
+    set(below "")
+    foreach(folder IN LISTS ARGN)
+        list(APPEND below ${folder})
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+            continue()
+        endif()
+        string(REPLACE "/" "-" name "${prefix}${folder}")
+        set(view ${PROJECT_BINARY_DIR}/layers/${name})
+        file(MAKE_DIRECTORY ${view}/${prefix})
+        # Links only: a link left from an earlier order goes (file(REMOVE) unlinks, never
+        # follows), a missing one is made.
+        file(GLOB links LIST_DIRECTORIES true ${view}/${prefix}*)
+        foreach(link IN LISTS links)
+            get_filename_component(linked ${link} NAME)
+            if(IS_SYMLINK ${link} AND NOT linked IN_LIST below)
+                file(REMOVE ${link})
+            endif()
+        endforeach()
+        foreach(lower IN LISTS below)
+            if(NOT IS_SYMLINK ${view}/${prefix}${lower})
+                file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${lower} ${view}/${prefix}${lower}
+                    SYMBOLIC)
+            endif()
+        endforeach()
+        get_property(outer DIRECTORY PROPERTY INCLUDE_DIRECTORIES)
+        set_property(DIRECTORY PROPERTY INCLUDE_DIRECTORIES ${view})
+        add_subdirectory(${folder})
+        set_property(DIRECTORY PROPERTY INCLUDE_DIRECTORIES ${outer})
     endforeach()
 endfunction()
 

@@ -1,7 +1,7 @@
 #include "preview/PageDecoration.h"
 
+#include "devices/PageFrame.h"
 #include "platform/gdi/Surface.h"
-#include "preview/PageFrame.h"
 
 #include <string>
 

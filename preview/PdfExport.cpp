@@ -1,11 +1,11 @@
 #include "preview/PdfExport.h"
 
+#include "devices/SurfaceTextWidth.h"
 #include "platform/core/Errors.h"
 #include "platform/core/TextCodec.h"
 #include "platform/files/WholeFile.h"
 #include "platform/gdi/VectorSurface.h"
 #include "preview/InputFailure.h"
-#include "preview/SurfaceTextWidth.h"
 
 #include <QPageLayout>
 #include <QPainter>

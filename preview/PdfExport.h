@@ -4,7 +4,7 @@
 // size, shapes as vectors and texts as real text, the snapshot's title as the document's.
 #pragma once
 
-#include "preview/RPDevice.h"
+#include "devices/RPDevice.h"
 #include "snapshot/PageSelection.h"
 #include "snapshot/RPFPrint.h"
 

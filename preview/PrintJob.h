@@ -7,7 +7,7 @@
 // never repeats a page.
 #pragma once
 
-#include "preview/RPDevice.h"
+#include "devices/RPDevice.h"
 
 #include <string>
 #include <string_view>

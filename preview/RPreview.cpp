@@ -1,5 +1,6 @@
 #include "preview/RPreview.h"
 
+#include "devices/RPRenderDevice.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
 #include "platform/gdi/BitmapLimits.h"
@@ -7,7 +8,6 @@
 #include "platform/gdi/RasterSurface.h"
 #include "platform/widgets/BusyCursor.h"
 #include "preview/PageDecoration.h"
-#include "preview/RPRenderDevice.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,7 +1,8 @@
 #include "preview/SharedPrinter.h"
 
-#include "preview/RPDeviceHeaderSettings.h"
-#include "preview/RPPrinterDevice.h"
+#include "devices/RPDeviceHeaderSettings.h"
+#include "devices/RPPrinterDevice.h"
+#include "snapshot/HeaderPrinterSettings.h"
 
 namespace preview {
 
@@ -31,7 +32,8 @@ TRPBaseDevice& TRPSharedPrinter::Device() {
 
 void TRPSharedPrinter::ApplyHeaderSettings(const snapshot::TSnapshotPrinterSettings& settings,
                                            bool keepDialogSettings, int version) {
-    ApplySnapshotPrinterSettings(device_, settings, keepDialogSettings, version);
+    ApplyHeaderPrinterSettings(device_, snapshot::DevicePrinterSettings(settings, version),
+                               keepDialogSettings);
 }
 
 } // namespace preview

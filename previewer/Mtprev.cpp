@@ -1,9 +1,9 @@
 #include "previewer/Mtprev.h"
 
+#include "devices/RPPrinterDevice.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IntegerText.h"
 #include "platform/widgets/EventHandler.h"
-#include "preview/RPPrinterDevice.h"
 #include "previewer/ContinuousView.h"
 #include "previewer/DefaultPrintout.h"
 #include "previewer/FileDrop.h"

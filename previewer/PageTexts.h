@@ -3,8 +3,8 @@
 // page once read, so that a second search of the same document reads nothing again.
 #pragma once
 
+#include "devices/RPRenderDevice.h"
 #include "platform/gdi/TextSurface.h"
-#include "preview/RPRenderDevice.h"
 #include "previewer/DocumentSource.h"
 #include "snapshot/PagePlayer.h"
 

@@ -1,9 +1,9 @@
 #include "previewer/TextBoxes.h"
 
+#include "devices/RPRenderDevice.h"
 #include "platform/core/TextCodec.h"
 #include "platform/gdi/TextSurface.h"
 #include "preview/InputFailure.h"
-#include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 
 #include <QPolygonF>

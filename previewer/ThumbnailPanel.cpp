@@ -1,9 +1,9 @@
 #include "previewer/ThumbnailPanel.h"
 
+#include "devices/PageFrame.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/widgets/EventHandler.h"
 #include "preview/InputFailure.h"
-#include "preview/PageFrame.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>

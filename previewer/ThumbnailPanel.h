@@ -3,7 +3,7 @@
 // own; a click goes to that page and the page on display is marked.
 #pragma once
 
-#include "preview/RPRenderDevice.h"
+#include "devices/RPRenderDevice.h"
 #include "previewer/DocumentSource.h"
 #include "snapshot/PagePlayer.h"
 

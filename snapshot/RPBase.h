@@ -10,7 +10,7 @@
 // measured from the top-left corner of the physical page.
 #pragma once
 
-#include "preview/RPDevice.h"
+#include "devices/RPDevice.h"
 #include "snapshot/FontCodes.h"
 #include "snapshot/FontRecord.h"
 #include "snapshot/RPDefine.h"

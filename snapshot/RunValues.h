@@ -5,9 +5,9 @@
 // keeps the page count and the current page up to date as it replays.
 #pragma once
 
+#include "devices/RPDevice.h"
 #include "platform/locale/DateTimeFormat.h"
 #include "platform/locale/FormatSettings.h"
-#include "preview/RPDevice.h"
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 // finding where a match of the dense page (about 3,000 texts) is drawn to mark it.
 #include "bench/snapshot/DensePage.h"
 #include "bench/support/GuiApplication.h"
-#include "preview/RPRenderDevice.h"
+#include "devices/RPRenderDevice.h"
 #include "previewer/DocumentSource.h"
 #include "previewer/PageTexts.h"
 #include "previewer/TextBoxes.h"

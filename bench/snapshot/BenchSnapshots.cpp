@@ -1,10 +1,10 @@
 #include "bench/snapshot/BenchSnapshots.h"
 
 #include "bench/snapshot/DensePage.h"
+#include "devices/RPRenderDevice.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/Surface.h"
 #include "platform/pictures/EmfRecorder.h"
-#include "preview/RPRenderDevice.h"
 #include "snapshot/RPFiler.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "bench/snapshot/DensePage.h"
 
+#include "devices/RPRenderDevice.h"
 #include "platform/core/Stream.h"
-#include "preview/RPRenderDevice.h"
 #include "snapshot/RPFiler.h"
 
 #include <string>

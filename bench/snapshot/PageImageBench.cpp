@@ -3,10 +3,10 @@
 // and a near-blank page (one line of text), whose PNG is part of every short run's start.
 #include "bench/snapshot/DensePage.h"
 #include "bench/support/GuiApplication.h"
+#include "devices/RPRenderDevice.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/PngWriter.h"
-#include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 
 #include <QBuffer>

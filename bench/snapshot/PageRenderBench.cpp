@@ -3,9 +3,9 @@
 // inch. The bitmap is made once; each iteration clears it and replays the page.
 #include "bench/snapshot/DensePage.h"
 #include "bench/support/GuiApplication.h"
+#include "devices/RPRenderDevice.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/RasterSurface.h"
-#include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 
 #include <QGuiApplication>

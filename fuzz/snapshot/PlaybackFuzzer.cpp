@@ -1,10 +1,10 @@
 // Replays every page of arbitrary bytes onto a small raster page, as the screen preview does:
 // any input must end in a clear failure or a finished replay, never a crash, a hang or an
 // allocation sized by the input.
+#include "devices/RPRenderDevice.h"
 #include "fuzz/platform/FuzzSupport.h"
 #include "platform/core/Errors.h"
 #include "platform/gdi/RasterSurface.h"
-#include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 // Texts that name the output device (report macros 13 to 15) on each kind of output: the screen
 // preview, a print job on a CUPS queue of a private scheduler, and snaptool's PDF; in a page's
 // texts and in the document's title.
-#include "preview/RPPrinterDevice.h"
+#include "devices/RPPrinterDevice.h"
 #include "preview/RPreview.h"
 #include "preview/ReportPrinter.h"
 #include "preview/SharedPrinter.h"

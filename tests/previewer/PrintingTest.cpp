@@ -1,7 +1,7 @@
 // Snapview printing into a private CUPS scheduler: "Office" (the default queue) and "Twosided"
 // (with a duplex option). Every job comes out as a PDF; the bar on each page tells which
 // snapshot page a sheet is.
-#include "preview/RPPrinterDevice.h"
+#include "devices/RPPrinterDevice.h"
 #include "previewer/ViewerFeatures.h"
 #include "snapshot/RPDefine.h"
 #include "tests/previewer/CupsWindowFixture.h"

@@ -3,8 +3,8 @@
 // as a 1200-dpi PDF page measures them.
 #include "snapshot/FontFit.h"
 
+#include "devices/SurfaceTextWidth.h"
 #include "platform/gdi/RasterSurface.h"
-#include "preview/SurfaceTextWidth.h"
 #include "snapshot/RPDefine.h"
 #include "snapshot/RPFPrint.h"
 #include "tests/support/GuiApplication.h"

@@ -3,7 +3,7 @@
 // bold.
 #pragma once
 
-#include "preview/RPDevice.h"
+#include "devices/RPDevice.h"
 
 #include <string_view>
 

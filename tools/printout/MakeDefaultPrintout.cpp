@@ -5,11 +5,11 @@
 // (a white clear brush, Arial 10 points, a black pen of 1/600 inch, as a 600-dpi printer makes
 // them), then one enhanced metafile stretched over the whole page. The metafile is drawn with
 // the metafile recorder, so the sample page is real drawing and not a hand-made byte image.
+#include "devices/RPDevice.h"
 #include "platform/core/Stream.h"
 #include "platform/core/TextCodec.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/EmfRecorder.h"
-#include "preview/RPDevice.h"
 #include "snapshot/RPFiler.h"
 
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 #include "tools/snaptool/PageRender.h"
 
+#include "devices/PageFrame.h"
+#include "devices/RPRenderDevice.h"
 #include "platform/core/Errors.h"
 #include "platform/files/WholeFile.h"
 #include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/PageImage.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/pictures/PngWriter.h"
-#include "preview/PageFrame.h"
-#include "preview/RPRenderDevice.h"
 #include "tools/snaptool/Replay.h"
 
 #include <QIODevice>

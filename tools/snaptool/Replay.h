@@ -2,8 +2,8 @@
 // snapshot file or the built-in printout, playing as the screen preview does.
 #pragma once
 
+#include "devices/RPRenderDevice.h"
 #include "platform/core/Stream.h"
-#include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 // snaptool render's page images are lossless: the built-in printout and a dense report page,
 // rendered here as the command renders them and saved with the toolkit's PNG writer, decode to
 // exactly the pixels of the command's own files.
+#include "devices/RPRenderDevice.h"
 #include "platform/core/Stream.h"
 #include "platform/gdi/RasterSurface.h"
-#include "preview/RPRenderDevice.h"
 #include "previewer/DefaultPrintout.h"
 #include "snapshot/PagePlayer.h"
 #include "snapshot/RPFiler.h"

@@ -1,14 +1,11 @@
-#include "preview/RPDeviceHeaderSettings.h"
+#include "devices/RPDeviceHeaderSettings.h"
 
-#include "preview/RPPrinterDevice.h"
-#include "snapshot/RPDefine.h"
-#include "snapshot/SnapshotInput.h"
+#include "devices/RPPrinterDevice.h"
 
 namespace preview {
 
-void ApplySnapshotPrinterSettings(TRPPrinterDevice& device,
-                                  const snapshot::TSnapshotPrinterSettings& settings,
-                                  bool keepDialogSettings, int version) {
+void ApplyHeaderPrinterSettings(TRPPrinterDevice& device, const THeaderPrinterSettings& settings,
+                                bool keepDialogSettings) {
     if (device.NoPrinters()) {
         return;
     }
@@ -16,9 +13,11 @@ void ApplySnapshotPrinterSettings(TRPPrinterDevice& device,
         if (platform::DeviceSettings* s = device.DevMode()) {
             s->defaultSource = settings.bin;
         }
-        if (version >= snapshot::kVersionPageSizes) {
-            device.SetCollate(settings.collate);
-            device.SetDuplex(settings.duplex);
+        if (settings.collate) {
+            device.SetCollate(*settings.collate);
+        }
+        if (settings.duplex) {
+            device.SetDuplex(*settings.duplex);
         }
         if (platform::DeviceSettings* s = device.DevMode()) {
             s->copies = settings.copies;

@@ -1,4 +1,4 @@
-#include "preview/RPPrinterDevice.h"
+#include "devices/RPPrinterDevice.h"
 
 #include "platform/core/AnsiCase.h"
 #include "platform/core/Errors.h"

@@ -1,13 +1,14 @@
 // The printer device against a private CUPS scheduler: queue Alpha (plain), Beta (duplex, two
 // trays) and Gamma (plain), plus a scheduler without queues.
-#include "preview/RPPrinterDevice.h"
+#include "devices/RPPrinterDevice.h"
 
+#include "devices/RPDeviceHeaderSettings.h"
 #include "platform/core/Errors.h"
 #include "platform/gdi/Surface.h"
 #include "platform/printing/PrintSetupDialog.h"
-#include "preview/RPDeviceHeaderSettings.h"
+#include "snapshot/HeaderPrinterSettings.h"
 #include "snapshot/SnapshotInput.h"
-#include "tests/preview/PrinterTestSupport.h"
+#include "tests/devices/PrinterTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QComboBox>
@@ -474,7 +475,8 @@ TEST_F(PrinterDeviceTest, HeaderSettingsApplyUnlessTheDialogsAreKept) {
         TRPPrinterDevice device;
         ASSERT_TRUE(device.SelectPrinterByName("Beta", true));
         device.PageHeight();
-        preview::ApplySnapshotPrinterSettings(device, header, c.keep, c.version);
+        preview::ApplyHeaderPrinterSettings(
+            device, snapshot::DevicePrinterSettings(header, c.version), c.keep);
         EXPECT_EQ(device.GetCopies(), c.copies);
         EXPECT_EQ(device.GetDuplex(), c.duplex);
         EXPECT_EQ(device.GetCollate(), c.collate);

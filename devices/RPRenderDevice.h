@@ -3,7 +3,7 @@
 // the screen do not depend on the bitmap's resolution or hinting.
 #pragma once
 
-#include "preview/RPDevice.h"
+#include "devices/RPDevice.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "preview/PageFrame.h"
+#include "devices/PageFrame.h"
 
 #include "platform/gdi/Surface.h"
 

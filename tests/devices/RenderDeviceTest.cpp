@@ -1,6 +1,6 @@
+#include "devices/RPFontManager.h"
+#include "devices/RPRenderDevice.h"
 #include "platform/gdi/FontMeasure.h"
-#include "preview/RPFontManager.h"
-#include "preview/RPRenderDevice.h"
 #include "snapshot/PagePlayer.h"
 #include "tests/platform/gdi/RecordingSurface.h"
 #include "tests/support/FailureText.h"

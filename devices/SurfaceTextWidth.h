@@ -4,7 +4,7 @@
 // the text.
 #pragma once
 
-#include "preview/RPDevice.h"
+#include "devices/RPDevice.h"
 
 #include <string_view>
 

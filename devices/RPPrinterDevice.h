@@ -12,9 +12,9 @@
 // printer's language itself), so RawOut consumes it without effect.
 #pragma once
 
+#include "devices/RPDevice.h"
+#include "devices/SurfaceTextWidth.h"
 #include "platform/printing/DeviceSettings.h"
-#include "preview/RPDevice.h"
-#include "preview/SurfaceTextWidth.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "preview/SurfaceTextWidth.h"
+#include "devices/SurfaceTextWidth.h"
 
 #include "platform/core/TextCodec.h"
 #include "platform/gdi/Surface.h"

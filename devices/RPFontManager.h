@@ -11,8 +11,8 @@
 // from more than one thread is safe.
 #pragma once
 
+#include "devices/RPDevice.h"
 #include "platform/gdi/GdiTypes.h"
-#include "preview/RPDevice.h"
 
 #include <array>
 #include <atomic>

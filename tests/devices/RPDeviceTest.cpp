@@ -1,4 +1,4 @@
-#include "preview/RPDevice.h"
+#include "devices/RPDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "preview/RPRenderDevice.h"
+#include "devices/RPRenderDevice.h"
 
+#include "devices/RPFontManager.h"
 #include "platform/gdi/RasterSurface.h"
-#include "preview/RPFontManager.h"
 
 namespace preview {
 

@@ -1,4 +1,4 @@
-#include "tests/preview/PrinterTestSupport.h"
+#include "tests/devices/PrinterTestSupport.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "preview/RPFontManager.h"
+#include "devices/RPFontManager.h"
 
 #include "platform/gdi/FontMeasure.h"
 
