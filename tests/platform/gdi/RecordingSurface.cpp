@@ -135,75 +135,69 @@ std::vector<std::string> RecordingSurface::callsStartingWith(std::string_view pr
     return out;
 }
 
-void RecordingSurface::setPen(const Pen& pen) {
-    state_.pen = pen;
-    record("setPen(" + nameOf(kPenStyles, pen.style) + "," + nameOf(kPenModes, pen.mode) + "," +
-           std::to_string(pen.width) + "," + toString(pen.color) + ")");
-}
-
-void RecordingSurface::setBrush(const Brush& brush) {
-    state_.brush = brush;
-    record("setBrush(" + nameOf(kBrushStyles, brush.style) + "," + toString(brush.color) +
-           (brush.pattern ? "," + image(*brush.pattern) : "") + ")");
-}
-
-void RecordingSurface::setBkMode(BkMode mode) {
-    state_.bkMode = mode;
-    record(mode == BkMode::Opaque ? "setBkMode(Opaque)" : "setBkMode(Transparent)");
-}
-
-void RecordingSurface::setBkColor(Color color) {
-    state_.bkColor = color;
-    record("setBkColor(" + toString(color) + ")");
-}
-
-void RecordingSurface::setTextColor(Color color) {
-    state_.textColor = color;
-    record("setTextColor(" + toString(color) + ")");
-}
-
-void RecordingSurface::setTextAlign(TextAlign align) {
-    state_.textAlign = align;
-    static constexpr std::array<const char*, 3> kH{"Left", "Center", "Right"};
-    static constexpr std::array<const char*, 3> kV{"Top", "Baseline", "Bottom"};
-    record("setTextAlign(" + nameOf(kH, unsigned(align.horizontal)) + "," +
-           nameOf(kV, unsigned(align.vertical)) + (align.updateCurrentPosition ? ",UpdateCP" : "") +
-           ")");
-}
-
-void RecordingSurface::setPolyFillMode(PolyFillMode mode) {
-    state_.fillMode = mode;
-    record(mode == PolyFillMode::Winding ? "setPolyFillMode(Winding)"
-                                         : "setPolyFillMode(Alternate)");
-}
-
-void RecordingSurface::setArcDirection(ArcDirection direction) {
-    state_.arcDirection = direction;
-    record(direction == ArcDirection::Clockwise ? "setArcDirection(Clockwise)"
-                                                : "setArcDirection(CounterClockwise)");
-}
-
-void RecordingSurface::setStretchMode(StretchMode mode) {
-    state_.stretchMode = mode;
-    record(mode == StretchMode::Halftone ? "setStretchMode(Halftone)"
-                                         : "setStretchMode(ColorOnColor)");
-}
-
-void RecordingSurface::moveTo(Point p) {
-    state_.position = p;
-    record("moveTo(" + toString(p) + ")");
-}
-
-void RecordingSurface::setWorldTransform(const Transform& t) {
-    state_.world = t;
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "setWorldTransform(%g,%g,%g,%g,%g,%g)", t.m11, t.m12,
-                  t.m21, t.m22, t.dx, t.dy);
-    record(buffer);
+void RecordingSurface::stateChanged(StateChange what) {
+    const DrawingState& state = drawingState();
+    switch (what) {
+    case StateChange::Pen:
+        record("setPen(" + nameOf(kPenStyles, state.pen.style) + "," +
+               nameOf(kPenModes, state.pen.mode) + "," + std::to_string(state.pen.width) + "," +
+               toString(state.pen.color) + ")");
+        break;
+    case StateChange::Brush:
+        record("setBrush(" + nameOf(kBrushStyles, state.brush.style) + "," +
+               toString(state.brush.color) +
+               (state.brush.pattern ? "," + image(*state.brush.pattern) : "") + ")");
+        break;
+    case StateChange::BkMode:
+        record(state.bkMode == BkMode::Opaque ? "setBkMode(Opaque)" : "setBkMode(Transparent)");
+        break;
+    case StateChange::BkColor:
+        record("setBkColor(" + toString(state.bkColor) + ")");
+        break;
+    case StateChange::TextColor:
+        record("setTextColor(" + toString(state.textColor) + ")");
+        break;
+    case StateChange::TextAlign: {
+        static constexpr std::array<const char*, 3> kH{"Left", "Center", "Right"};
+        static constexpr std::array<const char*, 3> kV{"Top", "Baseline", "Bottom"};
+        const TextAlign& align = state.textAlign;
+        record("setTextAlign(" + nameOf(kH, unsigned(align.horizontal)) + "," +
+               nameOf(kV, unsigned(align.vertical)) +
+               (align.updateCurrentPosition ? ",UpdateCP" : "") + ")");
+        break;
+    }
+    case StateChange::PolyFillMode:
+        record(state.fillMode == PolyFillMode::Winding ? "setPolyFillMode(Winding)"
+                                                       : "setPolyFillMode(Alternate)");
+        break;
+    case StateChange::ArcDirection:
+        record(state.arcDirection == ArcDirection::Clockwise ? "setArcDirection(Clockwise)"
+                                                             : "setArcDirection(CounterClockwise)");
+        break;
+    case StateChange::StretchMode:
+        record(state.stretchMode == StretchMode::Halftone ? "setStretchMode(Halftone)"
+                                                          : "setStretchMode(ColorOnColor)");
+        break;
+    case StateChange::Position:
+        record("moveTo(" + toString(state.position) + ")");
+        break;
+    case StateChange::WorldTransform: {
+        const Transform& t = state.world;
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer, "setWorldTransform(%g,%g,%g,%g,%g,%g)", t.m11, t.m12,
+                      t.m21, t.m22, t.dx, t.dy);
+        record(buffer);
+        break;
+    }
+    case StateChange::Font:
+        record("selectFont(" +
+               (state.font ? toString(state.font->logFont()) : std::string("default")) + ")");
+        break;
+    }
 }
 
 void RecordingSurface::resetClip() {
-    state_.clip.reset();
+    clip_.reset();
     record("resetClip()");
 }
 
@@ -216,25 +210,24 @@ void RecordingSurface::setClipRects(std::span<const Rect> rects, ClipCombine com
     // Kept exactly only for the plain cases; other combinations keep the bounding box of what
     // can be reached, which is all a test reads back.
     if (combine == ClipCombine::Copy) {
-        state_.clip = std::vector<Rect>(rects.begin(), rects.end());
+        clip_ = std::vector<Rect>(rects.begin(), rects.end());
     } else if (combine == ClipCombine::And && rects.size() == 1) {
         const Rect box = clipBox();
         const Rect r = rects[0].normalized();
-        state_.clip =
-            std::vector<Rect>{{std::max(box.left, r.left), std::max(box.top, r.top),
-                               std::min(box.right, r.right), std::min(box.bottom, r.bottom)}};
-    } else if (!state_.clip) {
-        state_.clip = std::vector<Rect>{{0, 0, size_.cx, size_.cy}};
+        clip_ = std::vector<Rect>{{std::max(box.left, r.left), std::max(box.top, r.top),
+                                   std::min(box.right, r.right), std::min(box.bottom, r.bottom)}};
+    } else if (!clip_) {
+        clip_ = std::vector<Rect>{{0, 0, size_.cx, size_.cy}};
     }
 }
 
 Rect RecordingSurface::clipBox() const {
-    if (!state_.clip) {
+    if (!clip_) {
         return {0, 0, size_.cx, size_.cy};
     }
     Rect box{};
     bool first = true;
-    for (const Rect& r : *state_.clip) {
+    for (const Rect& r : *clip_) {
         if (r.isEmpty()) {
             continue;
         }
@@ -247,7 +240,7 @@ Rect RecordingSurface::clipBox() const {
 }
 
 int RecordingSurface::save() {
-    saved_.push_back(state_);
+    saved_.push_back({drawingState(), clip_});
     record("save()");
     return int(saved_.size());
 }
@@ -258,7 +251,8 @@ void RecordingSurface::restore(int level) {
     if (target == 0) {
         return;
     }
-    state_ = saved_[std::size_t(target - 1)];
+    drawingState() = saved_[std::size_t(target - 1)].drawing;
+    clip_ = saved_[std::size_t(target - 1)].clip;
     saved_.resize(std::size_t(target - 1));
 }
 
@@ -267,14 +261,9 @@ FontPtr RecordingSurface::createFont(const LogFont& logFont) {
     return std::make_shared<RecordedFont>(logFont);
 }
 
-void RecordingSurface::selectFont(FontPtr font) {
-    state_.font = font;
-    record("selectFont(" + (font ? toString(font->logFont()) : std::string("default")) + ")");
-}
-
 LogFont RecordingSurface::currentLogFont() const {
-    if (state_.font) {
-        return state_.font->logFont();
+    if (drawingState().font) {
+        return drawingState().font->logFont();
     }
     LogFont lf;
     lf.faceName = "Arial";
@@ -299,7 +288,7 @@ std::vector<std::uint8_t> RecordingSurface::faceCharSets(std::string_view faceNa
 }
 
 void RecordingSurface::lineTo(Point p) {
-    state_.position = p;
+    drawingState().position = p;
     record("lineTo(" + toString(p) + ")");
 }
 
@@ -337,7 +326,7 @@ void RecordingSurface::polyline(std::span<const Point> list) {
 
 void RecordingSurface::polylineTo(std::span<const Point> list) {
     if (!list.empty()) {
-        state_.position = list.back();
+        drawingState().position = list.back();
     }
     record("polylineTo(" + points(list) + ")");
 }
@@ -356,7 +345,7 @@ void RecordingSurface::polyBezier(std::span<const Point> list) {
 
 void RecordingSurface::polyBezierTo(std::span<const Point> list) {
     if (!list.empty()) {
-        state_.position = list.back();
+        drawingState().position = list.back();
     }
     record("polyBezierTo(" + points(list) + ")");
 }
@@ -431,8 +420,8 @@ void RecordingSurface::extTextOut(Point origin, std::string_view utf8,
         line += "," + ints(options.advances);
     }
     record(line + ")");
-    if (state_.textAlign.updateCurrentPosition) {
-        state_.position.x += widthOf(currentLogFont(), utf8);
+    if (drawingState().textAlign.updateCurrentPosition) {
+        drawingState().position.x += widthOf(currentLogFont(), utf8);
     }
 }
 
