@@ -72,50 +72,44 @@ public:
     // font, write a record) does so in stateChanged(); drawing calls that move the current
     // position change it through drawingState() without calling the hook.
 
-    void setPen(const Pen& pen) { change(&DrawingState::pen, pen, StateChange::Pen); }
+    void setPen(const Pen& pen) { change(state_->pen, pen, StateChange::Pen); }
     Pen pen() const { return state_->pen; }
-    void setBrush(const Brush& brush) { change(&DrawingState::brush, brush, StateChange::Brush); }
+    void setBrush(const Brush& brush) { change(state_->brush, brush, StateChange::Brush); }
     Brush brush() const { return state_->brush; }
 
     /// Whether text, hatch brushes and styled pens paint their gaps with the background colour.
-    void setBkMode(BkMode mode) { change(&DrawingState::bkMode, mode, StateChange::BkMode); }
+    void setBkMode(BkMode mode) { change(state_->bkMode, mode, StateChange::BkMode); }
     BkMode bkMode() const { return state_->bkMode; }
-    void setBkColor(Color color) { change(&DrawingState::bkColor, color, StateChange::BkColor); }
+    void setBkColor(Color color) { change(state_->bkColor, color, StateChange::BkColor); }
     Color bkColor() const { return state_->bkColor; }
-    void setTextColor(Color color) {
-        change(&DrawingState::textColor, color, StateChange::TextColor);
-    }
+    void setTextColor(Color color) { change(state_->textColor, color, StateChange::TextColor); }
     Color textColor() const { return state_->textColor; }
-    void setTextAlign(TextAlign align) {
-        change(&DrawingState::textAlign, align, StateChange::TextAlign);
-    }
+    void setTextAlign(TextAlign align) { change(state_->textAlign, align, StateChange::TextAlign); }
     TextAlign textAlign() const { return state_->textAlign; }
 
     void setPolyFillMode(PolyFillMode mode) {
-        change(&DrawingState::fillMode, mode, StateChange::PolyFillMode);
+        change(state_->fillMode, mode, StateChange::PolyFillMode);
     }
     PolyFillMode polyFillMode() const { return state_->fillMode; }
     void setArcDirection(ArcDirection direction) {
-        change(&DrawingState::arcDirection, direction, StateChange::ArcDirection);
+        change(state_->arcDirection, direction, StateChange::ArcDirection);
     }
     ArcDirection arcDirection() const { return state_->arcDirection; }
     void setStretchMode(StretchMode mode) {
-        change(&DrawingState::stretchMode, mode, StateChange::StretchMode);
+        change(state_->stretchMode, mode, StateChange::StretchMode);
     }
     StretchMode stretchMode() const { return state_->stretchMode; }
 
-    void moveTo(Point p) { change(&DrawingState::position, p, StateChange::Position); }
+    void moveTo(Point p) { change(state_->position, p, StateChange::Position); }
     Point currentPosition() const { return state_->position; }
 
     void setWorldTransform(const Transform& transform) {
-        change(&DrawingState::world, transform, StateChange::WorldTransform);
+        change(state_->world, transform, StateChange::WorldTransform);
     }
     Transform worldTransform() const { return state_->world; }
 
     /// Selects a font for text output and measurement; nullptr selects the default font.
-    void selectFont(FontPtr font) {
-        change(&DrawingState::font, std::move(font), StateChange::Font);
-    }
+    void selectFont(FontPtr font) { change(state_->font, std::move(font), StateChange::Font); }
     FontPtr font() const { return state_->font; }
 
     /// Clip: none at the start. Rectangles are device pixels.
@@ -277,8 +271,8 @@ private:
     friend class ForwardingSurface;
 
     template <typename Field, typename Value>
-    void change(Field DrawingState::*field, Value&& value, StateChange what) {
-        state_->*field = std::forward<Value>(value);
+    void change(Field& field, Value&& value, StateChange what) {
+        field = std::forward<Value>(value);
         stateChanged(what);
     }
 

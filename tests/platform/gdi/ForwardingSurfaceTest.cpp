@@ -4,6 +4,7 @@
 
 #include "platform/gdi/RasterSurface.h"
 #include "tests/platform/gdi/RecordingSurface.h"
+#include "tests/platform/gdi/SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,8 @@
 namespace {
 
 using namespace platform::gdi;
+using testing_support::arial;
 using testing_support::RecordingSurface;
-
-LogFont arial(int height) {
-    LogFont lf;
-    lf.faceName = "Arial";
-    lf.height = height;
-    return lf;
-}
 
 std::string text(const Rect& r) {
     return testing_support::toString(r);
@@ -182,10 +177,10 @@ void drawScene(Surface& s) {
     s.selectFont(s.createFont(arial(-14)));
     s.textOut({2, 2}, "Total");
     s.setBrush({bsSolid, rgb(200, 40, 40), nullptr});
+    const std::vector<Point> corner{{30, 24}, {30, 38}};
     s.beginPath();
     s.moveTo({4, 24});
-    s.lineTo({30, 24});
-    s.lineTo({30, 38});
+    s.polylineTo(corner);
     s.moveTo({40, 24});
     s.lineTo({60, 38});
     s.endPath();

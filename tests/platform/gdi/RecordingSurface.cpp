@@ -136,64 +136,55 @@ std::vector<std::string> RecordingSurface::callsStartingWith(std::string_view pr
 }
 
 void RecordingSurface::stateChanged(StateChange what) {
+    // The setter that made each change, in the order of StateChange.
+    static constexpr std::array<const char*, 12> kSetters{
+        "setPen",         "setBrush",     "setBkMode",         "setBkColor",
+        "setTextColor",   "setTextAlign", "setPolyFillMode",   "setArcDirection",
+        "setStretchMode", "moveTo",       "setWorldTransform", "selectFont"};
+    record(nameOf(kSetters, unsigned(what)) + "(" + stateArguments(what) + ")");
+}
+
+std::string RecordingSurface::stateArguments(StateChange what) const {
     const DrawingState& state = drawingState();
     switch (what) {
     case StateChange::Pen:
-        record("setPen(" + nameOf(kPenStyles, state.pen.style) + "," +
-               nameOf(kPenModes, state.pen.mode) + "," + std::to_string(state.pen.width) + "," +
-               toString(state.pen.color) + ")");
-        break;
+        return nameOf(kPenStyles, state.pen.style) + "," + nameOf(kPenModes, state.pen.mode) + "," +
+               std::to_string(state.pen.width) + "," + toString(state.pen.color);
     case StateChange::Brush:
-        record("setBrush(" + nameOf(kBrushStyles, state.brush.style) + "," +
-               toString(state.brush.color) +
-               (state.brush.pattern ? "," + image(*state.brush.pattern) : "") + ")");
-        break;
+        return nameOf(kBrushStyles, state.brush.style) + "," + toString(state.brush.color) +
+               (state.brush.pattern ? "," + image(*state.brush.pattern) : "");
     case StateChange::BkMode:
-        record(state.bkMode == BkMode::Opaque ? "setBkMode(Opaque)" : "setBkMode(Transparent)");
-        break;
+        return state.bkMode == BkMode::Opaque ? "Opaque" : "Transparent";
     case StateChange::BkColor:
-        record("setBkColor(" + toString(state.bkColor) + ")");
-        break;
+        return toString(state.bkColor);
     case StateChange::TextColor:
-        record("setTextColor(" + toString(state.textColor) + ")");
-        break;
+        return toString(state.textColor);
     case StateChange::TextAlign: {
         static constexpr std::array<const char*, 3> kH{"Left", "Center", "Right"};
         static constexpr std::array<const char*, 3> kV{"Top", "Baseline", "Bottom"};
         const TextAlign& align = state.textAlign;
-        record("setTextAlign(" + nameOf(kH, unsigned(align.horizontal)) + "," +
-               nameOf(kV, unsigned(align.vertical)) +
-               (align.updateCurrentPosition ? ",UpdateCP" : "") + ")");
-        break;
+        return nameOf(kH, unsigned(align.horizontal)) + "," + nameOf(kV, unsigned(align.vertical)) +
+               (align.updateCurrentPosition ? ",UpdateCP" : "");
     }
     case StateChange::PolyFillMode:
-        record(state.fillMode == PolyFillMode::Winding ? "setPolyFillMode(Winding)"
-                                                       : "setPolyFillMode(Alternate)");
-        break;
+        return state.fillMode == PolyFillMode::Winding ? "Winding" : "Alternate";
     case StateChange::ArcDirection:
-        record(state.arcDirection == ArcDirection::Clockwise ? "setArcDirection(Clockwise)"
-                                                             : "setArcDirection(CounterClockwise)");
-        break;
+        return state.arcDirection == ArcDirection::Clockwise ? "Clockwise" : "CounterClockwise";
     case StateChange::StretchMode:
-        record(state.stretchMode == StretchMode::Halftone ? "setStretchMode(Halftone)"
-                                                          : "setStretchMode(ColorOnColor)");
-        break;
+        return state.stretchMode == StretchMode::Halftone ? "Halftone" : "ColorOnColor";
     case StateChange::Position:
-        record("moveTo(" + toString(state.position) + ")");
-        break;
+        return toString(state.position);
     case StateChange::WorldTransform: {
         const Transform& t = state.world;
         char buffer[160];
-        std::snprintf(buffer, sizeof buffer, "setWorldTransform(%g,%g,%g,%g,%g,%g)", t.m11, t.m12,
-                      t.m21, t.m22, t.dx, t.dy);
-        record(buffer);
-        break;
+        std::snprintf(buffer, sizeof buffer, "%g,%g,%g,%g,%g,%g", t.m11, t.m12, t.m21, t.m22, t.dx,
+                      t.dy);
+        return buffer;
     }
     case StateChange::Font:
-        record("selectFont(" +
-               (state.font ? toString(state.font->logFont()) : std::string("default")) + ")");
-        break;
+        return state.font ? toString(state.font->logFont()) : "default";
     }
+    return {};
 }
 
 void RecordingSurface::resetClip() {

@@ -105,6 +105,8 @@ private:
 
     /// Records the setter that made the change.
     void stateChanged(StateChange what) override;
+    /// The recorded arguments of that setter: the new state.
+    std::string stateArguments(StateChange what) const;
     void record(std::string line) { calls_.push_back(std::move(line)); }
     platform::gdi::LogFont currentLogFont() const;
 
