@@ -378,7 +378,8 @@ void QtSurface::drawShape(const QPainterPath& centreLine, bool filled,
 
 void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool filled,
                               const std::optional<QRectF>& insideFrame) {
-    const Pen& pen = drawingState().pen;
+    const DrawingState& state = drawingState();
+    const Pen& pen = state.pen;
     const TPenMode mode = pen.mode;
     if (mode > pmNotXor || mode == pmNop) {
         return;
@@ -388,11 +389,11 @@ void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool
     QPainterPath fillArea;
     std::optional<QBrush> brush;
     if (filled) {
-        brush = qtBrush(drawingState().brush, mode, false);
+        brush = qtBrush(state.brush, mode, false);
         if (brush) {
             QPainterPath area = centreLine;
-            area.setFillRule(drawingState().fillMode == PolyFillMode::Winding ? Qt::WindingFill
-                                                                              : Qt::OddEvenFill);
+            area.setFillRule(state.fillMode == PolyFillMode::Winding ? Qt::WindingFill
+                                                                     : Qt::OddEvenFill);
             fillArea = toDev.map(area);
         }
     }
@@ -451,9 +452,8 @@ void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool
     bounds = widenedBounds(bounds, 2);
 
     std::optional<QColor> gap;
-    if (drawingState().bkMode == BkMode::Opaque && pen.style >= psDash &&
-        pen.style <= psDashDotDot) {
-        if (auto c = sourceColor(mode, drawingState().bkColor)) {
+    if (state.bkMode == BkMode::Opaque && pen.style >= psDash && pen.style <= psDashDotDot) {
+        if (auto c = sourceColor(mode, state.bkColor)) {
             gap = toQColor(*c);
         }
     }
@@ -851,10 +851,11 @@ void QtSurface::setPixel(Point p, Color color) {
 // --- Text ------------------------------------------------------------------------------------
 
 void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOptions& options) {
+    DrawingState& state = drawingState();
     const QtFont& f = realised();
     const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    const TextAlign align = drawingState().textAlign;
-    const Point at = align.updateCurrentPosition ? drawingState().position : origin;
+    const TextAlign align = state.textAlign;
+    const Point at = align.updateCurrentPosition ? state.position : origin;
     const TextMetrics& tm = f.metrics();
 
     // Code points and their advances, when the caller fixes them.
@@ -876,7 +877,7 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         }
         width = int(std::clamp<qint64>(total, -(1 << 28), 1 << 28));
     } else if (align.horizontal != HorizontalAlign::Left || align.updateCurrentPosition ||
-               drawingState().bkMode == BkMode::Opaque) {
+               state.bkMode == BkMode::Opaque) {
         // Measuring costs as much as drawing; only placement and the background need it.
         width = f.advance(text);
     }
@@ -919,20 +920,20 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
             p.setClipRect(box, Qt::IntersectClip);
         }
         if (options.opaque && !box.isEmpty()) {
-            p.fillRect(box, toQColor(drawingState().bkColor));
+            p.fillRect(box, toQColor(state.bkColor));
         }
         if (!byOrigin) {
             p.setWorldTransform(mapping);
         }
-        if (drawingState().bkMode == BkMode::Opaque && width > 0) {
+        if (state.bkMode == BkMode::Opaque && width > 0) {
             p.fillRect(QRectF(dx, baseline - tm.ascent, width, tm.height).translated(shift),
-                       toQColor(drawingState().bkColor));
+                       toQColor(state.bkColor));
         }
         // Setting a font makes the painter look its engine up again, even for the same font.
         if (!byOrigin || !(p.font() == f.qfont())) {
             p.setFont(f.qfont());
         }
-        p.setPen(toQColor(drawingState().textColor));
+        p.setPen(toQColor(state.textColor));
         // Qt renders glyphs into a cache and fails on glyphs of tens of thousands of pixels, or
         // squeezed to under a pixel one way, both of which a picture's mapping can ask for;
         // such text is filled as outlines instead.
@@ -964,7 +965,7 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
             outline.addText(textOrigin, f.qfont(), piece);
             p.save();
             p.setRenderHint(QPainter::Antialiasing, true); // as text is smoothed
-            p.fillPath(outline, toQColor(drawingState().textColor));
+            p.fillPath(outline, toQColor(state.textColor));
             p.restore();
         };
         if (pieces.empty()) {
@@ -982,9 +983,9 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
     }
     if (align.updateCurrentPosition) {
         if (align.horizontal == HorizontalAlign::Left) {
-            drawingState().position.x += width;
+            state.position.x += width;
         } else if (align.horizontal == HorizontalAlign::Right) {
-            drawingState().position.x -= width;
+            state.position.x -= width;
         }
     }
 }

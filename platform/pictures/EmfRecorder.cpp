@@ -514,10 +514,10 @@ void EmfRecorder::prepareBrush() {
 }
 
 void EmfRecorder::prepareFont() {
+    const gdi::DrawingState& state = drawingState();
     // Without a selected font the surface draws with its default font, which is written as a
     // font of its own: a stock font would be the player's default, not ours.
-    const gdi::LogFont f =
-        drawingState().font ? drawingState().font->logFont() : gdi::defaultLogFont(dpiY_);
+    const gdi::LogFont f = state.font ? state.font->logFont() : gdi::defaultLogFont(dpiY_);
     if (dc_.font == f) {
         return;
     }
@@ -555,39 +555,38 @@ void EmfRecorder::prepareFont() {
 }
 
 void EmfRecorder::prepare(unsigned needs) {
+    const gdi::DrawingState& state = drawingState();
     auto mode = [this](std::uint32_t type, std::uint32_t value) {
         RecordWriter w(records_, recordCount_, type);
         w.u32(value);
     };
-    if (!(dc_.world == drawingState().world)) {
+    if (!(dc_.world == state.world)) {
         RecordWriter w(records_, recordCount_, emrSetWorldTransform);
-        const gdi::Transform& t = drawingState().world;
+        const gdi::Transform& t = state.world;
         for (const double v : {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy}) {
             w.f32(static_cast<float>(v));
         }
-        dc_.world = drawingState().world;
+        dc_.world = state.world;
     }
-    if (dc_.bkMode != drawingState().bkMode) {
-        mode(emrSetBkMode, drawingState().bkMode == gdi::BkMode::Transparent ? 1 : 2);
-        dc_.bkMode = drawingState().bkMode;
+    if (dc_.bkMode != state.bkMode) {
+        mode(emrSetBkMode, state.bkMode == gdi::BkMode::Transparent ? 1 : 2);
+        dc_.bkMode = state.bkMode;
     }
-    if (dc_.bkColor != drawingState().bkColor) {
-        mode(emrSetBkColor, drawingState().bkColor);
-        dc_.bkColor = drawingState().bkColor;
+    if (dc_.bkColor != state.bkColor) {
+        mode(emrSetBkColor, state.bkColor);
+        dc_.bkColor = state.bkColor;
     }
-    if (dc_.fillMode != drawingState().fillMode) {
-        mode(emrSetPolyFillMode, drawingState().fillMode == gdi::PolyFillMode::Winding ? 2 : 1);
-        dc_.fillMode = drawingState().fillMode;
+    if (dc_.fillMode != state.fillMode) {
+        mode(emrSetPolyFillMode, state.fillMode == gdi::PolyFillMode::Winding ? 2 : 1);
+        dc_.fillMode = state.fillMode;
     }
-    if (dc_.arcDirection != drawingState().arcDirection) {
-        mode(emrSetArcDirection,
-             drawingState().arcDirection == gdi::ArcDirection::Clockwise ? 2 : 1);
-        dc_.arcDirection = drawingState().arcDirection;
+    if (dc_.arcDirection != state.arcDirection) {
+        mode(emrSetArcDirection, state.arcDirection == gdi::ArcDirection::Clockwise ? 2 : 1);
+        dc_.arcDirection = state.arcDirection;
     }
-    if (dc_.stretchMode != drawingState().stretchMode) {
-        mode(emrSetStretchBltMode,
-             drawingState().stretchMode == gdi::StretchMode::Halftone ? 4 : 3);
-        dc_.stretchMode = drawingState().stretchMode;
+    if (dc_.stretchMode != state.stretchMode) {
+        mode(emrSetStretchBltMode, state.stretchMode == gdi::StretchMode::Halftone ? 4 : 3);
+        dc_.stretchMode = state.stretchMode;
     }
     if ((needs & NeedPen) != 0) {
         preparePen();
@@ -597,13 +596,13 @@ void EmfRecorder::prepare(unsigned needs) {
     }
     if ((needs & NeedFont) != 0) {
         prepareFont();
-        if (dc_.textColor != drawingState().textColor) {
-            mode(emrSetTextColor, drawingState().textColor);
-            dc_.textColor = drawingState().textColor;
+        if (dc_.textColor != state.textColor) {
+            mode(emrSetTextColor, state.textColor);
+            dc_.textColor = state.textColor;
         }
-        if (!(dc_.textAlign == drawingState().textAlign)) {
-            mode(emrSetTextAlign, textAlignFlags(drawingState().textAlign));
-            dc_.textAlign = drawingState().textAlign;
+        if (!(dc_.textAlign == state.textAlign)) {
+            mode(emrSetTextAlign, textAlignFlags(state.textAlign));
+            dc_.textAlign = state.textAlign;
         }
     }
 }
@@ -652,9 +651,8 @@ gdi::Rect EmfRecorder::notePoints(std::span<const gdi::Point> points) {
 }
 
 int EmfRecorder::penMargin() const {
-    return drawingState().pen.style == gdi::psClear
-               ? 0
-               : (std::max(1, drawingState().pen.width) + 1) / 2;
+    const gdi::Pen& pen = drawingState().pen;
+    return pen.style == gdi::psClear ? 0 : (std::max(1, pen.width) + 1) / 2;
 }
 
 // --- Lines and shapes --------------------------------------------------------------------------
@@ -933,6 +931,7 @@ std::vector<int> EmfRecorder::measuredAdvances(const std::u32string& text) const
 
 void EmfRecorder::extTextOut(gdi::Point origin, std::string_view utf8,
                              const gdi::TextOutOptions& options) {
+    gdi::DrawingState& state = drawingState();
     const QString qtext = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     const std::u32string codePoints = qtext.toStdU32String();
     if (codePoints.empty() && !options.opaque) {
@@ -961,27 +960,26 @@ void EmfRecorder::extTextOut(gdi::Point origin, std::string_view utf8,
 
     // Bounds: the text's cell placed by the alignment, widened to a square around the
     // reference point for rotated fonts.
-    const gdi::Point at =
-        drawingState().textAlign.updateCurrentPosition ? drawingState().position : origin;
+    const gdi::Point at = state.textAlign.updateCurrentPosition ? state.position : origin;
     int width = 0;
     for (const int a : advances) {
         width += a;
     }
     const gdi::TextMetrics metrics = measurer().textMetrics();
     int left = at.x;
-    if (drawingState().textAlign.horizontal == gdi::HorizontalAlign::Center) {
+    if (state.textAlign.horizontal == gdi::HorizontalAlign::Center) {
         left -= width / 2;
-    } else if (drawingState().textAlign.horizontal == gdi::HorizontalAlign::Right) {
+    } else if (state.textAlign.horizontal == gdi::HorizontalAlign::Right) {
         left -= width;
     }
     int top = at.y;
-    if (drawingState().textAlign.vertical == gdi::VerticalAlign::Baseline) {
+    if (state.textAlign.vertical == gdi::VerticalAlign::Baseline) {
         top -= metrics.ascent;
-    } else if (drawingState().textAlign.vertical == gdi::VerticalAlign::Bottom) {
+    } else if (state.textAlign.vertical == gdi::VerticalAlign::Bottom) {
         top -= metrics.height;
     }
     gdi::Rect cell{left, top, left + std::abs(width), top + metrics.height};
-    if (drawingState().font && drawingState().font->logFont().escapement % 3600 != 0) {
+    if (state.font && state.font->logFont().escapement % 3600 != 0) {
         const int reach = std::abs(width) + metrics.height;
         cell = {at.x - reach, at.y - reach, at.x + reach, at.y + reach};
     }
@@ -995,11 +993,11 @@ void EmfRecorder::extTextOut(gdi::Point origin, std::string_view utf8,
     }
     const gdi::Rect box = noteBounds(cell, 0);
 
-    if (drawingState().textAlign.updateCurrentPosition) {
-        if (drawingState().textAlign.horizontal == gdi::HorizontalAlign::Left) {
-            drawingState().position.x += width;
-        } else if (drawingState().textAlign.horizontal == gdi::HorizontalAlign::Right) {
-            drawingState().position.x -= width;
+    if (state.textAlign.updateCurrentPosition) {
+        if (state.textAlign.horizontal == gdi::HorizontalAlign::Left) {
+            state.position.x += width;
+        } else if (state.textAlign.horizontal == gdi::HorizontalAlign::Right) {
+            state.position.x -= width;
         }
     }
 
