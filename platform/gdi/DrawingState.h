@@ -1,6 +1,7 @@
 // The drawing state a surface keeps between calls and save() and restore() bring back, with the
-// values every new surface starts with. Each back end keeps its clip (and what it derives from
-// the state, such as a realised font) beside it in the form it draws with.
+// values every new surface starts with. Surface holds it once for every back end; each back end
+// keeps its clip (and what it derives from the state, such as a realised font) beside it in the
+// form it draws with.
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"

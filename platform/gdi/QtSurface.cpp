@@ -125,7 +125,7 @@ void QtSurface::preparePainter() {
     painter_->resetTransform();
     painter_->setClipping(false);
     defaultFont_ = std::make_shared<QtFont>(defaultLogFont(dpiY_));
-    state_.realised = defaultFont_;
+    realised_ = defaultFont_;
 }
 
 Size QtSurface::size() const {
@@ -148,22 +148,22 @@ QRect QtSurface::toDevice(const Rect& rect) const {
 
 // --- State -----------------------------------------------------------------------------------
 
-void QtSurface::moveTo(Point p) {
-    state_.position = p;
-    figureOpen_ = false;
-}
-
-void QtSurface::setWorldTransform(const Transform& transform) {
-    state_.world = transform;
+void QtSurface::stateChanged(StateChange what) {
+    if (what == StateChange::Position) {
+        // A move starts a new figure of the open path.
+        figureOpen_ = false;
+    } else if (what == StateChange::Font) {
+        realiseFont();
+    }
 }
 
 void QtSurface::applyClip() {
-    if (!state_.clip) {
+    if (!clip_) {
         painter_->setClipping(false);
         return;
     }
     // Qt takes an empty region for no clip at all; a region off the device lets nothing through.
-    const QRegion region = state_.clip->isEmpty() ? QRegion(-2, -2, 1, 1) : *state_.clip;
+    const QRegion region = clip_->isEmpty() ? QRegion(-2, -2, 1, 1) : *clip_;
     // Once clipping was switched off, Qt's raster engine may reuse its clip data still marked
     // off for the new region; switching clipping on first marks it on again. (Switching it on
     // after setting the region does nothing: the painter then counts it as on already.)
@@ -172,7 +172,7 @@ void QtSurface::applyClip() {
 }
 
 void QtSurface::resetClip() {
-    state_.clip.reset();
+    clip_.reset();
     applyClip();
 }
 
@@ -184,40 +184,40 @@ void QtSurface::setClipRects(std::span<const Rect> rects, ClipCombine combine) {
             given += QRect(r.left, r.top, r.width(), r.height());
         }
     }
-    const QRegion current = state_.clip ? *state_.clip : QRegion(deviceRect());
+    const QRegion current = clip_ ? *clip_ : QRegion(deviceRect());
     switch (combine) {
     case ClipCombine::And:
-        state_.clip = current & given;
+        clip_ = current & given;
         break;
     case ClipCombine::Or:
-        state_.clip = current | given;
+        clip_ = current | given;
         break;
     case ClipCombine::Xor:
-        state_.clip = current ^ given;
+        clip_ = current ^ given;
         break;
     case ClipCombine::Diff:
-        state_.clip = current - given;
+        clip_ = current - given;
         break;
     case ClipCombine::Copy:
-        state_.clip = given;
+        clip_ = given;
         break;
     }
     applyClip();
 }
 
 std::optional<std::vector<Rect>> QtSurface::clipRects() const {
-    if (!state_.clip) {
+    if (!clip_) {
         return std::nullopt;
     }
     std::vector<Rect> out;
-    for (const QRect& r : *state_.clip) {
+    for (const QRect& r : *clip_) {
         out.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     }
     return out;
 }
 
 Rect QtSurface::clipBox() const {
-    const QRect r = state_.clip ? state_.clip->boundingRect() : deviceRect();
+    const QRect r = clip_ ? clip_->boundingRect() : deviceRect();
     if (r.isEmpty()) {
         return {};
     }
@@ -225,7 +225,7 @@ Rect QtSurface::clipBox() const {
 }
 
 int QtSurface::save() {
-    saved_.push_back(state_);
+    saved_.push_back({drawingState(), clip_, realised_});
     return int(saved_.size());
 }
 
@@ -234,14 +234,17 @@ void QtSurface::restore(int level) {
     if (target == 0) {
         return;
     }
-    state_ = saved_[std::size_t(target - 1)];
+    const Saved& back = saved_[std::size_t(target - 1)];
+    drawingState() = back.drawing;
+    clip_ = back.clip;
+    realised_ = back.realised;
     saved_.resize(std::size_t(target - 1));
     applyClip();
 }
 
 QRect QtSurface::reachableBounds(const QRect& bounds) const {
     const QRect b = bounds & deviceRect();
-    return state_.clip ? b & state_.clip->boundingRect() : b;
+    return clip_ ? b & clip_->boundingRect() : b;
 }
 
 void QtSurface::forEachVisiblePart(const QRect& bounds,
@@ -250,11 +253,11 @@ void QtSurface::forEachVisiblePart(const QRect& bounds,
     if (limited.isEmpty()) {
         return;
     }
-    if (!state_.clip) {
+    if (!clip_) {
         fn(limited);
         return;
     }
-    for (const QRect& r : *state_.clip) {
+    for (const QRect& r : *clip_) {
         const QRect part = r & limited;
         if (!part.isEmpty()) {
             fn(part);
@@ -268,19 +271,19 @@ FontPtr QtSurface::createFont(const LogFont& logFont) {
     return std::make_shared<QtFont>(logFont);
 }
 
-void QtSurface::selectFont(FontPtr font) {
-    state_.font = font;
+void QtSurface::realiseFont() {
+    const FontPtr& font = drawingState().font;
     if (!font) {
         // Callers put "no font" back after every text; the default is made once.
-        state_.realised = defaultFont_;
+        realised_ = defaultFont_;
     } else if (auto own = std::dynamic_pointer_cast<const QtFont>(font)) {
-        state_.realised = own;
+        realised_ = own;
     } else {
         // A font another kind of surface made: realise the same request here, once.
         if (!foreignFont_ || !(foreignFont_->logFont() == font->logFont())) {
             foreignFont_ = std::make_shared<QtFont>(font->logFont());
         }
-        state_.realised = foreignFont_;
+        realised_ = foreignFont_;
     }
 }
 
@@ -324,8 +327,8 @@ std::optional<QBrush> QtSurface::qtBrush(const Brush& brush, TPenMode mode, bool
         return QBrush(toQColor(*fore));
     }
     std::optional<Color> back;
-    if (opaqueGaps || state_.bkMode == BkMode::Opaque) {
-        back = sourceColor(mode, state_.bkColor);
+    if (opaqueGaps || drawingState().bkMode == BkMode::Opaque) {
+        back = sourceColor(mode, drawingState().bkColor);
     }
     if (!fore && !back) {
         return std::nullopt;
@@ -341,7 +344,7 @@ std::optional<QBrush> QtSurface::qtBrush(const Brush& brush, TPenMode mode, bool
 }
 
 Color QtSurface::patternColorAt(int x, int y) const {
-    const Brush& brush = state_.brush;
+    const Brush& brush = drawingState().brush;
     if (brush.pattern && !brush.pattern->isNull()) {
         const Image32& p = *brush.pattern;
         if (p.pixels.size() < std::size_t(p.width) * p.height) {
@@ -352,7 +355,7 @@ Color QtSurface::patternColorAt(int x, int y) const {
         return colorFromArgb(p.pixel(px, py));
     }
     if (isHatched(brush.style)) {
-        return hatchCovers(brush.style, x, y) ? brush.color : state_.bkColor;
+        return hatchCovers(brush.style, x, y) ? brush.color : drawingState().bkColor;
     }
     if (brush.style == bsClear) {
         return clBlack;
@@ -374,7 +377,8 @@ void QtSurface::drawShape(const QPainterPath& centreLine, bool filled,
 
 void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool filled,
                               const std::optional<QRectF>& insideFrame) {
-    const Pen& pen = state_.pen;
+    const DrawingState& state = drawingState();
+    const Pen& pen = state.pen;
     const TPenMode mode = pen.mode;
     if (mode > pmNotXor || mode == pmNop) {
         return;
@@ -384,11 +388,11 @@ void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool
     QPainterPath fillArea;
     std::optional<QBrush> brush;
     if (filled) {
-        brush = qtBrush(state_.brush, mode, false);
+        brush = qtBrush(state.brush, mode, false);
         if (brush) {
             QPainterPath area = centreLine;
-            area.setFillRule(state_.fillMode == PolyFillMode::Winding ? Qt::WindingFill
-                                                                      : Qt::OddEvenFill);
+            area.setFillRule(state.fillMode == PolyFillMode::Winding ? Qt::WindingFill
+                                                                     : Qt::OddEvenFill);
             fillArea = toDev.map(area);
         }
     }
@@ -447,8 +451,8 @@ void QtSurface::strokeAndFill(const QPainterPath& centreLine, bool stroked, bool
     bounds = widenedBounds(bounds, 2);
 
     std::optional<QColor> gap;
-    if (state_.bkMode == BkMode::Opaque && pen.style >= psDash && pen.style <= psDashDotDot) {
-        if (auto c = sourceColor(mode, state_.bkColor)) {
+    if (state.bkMode == BkMode::Opaque && pen.style >= psDash && pen.style <= psDashDotDot) {
+        if (auto c = sourceColor(mode, state.bkColor)) {
             gap = toQColor(*c);
         }
     }
@@ -478,17 +482,17 @@ void QtSurface::strokeLines(const QPainterPath& path, bool figureStaysOpen) {
 void QtSurface::lineTo(Point p) {
     if (pathOpen_) {
         if (!figureOpen_) {
-            path_.moveTo(state_.position.x, state_.position.y);
+            path_.moveTo(drawingState().position.x, drawingState().position.y);
         }
         path_.lineTo(p.x, p.y);
         figureOpen_ = true;
-        state_.position = p;
+        drawingState().position = p;
         return;
     }
     QPainterPath line;
-    line.moveTo(state_.position.x, state_.position.y);
+    line.moveTo(drawingState().position.x, drawingState().position.y);
     line.lineTo(p.x, p.y);
-    state_.position = p;
+    drawingState().position = p;
     strokeAndFill(line, true, false, std::nullopt);
 }
 
@@ -530,7 +534,7 @@ QPainterPath QtSurface::arcPath(const Rect& box, Point start, Point end, int kin
     const double a1 = radialAngle(r, start);
     const double a2 = radialAngle(r, end);
     double sweep = a2 - a1;
-    if (state_.arcDirection == ArcDirection::CounterClockwise) {
+    if (drawingState().arcDirection == ArcDirection::CounterClockwise) {
         while (sweep <= 0) {
             sweep += 360;
         }
@@ -632,20 +636,20 @@ void QtSurface::polylineTo(std::span<const Point> points) {
     }
     if (pathOpen_) {
         if (!figureOpen_) {
-            path_.moveTo(state_.position.x, state_.position.y);
+            path_.moveTo(drawingState().position.x, drawingState().position.y);
         }
         for (const Point& p : points) {
             path_.lineTo(p.x, p.y);
         }
         figureOpen_ = true;
-        state_.position = points.back();
+        drawingState().position = points.back();
         return;
     }
     std::vector<Point> all;
     all.reserve(points.size() + 1);
-    all.push_back(state_.position);
+    all.push_back(drawingState().position);
     all.insert(all.end(), points.begin(), points.end());
-    state_.position = points.back();
+    drawingState().position = points.back();
     strokeAndFill(polyPath(all, false), true, false, std::nullopt);
 }
 
@@ -692,13 +696,13 @@ void QtSurface::polyBezierTo(std::span<const Point> points) {
         return;
     }
     QPainterPath path;
-    path.moveTo(state_.position.x, state_.position.y);
+    path.moveTo(drawingState().position.x, drawingState().position.y);
     std::size_t i = 0;
     for (; i + 2 < points.size(); i += 3) {
         path.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
                      points[i + 2].y);
     }
-    state_.position = points[i - 1];
+    drawingState().position = points[i - 1];
     if (pathOpen_) {
         if (!figureOpen_) {
             path_.moveTo(path.elementAt(0).x, path.elementAt(0).y);
@@ -757,7 +761,8 @@ void QtSurface::selectClipPath(ClipCombine combine) {
         return;
     }
     QPainterPath area = path_;
-    area.setFillRule(state_.fillMode == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    area.setFillRule(drawingState().fillMode == PolyFillMode::Winding ? Qt::WindingFill
+                                                                      : Qt::OddEvenFill);
     QPainterPath onDevice = world().map(area);
     // A clip shows nothing beyond the surface, so a path that reaches past it is first cut to
     // the surface (with a pixel to spare on every side). Qt builds a polygon's region one
@@ -786,7 +791,7 @@ void QtSurface::fillRect(const Rect& rect) {
     if (r.isEmpty()) {
         return;
     }
-    if (auto brush = qtBrush(state_.brush, pmCopy, false)) {
+    if (auto brush = qtBrush(drawingState().brush, pmCopy, false)) {
         painter_->fillRect(r, *brush);
     }
 }
@@ -796,7 +801,7 @@ void QtSurface::frameRect(const Rect& rect) {
     if (r.isEmpty()) {
         return;
     }
-    auto brush = qtBrush(state_.brush, pmCopy, false);
+    auto brush = qtBrush(drawingState().brush, pmCopy, false);
     if (!brush) {
         return;
     }
@@ -847,10 +852,11 @@ void QtSurface::setPixel(Point p, Color color) {
 // --- Text ------------------------------------------------------------------------------------
 
 void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOptions& options) {
+    DrawingState& state = drawingState();
     const QtFont& f = realised();
     const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    const TextAlign align = state_.textAlign;
-    const Point at = align.updateCurrentPosition ? state_.position : origin;
+    const TextAlign align = state.textAlign;
+    const Point at = align.updateCurrentPosition ? state.position : origin;
     const TextMetrics& tm = f.metrics();
 
     // Code points and their advances, when the caller fixes them.
@@ -872,7 +878,7 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
         }
         width = int(std::clamp<qint64>(total, -(1 << 28), 1 << 28));
     } else if (align.horizontal != HorizontalAlign::Left || align.updateCurrentPosition ||
-               state_.bkMode == BkMode::Opaque) {
+               state.bkMode == BkMode::Opaque) {
         // Measuring costs as much as drawing; only placement and the background need it.
         width = f.advance(text);
     }
@@ -915,20 +921,20 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
             p.setClipRect(box, Qt::IntersectClip);
         }
         if (options.opaque && !box.isEmpty()) {
-            p.fillRect(box, toQColor(state_.bkColor));
+            p.fillRect(box, toQColor(state.bkColor));
         }
         if (!byOrigin) {
             p.setWorldTransform(mapping);
         }
-        if (state_.bkMode == BkMode::Opaque && width > 0) {
+        if (state.bkMode == BkMode::Opaque && width > 0) {
             p.fillRect(QRectF(dx, baseline - tm.ascent, width, tm.height).translated(shift),
-                       toQColor(state_.bkColor));
+                       toQColor(state.bkColor));
         }
         // Setting a font makes the painter look its engine up again, even for the same font.
         if (!byOrigin || !(p.font() == f.qfont())) {
             p.setFont(f.qfont());
         }
-        p.setPen(toQColor(state_.textColor));
+        p.setPen(toQColor(state.textColor));
         // Qt renders glyphs into a cache and fails on glyphs of tens of thousands of pixels, or
         // squeezed to under a pixel one way, both of which a picture's mapping can ask for;
         // such text is filled as outlines instead.
@@ -960,7 +966,7 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
             outline.addText(textOrigin, f.qfont(), piece);
             p.save();
             p.setRenderHint(QPainter::Antialiasing, true); // as text is smoothed
-            p.fillPath(outline, toQColor(state_.textColor));
+            p.fillPath(outline, toQColor(state.textColor));
             p.restore();
         };
         if (pieces.empty()) {
@@ -978,9 +984,9 @@ void QtSurface::extTextOut(Point origin, std::string_view utf8, const TextOutOpt
     }
     if (align.updateCurrentPosition) {
         if (align.horizontal == HorizontalAlign::Left) {
-            state_.position.x += width;
+            state.position.x += width;
         } else if (align.horizontal == HorizontalAlign::Right) {
-            state_.position.x -= width;
+            state.position.x -= width;
         }
     }
 }
@@ -1100,7 +1106,8 @@ void QtSurface::alphaBlend(const Rect& dest, const Image32& image, const Rect& s
     QPainter& p = *painter_;
     p.save();
     p.setOpacity(std::min(opacity, 255) / 255.0);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, state_.stretchMode == StretchMode::Halftone);
+    p.setRenderHint(QPainter::SmoothPixmapTransform,
+                    drawingState().stretchMode == StretchMode::Halftone);
     placeImage(d, part);
     p.restore();
 }
@@ -1134,7 +1141,7 @@ void QtSurface::brushCopy(const Rect& dest, const Image32& image, const Rect& so
     p.save();
     p.resetTransform();
     p.fillRect(visible, toQColor(clWhite));
-    if (auto brush = qtBrush(state_.brush, pmCopy, true)) {
+    if (auto brush = qtBrush(drawingState().brush, pmCopy, true)) {
         p.fillRect(visible, *brush);
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -38,29 +38,6 @@ public:
     int dpiX() const override { return dpiX_; }
     int dpiY() const override { return dpiY_; }
 
-    void setPen(const Pen& pen) override { state_.pen = pen; }
-    Pen pen() const override { return state_.pen; }
-    void setBrush(const Brush& brush) override { state_.brush = brush; }
-    Brush brush() const override { return state_.brush; }
-    void setBkMode(BkMode mode) override { state_.bkMode = mode; }
-    BkMode bkMode() const override { return state_.bkMode; }
-    void setBkColor(Color color) override { state_.bkColor = color; }
-    Color bkColor() const override { return state_.bkColor; }
-    void setTextColor(Color color) override { state_.textColor = color; }
-    Color textColor() const override { return state_.textColor; }
-    void setTextAlign(TextAlign align) override { state_.textAlign = align; }
-    TextAlign textAlign() const override { return state_.textAlign; }
-    void setPolyFillMode(PolyFillMode mode) override { state_.fillMode = mode; }
-    PolyFillMode polyFillMode() const override { return state_.fillMode; }
-    void setArcDirection(ArcDirection direction) override { state_.arcDirection = direction; }
-    ArcDirection arcDirection() const override { return state_.arcDirection; }
-    void setStretchMode(StretchMode mode) override { state_.stretchMode = mode; }
-    StretchMode stretchMode() const override { return state_.stretchMode; }
-    void moveTo(Point p) override;
-    Point currentPosition() const override { return state_.position; }
-    void setWorldTransform(const Transform& transform) override;
-    Transform worldTransform() const override { return state_.world; }
-
     void resetClip() override;
     void setClipRects(std::span<const Rect> rects, ClipCombine combine) override;
     std::optional<std::vector<Rect>> clipRects() const override;
@@ -70,8 +47,6 @@ public:
     void restore(int level = -1) override;
 
     FontPtr createFont(const LogFont& logFont) override;
-    void selectFont(FontPtr font) override;
-    FontPtr font() const override { return state_.font; }
     TextMetrics textMetrics() const override { return realised().metrics(); }
     Size textExtent(std::string_view utf8) const override;
     std::vector<std::uint8_t> faceCharSets(std::string_view faceName) const override;
@@ -121,6 +96,9 @@ protected:
     /// Paints with the caller's active painter, which must outlive the surface.
     QtSurface(QPainter& painter, int dpiX, int dpiY);
 
+    /// Starts a new figure on a move and realises a newly selected font.
+    void stateChanged(StateChange what) override;
+
     using PaintFn = std::function<void(QPainter&)>;
 
     /// Runs `paint` (device coordinates, no antialiasing, the clip set) so that its pixels
@@ -152,7 +130,7 @@ protected:
     QRect reachableBounds(const QRect& bounds) const;
 
     QRect deviceRect() const;
-    const std::optional<QRegion>& clipRegion() const { return state_.clip; }
+    const std::optional<QRegion>& clipRegion() const { return clip_; }
     /// The brush as Qt paints it under `mode`; hatch gaps take the background colour when
     /// `opaqueGaps` or the background mode is opaque. None for a clear brush.
     std::optional<QBrush> qtBrush(const Brush& brush, TPenMode mode, bool opaqueGaps) const;
@@ -162,17 +140,19 @@ protected:
     void forEachVisiblePart(const QRect& bounds, const std::function<void(const QRect&)>& fn) const;
 
 private:
-    struct State : DrawingState {
+    /// What save() pushes besides the drawing state.
+    struct Saved {
+        DrawingState drawing;
         std::optional<QRegion> clip;
-        /// The selected font (or the default one) as Qt draws it.
         std::shared_ptr<const QtFont> realised;
     };
 
     void preparePainter();
     void applyClip();
-    const QtFont& realised() const { return *state_.realised; }
-    QTransform world() const { return toQTransform(state_.world); }
-    bool worldIsIdentity() const { return state_.world.isIdentity(); }
+    void realiseFont();
+    const QtFont& realised() const { return *realised_; }
+    QTransform world() const { return toQTransform(drawingState().world); }
+    bool worldIsIdentity() const { return drawingState().world.isIdentity(); }
 
     /// Draws a shape given as its centre line (logical pixel-index coordinates), or adds it to
     /// the open path. `insideFrame`, when set, is the box a psInsideFrame pen stays in.
@@ -191,8 +171,10 @@ private:
     QPaintDevice* device_ = nullptr;
     int dpiX_;
     int dpiY_;
-    State state_;
-    std::vector<State> saved_;
+    std::optional<QRegion> clip_;
+    /// The selected font (or the default one) as Qt draws it.
+    std::shared_ptr<const QtFont> realised_;
+    std::vector<Saved> saved_;
     bool pathOpen_ = false;
     bool figureOpen_ = false;
     QPainterPath path_;

@@ -4,6 +4,8 @@
 //
 // The report canvas and the picture players draw only through this interface, so that they can
 // be tested against a recording surface and drawn for real on a bitmap, a printer or a PDF.
+// A surface that wraps another derives from ForwardingSurface and overrides only what it
+// changes.
 //
 // Conventions shared by every back end:
 // - Coordinates are device pixels; with a world transform set they are logical units that the
@@ -24,11 +26,13 @@
 // - Out-of-range enumeration values, empty point lists and empty rectangles draw nothing.
 #pragma once
 
+#include "platform/gdi/DrawingState.h"
 #include "platform/gdi/GdiTypes.h"
 
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::gdi {
@@ -64,34 +68,49 @@ public:
     virtual bool isRaster() const = 0;
 
     // --- State --------------------------------------------------------------------------------
+    // Kept here once for every back end. A back end that has to react to a change (realise a
+    // font, write a record) does so in stateChanged(); drawing calls that move the current
+    // position change it through drawingState() without calling the hook.
 
-    virtual void setPen(const Pen& pen) = 0;
-    virtual Pen pen() const = 0;
-    virtual void setBrush(const Brush& brush) = 0;
-    virtual Brush brush() const = 0;
+    void setPen(const Pen& pen) { change(state_->pen, pen, StateChange::Pen); }
+    Pen pen() const { return state_->pen; }
+    void setBrush(const Brush& brush) { change(state_->brush, brush, StateChange::Brush); }
+    Brush brush() const { return state_->brush; }
 
     /// Whether text, hatch brushes and styled pens paint their gaps with the background colour.
-    virtual void setBkMode(BkMode mode) = 0;
-    virtual BkMode bkMode() const = 0;
-    virtual void setBkColor(Color color) = 0;
-    virtual Color bkColor() const = 0;
-    virtual void setTextColor(Color color) = 0;
-    virtual Color textColor() const = 0;
-    virtual void setTextAlign(TextAlign align) = 0;
-    virtual TextAlign textAlign() const = 0;
+    void setBkMode(BkMode mode) { change(state_->bkMode, mode, StateChange::BkMode); }
+    BkMode bkMode() const { return state_->bkMode; }
+    void setBkColor(Color color) { change(state_->bkColor, color, StateChange::BkColor); }
+    Color bkColor() const { return state_->bkColor; }
+    void setTextColor(Color color) { change(state_->textColor, color, StateChange::TextColor); }
+    Color textColor() const { return state_->textColor; }
+    void setTextAlign(TextAlign align) { change(state_->textAlign, align, StateChange::TextAlign); }
+    TextAlign textAlign() const { return state_->textAlign; }
 
-    virtual void setPolyFillMode(PolyFillMode mode) = 0;
-    virtual PolyFillMode polyFillMode() const = 0;
-    virtual void setArcDirection(ArcDirection direction) = 0;
-    virtual ArcDirection arcDirection() const = 0;
-    virtual void setStretchMode(StretchMode mode) = 0;
-    virtual StretchMode stretchMode() const = 0;
+    void setPolyFillMode(PolyFillMode mode) {
+        change(state_->fillMode, mode, StateChange::PolyFillMode);
+    }
+    PolyFillMode polyFillMode() const { return state_->fillMode; }
+    void setArcDirection(ArcDirection direction) {
+        change(state_->arcDirection, direction, StateChange::ArcDirection);
+    }
+    ArcDirection arcDirection() const { return state_->arcDirection; }
+    void setStretchMode(StretchMode mode) {
+        change(state_->stretchMode, mode, StateChange::StretchMode);
+    }
+    StretchMode stretchMode() const { return state_->stretchMode; }
 
-    virtual void moveTo(Point p) = 0;
-    virtual Point currentPosition() const = 0;
+    void moveTo(Point p) { change(state_->position, p, StateChange::Position); }
+    Point currentPosition() const { return state_->position; }
 
-    virtual void setWorldTransform(const Transform& transform) = 0;
-    virtual Transform worldTransform() const = 0;
+    void setWorldTransform(const Transform& transform) {
+        change(state_->world, transform, StateChange::WorldTransform);
+    }
+    Transform worldTransform() const { return state_->world; }
+
+    /// Selects a font for text output and measurement; nullptr selects the default font.
+    void selectFont(FontPtr font) { change(state_->font, std::move(font), StateChange::Font); }
+    FontPtr font() const { return state_->font; }
 
     /// Clip: none at the start. Rectangles are device pixels.
     virtual void resetClip() = 0;
@@ -118,9 +137,6 @@ public:
     /// compatible face). Returns nullptr when no font can be made; the caller then keeps its
     /// previous font.
     virtual FontPtr createFont(const LogFont& logFont) = 0;
-    /// Selects a font for text output and measurement; nullptr selects the default font.
-    virtual void selectFont(FontPtr font) = 0;
-    virtual FontPtr font() const = 0;
     virtual TextMetrics textMetrics() const = 0;
     /// Width (along the text line) and height (the font's cell height) of the text in the
     /// selected font.
@@ -217,13 +233,52 @@ public:
                            Color color) = 0;
 
 protected:
+    /// Which part of the drawing state a setter changed.
+    enum class StateChange {
+        Pen,
+        Brush,
+        BkMode,
+        BkColor,
+        TextColor,
+        TextAlign,
+        PolyFillMode,
+        ArcDirection,
+        StretchMode,
+        Position,
+        WorldTransform,
+        Font,
+    };
+
     Surface() = default;
+
+    /// Called after a setter has stored its value (the same value too); the new value is in
+    /// drawingState(), where the back end may also bring it into the form it keeps.
+    virtual void stateChanged(StateChange /*what*/) {}
+
+    /// The drawing state, for the back end's drawing calls and for save() and restore(), which
+    /// set it without calling the hook.
+    DrawingState& drawingState() { return *state_; }
+    const DrawingState& drawingState() const { return *state_; }
 
     /// The saved level restore(level) returns to with `depth` levels saved; 0 when none.
     static constexpr int restoreTarget(int depth, int level) {
         const int target = level < 0 ? depth + level + 1 : level;
         return target >= 1 && target <= depth ? target : 0;
     }
+
+private:
+    // A forwarding surface shares its inner surface's state and passes the hook on to it.
+    friend class ForwardingSurface;
+
+    template <typename Field, typename Value>
+    void change(Field& field, Value&& value, StateChange what) {
+        field = std::forward<Value>(value);
+        stateChanged(what);
+    }
+
+    DrawingState ownState_;
+    /// ownState_, or the state of the surface this one forwards to.
+    DrawingState* state_ = &ownState_;
 };
 
 } // namespace platform::gdi

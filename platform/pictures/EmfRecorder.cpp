@@ -276,78 +276,25 @@ std::vector<std::uint8_t> EmfRecorder::metafile() const {
 
 // --- State -------------------------------------------------------------------------------------
 
-void EmfRecorder::setPen(const gdi::Pen& pen) {
-    state_.pen = pen;
-}
-gdi::Pen EmfRecorder::pen() const {
-    return state_.pen;
-}
-void EmfRecorder::setBrush(const gdi::Brush& brush) {
-    state_.brush = brush;
-}
-gdi::Brush EmfRecorder::brush() const {
-    return state_.brush;
-}
-void EmfRecorder::setBkMode(gdi::BkMode mode) {
-    state_.bkMode = mode;
-}
-gdi::BkMode EmfRecorder::bkMode() const {
-    return state_.bkMode;
-}
-void EmfRecorder::setBkColor(gdi::Color color) {
-    state_.bkColor = color & 0xFFFFFF;
-}
-gdi::Color EmfRecorder::bkColor() const {
-    return state_.bkColor;
-}
-void EmfRecorder::setTextColor(gdi::Color color) {
-    state_.textColor = color & 0xFFFFFF;
-}
-gdi::Color EmfRecorder::textColor() const {
-    return state_.textColor;
-}
-void EmfRecorder::setTextAlign(gdi::TextAlign align) {
-    state_.textAlign = align;
-}
-gdi::TextAlign EmfRecorder::textAlign() const {
-    return state_.textAlign;
-}
-void EmfRecorder::setPolyFillMode(gdi::PolyFillMode mode) {
-    state_.fillMode = mode;
-}
-gdi::PolyFillMode EmfRecorder::polyFillMode() const {
-    return state_.fillMode;
-}
-void EmfRecorder::setArcDirection(gdi::ArcDirection direction) {
-    state_.arcDirection = direction;
-}
-gdi::ArcDirection EmfRecorder::arcDirection() const {
-    return state_.arcDirection;
-}
-void EmfRecorder::setStretchMode(gdi::StretchMode mode) {
-    state_.stretchMode = mode;
-}
-gdi::StretchMode EmfRecorder::stretchMode() const {
-    return state_.stretchMode;
-}
-
-void EmfRecorder::moveTo(gdi::Point p) {
-    prepare(0);
-    RecordWriter w(records_, recordCount_, emrMoveToEx);
-    w.point(p);
-    state_.position = p;
-}
-
-gdi::Point EmfRecorder::currentPosition() const {
-    return state_.position;
-}
-
-void EmfRecorder::setWorldTransform(const gdi::Transform& transform) {
-    state_.world = transform;
-}
-
-gdi::Transform EmfRecorder::worldTransform() const {
-    return state_.world;
+void EmfRecorder::stateChanged(StateChange what) {
+    switch (what) {
+    case StateChange::BkColor:
+        drawingState().bkColor &= 0xFFFFFF;
+        break;
+    case StateChange::TextColor:
+        drawingState().textColor &= 0xFFFFFF;
+        break;
+    case StateChange::Position: {
+        // A move is a record of its own; the modes it follows are written before it.
+        prepare(0);
+        RecordWriter w(records_, recordCount_, emrMoveToEx);
+        w.point(drawingState().position);
+        break;
+    }
+    default:
+        // Written when a drawing record needs them.
+        break;
+    }
 }
 
 void EmfRecorder::clipRecord(std::span<const gdi::Rect> rects, std::uint32_t mode,
@@ -375,7 +322,7 @@ void EmfRecorder::clipRecord(std::span<const gdi::Rect> rects, std::uint32_t mod
 
 void EmfRecorder::resetClip() {
     clipRecord({}, kRgnCopy, false);
-    state_.clip.reset();
+    clip_.reset();
 }
 
 void EmfRecorder::setClipRects(std::span<const gdi::Rect> rects, gdi::ClipCombine combine) {
@@ -388,8 +335,8 @@ void EmfRecorder::setClipRects(std::span<const gdi::Rect> rects, gdi::ClipCombin
         given += QRect(n.left, n.top, n.width(), n.height());
     }
     QRegion current;
-    if (state_.clip) {
-        for (const gdi::Rect& r : *state_.clip) {
+    if (clip_) {
+        for (const gdi::Rect& r : *clip_) {
             current += QRect(r.left, r.top, r.width(), r.height());
         }
     } else {
@@ -416,19 +363,19 @@ void EmfRecorder::setClipRects(std::span<const gdi::Rect> rects, gdi::ClipCombin
     for (const QRect& r : current) {
         clip.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
     }
-    state_.clip = std::move(clip);
+    clip_ = std::move(clip);
 }
 
 std::optional<std::vector<gdi::Rect>> EmfRecorder::clipRects() const {
-    return state_.clip;
+    return clip_;
 }
 
 gdi::Rect EmfRecorder::clipBox() const {
-    if (!state_.clip) {
+    if (!clip_) {
         return {0, 0, size_.cx, size_.cy};
     }
     std::optional<gdi::Rect> box;
-    for (const gdi::Rect& r : *state_.clip) {
+    for (const gdi::Rect& r : *clip_) {
         box = unite(box, r);
     }
     return box.value_or(gdi::Rect{});
@@ -436,7 +383,7 @@ gdi::Rect EmfRecorder::clipBox() const {
 
 int EmfRecorder::save() {
     RecordWriter w(records_, recordCount_, emrSaveDc);
-    saved_.emplace_back(state_, dc_);
+    saved_.push_back({{drawingState(), clip_}, dc_});
     return static_cast<int>(saved_.size());
 }
 
@@ -455,7 +402,9 @@ void EmfRecorder::restore(int level) {
         const Context& c = saved_[i].second;
         dropped.insert(dropped.end(), {c.penHandle, c.brushHandle, c.fontHandle});
     }
-    state_ = saved_[static_cast<std::size_t>(target - 1)].first;
+    const State& back = saved_[static_cast<std::size_t>(target - 1)].first;
+    drawingState() = back.drawing;
+    clip_ = back.clip;
     dc_ = saved_[static_cast<std::size_t>(target - 1)].second;
     saved_.resize(static_cast<std::size_t>(target - 1));
     for (const std::uint32_t handle : dropped) {
@@ -496,7 +445,7 @@ void EmfRecorder::releaseHandle(std::uint32_t handle) {
 }
 
 void EmfRecorder::preparePen() {
-    const gdi::Pen& pen = state_.pen;
+    const gdi::Pen& pen = drawingState().pen;
     if (dc_.rop2 != pen.mode) {
         RecordWriter w(records_, recordCount_, emrSetRop2);
         w.u32(rop2Of(pen.mode));
@@ -526,7 +475,7 @@ void EmfRecorder::preparePen() {
 }
 
 void EmfRecorder::prepareBrush() {
-    const gdi::Brush& brush = state_.brush;
+    const gdi::Brush& brush = drawingState().brush;
     if (dc_.brush == brush) {
         return;
     }
@@ -565,9 +514,10 @@ void EmfRecorder::prepareBrush() {
 }
 
 void EmfRecorder::prepareFont() {
+    const gdi::DrawingState& state = drawingState();
     // Without a selected font the surface draws with its default font, which is written as a
     // font of its own: a stock font would be the player's default, not ours.
-    const gdi::LogFont f = state_.font ? state_.font->logFont() : gdi::defaultLogFont(dpiY_);
+    const gdi::LogFont f = state.font ? state.font->logFont() : gdi::defaultLogFont(dpiY_);
     if (dc_.font == f) {
         return;
     }
@@ -605,37 +555,38 @@ void EmfRecorder::prepareFont() {
 }
 
 void EmfRecorder::prepare(unsigned needs) {
+    const gdi::DrawingState& state = drawingState();
     auto mode = [this](std::uint32_t type, std::uint32_t value) {
         RecordWriter w(records_, recordCount_, type);
         w.u32(value);
     };
-    if (!(dc_.world == state_.world)) {
+    if (!(dc_.world == state.world)) {
         RecordWriter w(records_, recordCount_, emrSetWorldTransform);
-        const gdi::Transform& t = state_.world;
+        const gdi::Transform& t = state.world;
         for (const double v : {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy}) {
             w.f32(static_cast<float>(v));
         }
-        dc_.world = state_.world;
+        dc_.world = state.world;
     }
-    if (dc_.bkMode != state_.bkMode) {
-        mode(emrSetBkMode, state_.bkMode == gdi::BkMode::Transparent ? 1 : 2);
-        dc_.bkMode = state_.bkMode;
+    if (dc_.bkMode != state.bkMode) {
+        mode(emrSetBkMode, state.bkMode == gdi::BkMode::Transparent ? 1 : 2);
+        dc_.bkMode = state.bkMode;
     }
-    if (dc_.bkColor != state_.bkColor) {
-        mode(emrSetBkColor, state_.bkColor);
-        dc_.bkColor = state_.bkColor;
+    if (dc_.bkColor != state.bkColor) {
+        mode(emrSetBkColor, state.bkColor);
+        dc_.bkColor = state.bkColor;
     }
-    if (dc_.fillMode != state_.fillMode) {
-        mode(emrSetPolyFillMode, state_.fillMode == gdi::PolyFillMode::Winding ? 2 : 1);
-        dc_.fillMode = state_.fillMode;
+    if (dc_.fillMode != state.fillMode) {
+        mode(emrSetPolyFillMode, state.fillMode == gdi::PolyFillMode::Winding ? 2 : 1);
+        dc_.fillMode = state.fillMode;
     }
-    if (dc_.arcDirection != state_.arcDirection) {
-        mode(emrSetArcDirection, state_.arcDirection == gdi::ArcDirection::Clockwise ? 2 : 1);
-        dc_.arcDirection = state_.arcDirection;
+    if (dc_.arcDirection != state.arcDirection) {
+        mode(emrSetArcDirection, state.arcDirection == gdi::ArcDirection::Clockwise ? 2 : 1);
+        dc_.arcDirection = state.arcDirection;
     }
-    if (dc_.stretchMode != state_.stretchMode) {
-        mode(emrSetStretchBltMode, state_.stretchMode == gdi::StretchMode::Halftone ? 4 : 3);
-        dc_.stretchMode = state_.stretchMode;
+    if (dc_.stretchMode != state.stretchMode) {
+        mode(emrSetStretchBltMode, state.stretchMode == gdi::StretchMode::Halftone ? 4 : 3);
+        dc_.stretchMode = state.stretchMode;
     }
     if ((needs & NeedPen) != 0) {
         preparePen();
@@ -645,13 +596,13 @@ void EmfRecorder::prepare(unsigned needs) {
     }
     if ((needs & NeedFont) != 0) {
         prepareFont();
-        if (dc_.textColor != state_.textColor) {
-            mode(emrSetTextColor, state_.textColor);
-            dc_.textColor = state_.textColor;
+        if (dc_.textColor != state.textColor) {
+            mode(emrSetTextColor, state.textColor);
+            dc_.textColor = state.textColor;
         }
-        if (!(dc_.textAlign == state_.textAlign)) {
-            mode(emrSetTextAlign, textAlignFlags(state_.textAlign));
-            dc_.textAlign = state_.textAlign;
+        if (!(dc_.textAlign == state.textAlign)) {
+            mode(emrSetTextAlign, textAlignFlags(state.textAlign));
+            dc_.textAlign = state.textAlign;
         }
     }
 }
@@ -662,17 +613,9 @@ gdi::FontPtr EmfRecorder::createFont(const gdi::LogFont& logFont) {
     return measure_->createFont(logFont);
 }
 
-void EmfRecorder::selectFont(gdi::FontPtr font) {
-    state_.font = std::move(font);
-}
-
-gdi::FontPtr EmfRecorder::font() const {
-    return state_.font;
-}
-
 gdi::Surface& EmfRecorder::measurer() const {
-    if (measure_->font() != state_.font) {
-        measure_->selectFont(state_.font);
+    if (measure_->font() != drawingState().font) {
+        measure_->selectFont(drawingState().font);
     }
     return *measure_;
 }
@@ -692,7 +635,7 @@ std::vector<std::uint8_t> EmfRecorder::faceCharSets(std::string_view faceName) c
 // --- Bounds ------------------------------------------------------------------------------------
 
 gdi::Rect EmfRecorder::noteBounds(const gdi::Rect& logical, int margin) {
-    gdi::Rect box = deviceBounds(state_.world, logical.normalized());
+    gdi::Rect box = deviceBounds(drawingState().world, logical.normalized());
     box = {box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
     std::optional<gdi::Rect>& into = inPath_ ? pathBounds_ : bounds_;
     into = unite(into, box);
@@ -708,19 +651,20 @@ gdi::Rect EmfRecorder::notePoints(std::span<const gdi::Point> points) {
 }
 
 int EmfRecorder::penMargin() const {
-    return state_.pen.style == gdi::psClear ? 0 : (std::max(1, state_.pen.width) + 1) / 2;
+    const gdi::Pen& pen = drawingState().pen;
+    return pen.style == gdi::psClear ? 0 : (std::max(1, pen.width) + 1) / 2;
 }
 
 // --- Lines and shapes --------------------------------------------------------------------------
 
 void EmfRecorder::lineTo(gdi::Point p) {
     prepare(NeedPen);
-    const gdi::Point from = state_.position;
+    const gdi::Point from = drawingState().position;
     const gdi::Point ends[] = {from, p};
     notePoints(ends);
     RecordWriter w(records_, recordCount_, emrLineTo);
     w.point(p);
-    state_.position = p;
+    drawingState().position = p;
 }
 
 void EmfRecorder::boxRecord(std::uint32_t type, const gdi::Rect& box) {
@@ -794,7 +738,7 @@ void EmfRecorder::polyline(std::span<const gdi::Point> points) {
 void EmfRecorder::polylineTo(std::span<const gdi::Point> points) {
     polyRecord(emrPolylineTo, points, NeedPen);
     if (!points.empty()) {
-        state_.position = points.back();
+        drawingState().position = points.back();
     }
 }
 
@@ -805,7 +749,7 @@ void EmfRecorder::polyBezier(std::span<const gdi::Point> points) {
 void EmfRecorder::polyBezierTo(std::span<const gdi::Point> points) {
     polyRecord(emrPolyBezierTo, points, NeedPen);
     if (!points.empty()) {
-        state_.position = points.back();
+        drawingState().position = points.back();
     }
 }
 
@@ -927,7 +871,7 @@ void EmfRecorder::fillRect(const gdi::Rect& rect) {
     if (rect.isEmpty()) {
         return;
     }
-    const gdi::Rect device = deviceBounds(state_.world, rect);
+    const gdi::Rect device = deviceBounds(drawingState().world, rect);
     paintRects({&device, 1});
 }
 
@@ -935,7 +879,7 @@ void EmfRecorder::frameRect(const gdi::Rect& rect) {
     if (rect.isEmpty()) {
         return;
     }
-    const gdi::Rect d = deviceBounds(state_.world, rect);
+    const gdi::Rect d = deviceBounds(drawingState().world, rect);
     std::vector<gdi::Rect> sides{{d.left, d.top, d.right, d.top + 1}};
     if (d.height() > 1) {
         sides.push_back({d.left, d.bottom - 1, d.right, d.bottom});
@@ -987,6 +931,7 @@ std::vector<int> EmfRecorder::measuredAdvances(const std::u32string& text) const
 
 void EmfRecorder::extTextOut(gdi::Point origin, std::string_view utf8,
                              const gdi::TextOutOptions& options) {
+    gdi::DrawingState& state = drawingState();
     const QString qtext = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     const std::u32string codePoints = qtext.toStdU32String();
     if (codePoints.empty() && !options.opaque) {
@@ -1015,26 +960,26 @@ void EmfRecorder::extTextOut(gdi::Point origin, std::string_view utf8,
 
     // Bounds: the text's cell placed by the alignment, widened to a square around the
     // reference point for rotated fonts.
-    const gdi::Point at = state_.textAlign.updateCurrentPosition ? state_.position : origin;
+    const gdi::Point at = state.textAlign.updateCurrentPosition ? state.position : origin;
     int width = 0;
     for (const int a : advances) {
         width += a;
     }
     const gdi::TextMetrics metrics = measurer().textMetrics();
     int left = at.x;
-    if (state_.textAlign.horizontal == gdi::HorizontalAlign::Center) {
+    if (state.textAlign.horizontal == gdi::HorizontalAlign::Center) {
         left -= width / 2;
-    } else if (state_.textAlign.horizontal == gdi::HorizontalAlign::Right) {
+    } else if (state.textAlign.horizontal == gdi::HorizontalAlign::Right) {
         left -= width;
     }
     int top = at.y;
-    if (state_.textAlign.vertical == gdi::VerticalAlign::Baseline) {
+    if (state.textAlign.vertical == gdi::VerticalAlign::Baseline) {
         top -= metrics.ascent;
-    } else if (state_.textAlign.vertical == gdi::VerticalAlign::Bottom) {
+    } else if (state.textAlign.vertical == gdi::VerticalAlign::Bottom) {
         top -= metrics.height;
     }
     gdi::Rect cell{left, top, left + std::abs(width), top + metrics.height};
-    if (state_.font && state_.font->logFont().escapement % 3600 != 0) {
+    if (state.font && state.font->logFont().escapement % 3600 != 0) {
         const int reach = std::abs(width) + metrics.height;
         cell = {at.x - reach, at.y - reach, at.x + reach, at.y + reach};
     }
@@ -1048,11 +993,11 @@ void EmfRecorder::extTextOut(gdi::Point origin, std::string_view utf8,
     }
     const gdi::Rect box = noteBounds(cell, 0);
 
-    if (state_.textAlign.updateCurrentPosition) {
-        if (state_.textAlign.horizontal == gdi::HorizontalAlign::Left) {
-            state_.position.x += width;
-        } else if (state_.textAlign.horizontal == gdi::HorizontalAlign::Right) {
-            state_.position.x -= width;
+    if (state.textAlign.updateCurrentPosition) {
+        if (state.textAlign.horizontal == gdi::HorizontalAlign::Left) {
+            state.position.x += width;
+        } else if (state.textAlign.horizontal == gdi::HorizontalAlign::Right) {
+            state.position.x -= width;
         }
     }
 

@@ -47,30 +47,6 @@ public:
 
     // --- State --------------------------------------------------------------------------------
 
-    void setPen(const gdi::Pen& pen) override;
-    gdi::Pen pen() const override;
-    void setBrush(const gdi::Brush& brush) override;
-    gdi::Brush brush() const override;
-    void setBkMode(gdi::BkMode mode) override;
-    gdi::BkMode bkMode() const override;
-    void setBkColor(gdi::Color color) override;
-    gdi::Color bkColor() const override;
-    void setTextColor(gdi::Color color) override;
-    gdi::Color textColor() const override;
-    void setTextAlign(gdi::TextAlign align) override;
-    gdi::TextAlign textAlign() const override;
-    void setPolyFillMode(gdi::PolyFillMode mode) override;
-    gdi::PolyFillMode polyFillMode() const override;
-    void setArcDirection(gdi::ArcDirection direction) override;
-    gdi::ArcDirection arcDirection() const override;
-    void setStretchMode(gdi::StretchMode mode) override;
-    gdi::StretchMode stretchMode() const override;
-
-    void moveTo(gdi::Point p) override;
-    gdi::Point currentPosition() const override;
-    void setWorldTransform(const gdi::Transform& transform) override;
-    gdi::Transform worldTransform() const override;
-
     void resetClip() override;
     void setClipRects(std::span<const gdi::Rect> rects, gdi::ClipCombine combine) override;
     std::optional<std::vector<gdi::Rect>> clipRects() const override;
@@ -82,8 +58,6 @@ public:
     // --- Fonts --------------------------------------------------------------------------------
 
     gdi::FontPtr createFont(const gdi::LogFont& logFont) override;
-    void selectFont(gdi::FontPtr font) override;
-    gdi::FontPtr font() const override;
     gdi::TextMetrics textMetrics() const override;
     gdi::Size textExtent(std::string_view utf8) const override;
     std::vector<std::uint8_t> faceCharSets(std::string_view faceName) const override;
@@ -140,9 +114,9 @@ public:
     void brushCopy(const gdi::Rect&, const gdi::Image32&, const gdi::Rect&, gdi::Color) override {}
 
 private:
-    /// What the surface's callers see.
-    struct State : gdi::DrawingState {
-        /// Device pixels; none without a clip.
+    /// What the surface's callers see, as save() pushes it.
+    struct State {
+        gdi::DrawingState drawing;
         std::optional<std::vector<gdi::Rect>> clip;
     };
     /// What the metafile's device context has been given so far; starts as a player starts.
@@ -166,6 +140,10 @@ private:
     };
 
     enum Needs : unsigned { NeedPen = 1, NeedBrush = 2, NeedFont = 4 };
+
+    /// Keeps colours to their RGB part and writes a move at once; everything else is written
+    /// lazily.
+    void stateChanged(StateChange what) override;
 
     /// Brings the metafile's device context up to the surface state a drawing record needs.
     void prepare(unsigned needs);
@@ -199,7 +177,8 @@ private:
     int dpiX_;
     int dpiY_;
     std::unique_ptr<gdi::RasterSurface> measure_;
-    State state_;
+    /// Device pixels; none without a clip.
+    std::optional<std::vector<gdi::Rect>> clip_;
     Context dc_;
     std::vector<std::pair<State, Context>> saved_;
     std::vector<bool> handlesInUse_;

@@ -9,18 +9,11 @@
 namespace {
 
 using namespace platform::gdi;
+using testing_support::arial;
 using testing_support::inkBounds;
 using testing_support::pixelColor;
 
 constexpr Color kGrey = rgb(128, 128, 128);
-
-LogFont arial(int height, int escapement = 0) {
-    LogFont lf;
-    lf.faceName = "Arial";
-    lf.height = height;
-    lf.escapement = escapement;
-    return lf;
-}
 
 void useFont(Surface& s, const LogFont& lf) {
     s.selectFont(s.createFont(lf));

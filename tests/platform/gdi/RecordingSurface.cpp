@@ -135,75 +135,60 @@ std::vector<std::string> RecordingSurface::callsStartingWith(std::string_view pr
     return out;
 }
 
-void RecordingSurface::setPen(const Pen& pen) {
-    state_.pen = pen;
-    record("setPen(" + nameOf(kPenStyles, pen.style) + "," + nameOf(kPenModes, pen.mode) + "," +
-           std::to_string(pen.width) + "," + toString(pen.color) + ")");
+void RecordingSurface::stateChanged(StateChange what) {
+    // The setter that made each change, in the order of StateChange.
+    static constexpr std::array<const char*, 12> kSetters{
+        "setPen",         "setBrush",     "setBkMode",         "setBkColor",
+        "setTextColor",   "setTextAlign", "setPolyFillMode",   "setArcDirection",
+        "setStretchMode", "moveTo",       "setWorldTransform", "selectFont"};
+    record(nameOf(kSetters, unsigned(what)) + "(" + stateArguments(what) + ")");
 }
 
-void RecordingSurface::setBrush(const Brush& brush) {
-    state_.brush = brush;
-    record("setBrush(" + nameOf(kBrushStyles, brush.style) + "," + toString(brush.color) +
-           (brush.pattern ? "," + image(*brush.pattern) : "") + ")");
-}
-
-void RecordingSurface::setBkMode(BkMode mode) {
-    state_.bkMode = mode;
-    record(mode == BkMode::Opaque ? "setBkMode(Opaque)" : "setBkMode(Transparent)");
-}
-
-void RecordingSurface::setBkColor(Color color) {
-    state_.bkColor = color;
-    record("setBkColor(" + toString(color) + ")");
-}
-
-void RecordingSurface::setTextColor(Color color) {
-    state_.textColor = color;
-    record("setTextColor(" + toString(color) + ")");
-}
-
-void RecordingSurface::setTextAlign(TextAlign align) {
-    state_.textAlign = align;
-    static constexpr std::array<const char*, 3> kH{"Left", "Center", "Right"};
-    static constexpr std::array<const char*, 3> kV{"Top", "Baseline", "Bottom"};
-    record("setTextAlign(" + nameOf(kH, unsigned(align.horizontal)) + "," +
-           nameOf(kV, unsigned(align.vertical)) + (align.updateCurrentPosition ? ",UpdateCP" : "") +
-           ")");
-}
-
-void RecordingSurface::setPolyFillMode(PolyFillMode mode) {
-    state_.fillMode = mode;
-    record(mode == PolyFillMode::Winding ? "setPolyFillMode(Winding)"
-                                         : "setPolyFillMode(Alternate)");
-}
-
-void RecordingSurface::setArcDirection(ArcDirection direction) {
-    state_.arcDirection = direction;
-    record(direction == ArcDirection::Clockwise ? "setArcDirection(Clockwise)"
-                                                : "setArcDirection(CounterClockwise)");
-}
-
-void RecordingSurface::setStretchMode(StretchMode mode) {
-    state_.stretchMode = mode;
-    record(mode == StretchMode::Halftone ? "setStretchMode(Halftone)"
-                                         : "setStretchMode(ColorOnColor)");
-}
-
-void RecordingSurface::moveTo(Point p) {
-    state_.position = p;
-    record("moveTo(" + toString(p) + ")");
-}
-
-void RecordingSurface::setWorldTransform(const Transform& t) {
-    state_.world = t;
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "setWorldTransform(%g,%g,%g,%g,%g,%g)", t.m11, t.m12,
-                  t.m21, t.m22, t.dx, t.dy);
-    record(buffer);
+std::string RecordingSurface::stateArguments(StateChange what) const {
+    const DrawingState& state = drawingState();
+    switch (what) {
+    case StateChange::Pen:
+        return nameOf(kPenStyles, state.pen.style) + "," + nameOf(kPenModes, state.pen.mode) + "," +
+               std::to_string(state.pen.width) + "," + toString(state.pen.color);
+    case StateChange::Brush:
+        return nameOf(kBrushStyles, state.brush.style) + "," + toString(state.brush.color) +
+               (state.brush.pattern ? "," + image(*state.brush.pattern) : "");
+    case StateChange::BkMode:
+        return state.bkMode == BkMode::Opaque ? "Opaque" : "Transparent";
+    case StateChange::BkColor:
+        return toString(state.bkColor);
+    case StateChange::TextColor:
+        return toString(state.textColor);
+    case StateChange::TextAlign: {
+        static constexpr std::array<const char*, 3> kH{"Left", "Center", "Right"};
+        static constexpr std::array<const char*, 3> kV{"Top", "Baseline", "Bottom"};
+        const TextAlign& align = state.textAlign;
+        return nameOf(kH, unsigned(align.horizontal)) + "," + nameOf(kV, unsigned(align.vertical)) +
+               (align.updateCurrentPosition ? ",UpdateCP" : "");
+    }
+    case StateChange::PolyFillMode:
+        return state.fillMode == PolyFillMode::Winding ? "Winding" : "Alternate";
+    case StateChange::ArcDirection:
+        return state.arcDirection == ArcDirection::Clockwise ? "Clockwise" : "CounterClockwise";
+    case StateChange::StretchMode:
+        return state.stretchMode == StretchMode::Halftone ? "Halftone" : "ColorOnColor";
+    case StateChange::Position:
+        return toString(state.position);
+    case StateChange::WorldTransform: {
+        const Transform& t = state.world;
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer, "%g,%g,%g,%g,%g,%g", t.m11, t.m12, t.m21, t.m22, t.dx,
+                      t.dy);
+        return buffer;
+    }
+    case StateChange::Font:
+        return state.font ? toString(state.font->logFont()) : "default";
+    }
+    return {};
 }
 
 void RecordingSurface::resetClip() {
-    state_.clip.reset();
+    clip_.reset();
     record("resetClip()");
 }
 
@@ -216,25 +201,24 @@ void RecordingSurface::setClipRects(std::span<const Rect> rects, ClipCombine com
     // Kept exactly only for the plain cases; other combinations keep the bounding box of what
     // can be reached, which is all a test reads back.
     if (combine == ClipCombine::Copy) {
-        state_.clip = std::vector<Rect>(rects.begin(), rects.end());
+        clip_ = std::vector<Rect>(rects.begin(), rects.end());
     } else if (combine == ClipCombine::And && rects.size() == 1) {
         const Rect box = clipBox();
         const Rect r = rects[0].normalized();
-        state_.clip =
-            std::vector<Rect>{{std::max(box.left, r.left), std::max(box.top, r.top),
-                               std::min(box.right, r.right), std::min(box.bottom, r.bottom)}};
-    } else if (!state_.clip) {
-        state_.clip = std::vector<Rect>{{0, 0, size_.cx, size_.cy}};
+        clip_ = std::vector<Rect>{{std::max(box.left, r.left), std::max(box.top, r.top),
+                                   std::min(box.right, r.right), std::min(box.bottom, r.bottom)}};
+    } else if (!clip_) {
+        clip_ = std::vector<Rect>{{0, 0, size_.cx, size_.cy}};
     }
 }
 
 Rect RecordingSurface::clipBox() const {
-    if (!state_.clip) {
+    if (!clip_) {
         return {0, 0, size_.cx, size_.cy};
     }
     Rect box{};
     bool first = true;
-    for (const Rect& r : *state_.clip) {
+    for (const Rect& r : *clip_) {
         if (r.isEmpty()) {
             continue;
         }
@@ -247,7 +231,7 @@ Rect RecordingSurface::clipBox() const {
 }
 
 int RecordingSurface::save() {
-    saved_.push_back(state_);
+    saved_.push_back({drawingState(), clip_});
     record("save()");
     return int(saved_.size());
 }
@@ -258,7 +242,8 @@ void RecordingSurface::restore(int level) {
     if (target == 0) {
         return;
     }
-    state_ = saved_[std::size_t(target - 1)];
+    drawingState() = saved_[std::size_t(target - 1)].drawing;
+    clip_ = saved_[std::size_t(target - 1)].clip;
     saved_.resize(std::size_t(target - 1));
 }
 
@@ -267,14 +252,9 @@ FontPtr RecordingSurface::createFont(const LogFont& logFont) {
     return std::make_shared<RecordedFont>(logFont);
 }
 
-void RecordingSurface::selectFont(FontPtr font) {
-    state_.font = font;
-    record("selectFont(" + (font ? toString(font->logFont()) : std::string("default")) + ")");
-}
-
 LogFont RecordingSurface::currentLogFont() const {
-    if (state_.font) {
-        return state_.font->logFont();
+    if (drawingState().font) {
+        return drawingState().font->logFont();
     }
     LogFont lf;
     lf.faceName = "Arial";
@@ -299,7 +279,7 @@ std::vector<std::uint8_t> RecordingSurface::faceCharSets(std::string_view faceNa
 }
 
 void RecordingSurface::lineTo(Point p) {
-    state_.position = p;
+    drawingState().position = p;
     record("lineTo(" + toString(p) + ")");
 }
 
@@ -337,7 +317,7 @@ void RecordingSurface::polyline(std::span<const Point> list) {
 
 void RecordingSurface::polylineTo(std::span<const Point> list) {
     if (!list.empty()) {
-        state_.position = list.back();
+        drawingState().position = list.back();
     }
     record("polylineTo(" + points(list) + ")");
 }
@@ -356,7 +336,7 @@ void RecordingSurface::polyBezier(std::span<const Point> list) {
 
 void RecordingSurface::polyBezierTo(std::span<const Point> list) {
     if (!list.empty()) {
-        state_.position = list.back();
+        drawingState().position = list.back();
     }
     record("polyBezierTo(" + points(list) + ")");
 }
@@ -431,8 +411,8 @@ void RecordingSurface::extTextOut(Point origin, std::string_view utf8,
         line += "," + ints(options.advances);
     }
     record(line + ")");
-    if (state_.textAlign.updateCurrentPosition) {
-        state_.position.x += widthOf(currentLogFont(), utf8);
+    if (drawingState().textAlign.updateCurrentPosition) {
+        drawingState().position.x += widthOf(currentLogFont(), utf8);
     }
 }
 

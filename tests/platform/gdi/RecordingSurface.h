@@ -42,40 +42,15 @@ public:
     int dpiY() const override { return dpiY_; }
     bool isRaster() const override { return true; }
 
-    void setPen(const platform::gdi::Pen& pen) override;
-    platform::gdi::Pen pen() const override { return state_.pen; }
-    void setBrush(const platform::gdi::Brush& brush) override;
-    platform::gdi::Brush brush() const override { return state_.brush; }
-    void setBkMode(platform::gdi::BkMode mode) override;
-    platform::gdi::BkMode bkMode() const override { return state_.bkMode; }
-    void setBkColor(Color color) override;
-    Color bkColor() const override { return state_.bkColor; }
-    void setTextColor(Color color) override;
-    Color textColor() const override { return state_.textColor; }
-    void setTextAlign(platform::gdi::TextAlign align) override;
-    platform::gdi::TextAlign textAlign() const override { return state_.textAlign; }
-    void setPolyFillMode(platform::gdi::PolyFillMode mode) override;
-    platform::gdi::PolyFillMode polyFillMode() const override { return state_.fillMode; }
-    void setArcDirection(platform::gdi::ArcDirection direction) override;
-    platform::gdi::ArcDirection arcDirection() const override { return state_.arcDirection; }
-    void setStretchMode(platform::gdi::StretchMode mode) override;
-    platform::gdi::StretchMode stretchMode() const override { return state_.stretchMode; }
-    void moveTo(Point p) override;
-    Point currentPosition() const override { return state_.position; }
-    void setWorldTransform(const platform::gdi::Transform& transform) override;
-    platform::gdi::Transform worldTransform() const override { return state_.world; }
-
     void resetClip() override;
     void setClipRects(std::span<const Rect> rects, platform::gdi::ClipCombine combine) override;
-    std::optional<std::vector<Rect>> clipRects() const override { return state_.clip; }
+    std::optional<std::vector<Rect>> clipRects() const override { return clip_; }
     Rect clipBox() const override;
 
     int save() override;
     void restore(int level = -1) override;
 
     platform::gdi::FontPtr createFont(const platform::gdi::LogFont& logFont) override;
-    void selectFont(platform::gdi::FontPtr font) override;
-    platform::gdi::FontPtr font() const override { return state_.font; }
     platform::gdi::TextMetrics textMetrics() const override;
     platform::gdi::Size textExtent(std::string_view utf8) const override;
     std::vector<std::uint8_t> faceCharSets(std::string_view faceName) const override;
@@ -123,17 +98,22 @@ public:
                    Color color) override;
 
 private:
-    struct State : platform::gdi::DrawingState {
+    struct State {
+        platform::gdi::DrawingState drawing;
         std::optional<std::vector<Rect>> clip;
     };
 
+    /// Records the setter that made the change.
+    void stateChanged(StateChange what) override;
+    /// The recorded arguments of that setter: the new state.
+    std::string stateArguments(StateChange what) const;
     void record(std::string line) { calls_.push_back(std::move(line)); }
     platform::gdi::LogFont currentLogFont() const;
 
     platform::gdi::Size size_;
     int dpiX_;
     int dpiY_;
-    State state_;
+    std::optional<std::vector<Rect>> clip_;
     std::vector<State> saved_;
     std::vector<std::string> calls_;
 };

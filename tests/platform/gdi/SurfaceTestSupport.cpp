@@ -66,4 +66,12 @@ platform::gdi::Rect inkBounds(const QImage& image, platform::gdi::Color backgrou
     return {left, top, right + 1, bottom + 1};
 }
 
+platform::gdi::LogFont arial(int height, int escapement) {
+    platform::gdi::LogFont lf;
+    lf.faceName = "Arial";
+    lf.height = height;
+    lf.escapement = escapement;
+    return lf;
+}
+
 } // namespace testing_support

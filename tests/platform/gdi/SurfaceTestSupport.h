@@ -23,6 +23,9 @@ platform::gdi::Rect inkBounds(const QImage& image, platform::gdi::Color backgrou
 
 platform::gdi::Color pixelColor(const QImage& image, int x, int y);
 
+/// A request for Arial of `height` (negative: character height in pixels).
+platform::gdi::LogFont arial(int height, int escapement = 0);
+
 } // namespace testing_support
 
 namespace platform::gdi {

@@ -12,13 +12,7 @@ namespace {
 
 using namespace platform::gdi;
 using testing::ElementsAre;
-
-LogFont arial(int height) {
-    LogFont lf;
-    lf.faceName = "Arial";
-    lf.height = height;
-    return lf;
-}
+using testing_support::arial;
 
 TEST(TextSurface, KeepsEachTextWhereItLandsInDrawingOrder) {
     TextSurface s(816, 1056);

@@ -3,6 +3,7 @@
 // image must be a well-formed enhanced metafile that another renderer reads too.
 #include "platform/pictures/EmfRecorder.h"
 
+#include "platform/gdi/ForwardingSurface.h"
 #include "platform/pictures/ByteView.h"
 #include "platform/pictures/EmfPlayer.h"
 #include "platform/pictures/Metafile.h"
@@ -462,6 +463,24 @@ TEST(EmfRecorder, FileImageIsAWellFormedEnhancedMetafile) {
                                                         int(std::lround(kHeight * 96.0 / dpi))}));
         }
     }
+}
+
+TEST(EmfRecorder, ThroughAWrapperItWritesTheSameFile) {
+    ensureGuiApplication();
+    std::vector<SceneCase> all(std::begin(exactScenes), std::end(exactScenes));
+    all.insert(all.end(), std::begin(textScenes), std::end(textScenes));
+    for (const SceneCase& c : all) {
+        SCOPED_TRACE(c.name);
+        EmfRecorder recorder({kWidth, kHeight});
+        gdi::ForwardingSurface wrapper(recorder);
+        c.scene(wrapper);
+        EXPECT_EQ(recorder.metafile(), recorded(c.scene, 96));
+    }
+    // The recorder keeps colours to their RGB part, set through the wrapper too.
+    EmfRecorder recorder({kWidth, kHeight});
+    gdi::ForwardingSurface wrapper(recorder);
+    wrapper.setTextColor(0x01ABCDEF);
+    EXPECT_EQ(wrapper.textColor(), 0xABCDEFu);
 }
 
 TEST(EmfRecorder, BoundsCoverThePictureAndWhatWasDrawnBeyondIt) {
