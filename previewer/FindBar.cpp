@@ -196,8 +196,8 @@ void TFindBar::placeHighlight() {
     geometry.zoom = preview.ZoomFactor();
     geometry.originX = preview::LeftBand(preview.RulerType);
     geometry.originY = preview::TopBand(preview.RulerType);
-    const std::optional<QRect> box = MatchBox(DocumentOf(form_), geometry, *match_);
-    if (!box) {
+    const std::optional<QPolygonF> shape = MatchShape(DocumentOf(form_), geometry, *match_);
+    if (!shape) {
         dropHighlight();
         return;
     }
@@ -205,7 +205,7 @@ void TFindBar::placeHighlight() {
         dropHighlight();
         highlight_ = new TMatchHighlight(picture);
     }
-    highlight_->setGeometry(*box);
+    highlight_->setShape(*shape);
     highlight_->show();
     highlight_->raise();
 }

@@ -4,6 +4,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/gdi/TextSurface.h"
 #include "preview/InputFailure.h"
+#include "previewer/GlyphBoxes.h"
 #include "snapshot/PagePlayer.h"
 
 #include <QPolygonF>
@@ -28,10 +29,11 @@ public:
     struct Record {
         QString text;
         QRect box;
-        int pieces = 0;
-        /// The box of the wanted characters, when the record's first piece is its whole text
-        /// drawn along the line.
-        QRect part;
+        /// The box of each character other than a space, in drawing order, while the record
+        /// is the wanted one.
+        std::vector<QPolygonF> glyphs;
+        /// The turn of the text, for joining the boxes of characters along its line.
+        double angleDegrees = 0;
     };
     std::vector<Record> records;
     /// The record and characters whose box is wanted.
@@ -167,32 +169,93 @@ public:
         }
         Record& record = records.back();
         record.box |= box;
-        if (++record.pieces > 1 || int(records.size()) - 1 != wanted.record) {
+        if (int(records.size()) - 1 != wanted.record) {
             return;
         }
-        // The font of the record is the one selected now, so the characters before the match
-        // and the match itself can be measured as they were drawn.
+        // A record may be drawn in pieces (a justified line word by word, runs of font codes),
+        // but every character other than a space is drawn once and in order.
         const QString piece = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        if (angle == 0 && options.advances.empty() && piece == record.text && wanted.offset >= 0 &&
-            wanted.offset + wanted.length <= piece.size()) {
-            const int before = widthOf(piece.left(wanted.offset));
-            const int through = widthOf(piece.left(wanted.offset + wanted.length));
-            record.part = QRect(QPoint(at.x + dx + before, box.top()),
-                                QPoint(at.x + dx + through - 1, box.bottom())) &
-                          box;
+        TGlyphRun run;
+        run.origin = QPointF(at.x, at.y);
+        run.angleDegrees = angle;
+        run.left = dx;
+        run.top = top;
+        run.height = metrics.height;
+        run.advances = advancesOf(piece, options.advances);
+        record.angleDegrees = angle;
+        for (int i = 0; i < int(piece.size()); ++i) {
+            if (piece.at(i) == QLatin1Char(' ')) {
+                continue;
+            }
+            QPolygonF glyph = GlyphSpanBox(run, i, i + 1);
+            if (options.clipped) {
+                const gdi::Rect clip = options.rect.normalized();
+                glyph = glyph.intersected(
+                    QPolygonF(QRectF(clip.left, clip.top, clip.width(), clip.height())));
+            }
+            record.glyphs.push_back(glyph);
         }
     }
 
 private:
-    int widthOf(const QString& text) const { return inner_.textExtent(text.toStdString()).cx; }
+    /// The advance of each character of `piece` as it is drawn: the given ones, and the font's
+    /// own for the rest, measured the way the surface places them (the width of what lies
+    /// before each character).
+    std::vector<int> advancesOf(const QString& piece, std::span<const int> given) const {
+        std::vector<int> advances;
+        advances.reserve(std::size_t(piece.size()));
+        int before = 0;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            if (!given.empty()) {
+                advances.push_back(std::size_t(i) < given.size()
+                                       ? given[std::size_t(i)]
+                                       : inner_.textExtent(QString(piece.at(i)).toStdString()).cx);
+                continue;
+            }
+            const int through = inner_.textExtent(piece.left(i + 1).toStdString()).cx;
+            advances.push_back(through - before);
+            before = through;
+        }
+        return advances;
+    }
 
     gdi::TextSurface inner_;
 };
 
+/// The box of the record's characters [from, to) along its line, when every character other
+/// than a space was drawn; empty when the range holds no such character.
+QPolygonF SpanShape(const TTextBoxSurface::Record& record, int from, int to) {
+    const auto drawnBefore = [&record](int end) {
+        int count = 0;
+        for (int i = 0; i < end; ++i) {
+            count += record.text.at(i) != QLatin1Char(' ') ? 1 : 0;
+        }
+        return count;
+    };
+    if (from < 0 || to > record.text.size() ||
+        drawnBefore(int(record.text.size())) != int(record.glyphs.size())) {
+        return {};
+    }
+    const int first = drawnBefore(from);
+    const int last = drawnBefore(to);
+    if (first >= last) {
+        return {};
+    }
+    // Joined along the text's line: the box that holds them all, turned back to upright.
+    QTransform turn;
+    turn.rotate(-record.angleDegrees);
+    const QTransform upright = turn.inverted();
+    QRectF along;
+    for (int i = first; i < last; ++i) {
+        along |= upright.map(record.glyphs[std::size_t(i)]).boundingRect();
+    }
+    return turn.map(QPolygonF(along));
+}
+
 } // namespace
 
-std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry& geometry,
-                              const TTextMatch& match) {
+std::optional<QPolygonF> MatchShape(const TDocumentSource& source, const TPageGeometry& geometry,
+                                    const TTextMatch& match) {
     if (source.empty()) {
         return std::nullopt;
     }
@@ -211,7 +274,7 @@ std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry
     };
     // The mark is an extra: a document that fails here is the preview's to report, not the
     // mark's.
-    std::optional<QRect> found;
+    std::optional<QPolygonF> found;
     try {
         stream = source.attach(player);
         if (!preview::BeginRunShowingInputError(player)) {
@@ -224,10 +287,11 @@ std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry
         player.PlayPage(static_cast<std::uint16_t>(match.page));
         if (match.record >= 0 && match.record < int(surface.records.size())) {
             const TTextBoxSurface::Record& record = surface.records[std::size_t(match.record)];
-            const QRect box =
-                record.pieces == 1 && !record.part.isEmpty() ? record.part : record.box;
-            if (!box.isEmpty()) {
-                found = box;
+            const QPolygonF span = SpanShape(record, match.offset, match.offset + match.length);
+            if (!span.boundingRect().isEmpty()) {
+                found = span;
+            } else if (!record.box.isEmpty()) {
+                found = QPolygonF(QRectF(record.box));
             }
         }
         player.EndRun();
@@ -235,6 +299,15 @@ std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry
         return std::nullopt;
     }
     return found;
+}
+
+std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry& geometry,
+                              const TTextMatch& match) {
+    const std::optional<QPolygonF> shape = MatchShape(source, geometry, match);
+    if (!shape) {
+        return std::nullopt;
+    }
+    return shape->boundingRect().toAlignedRect();
 }
 
 } // namespace previewer

@@ -1,10 +1,16 @@
 // Find: the find bar, matches across pages marked where their text is drawn, the search that
 // runs between the window's messages, and what a second search reuses.
+#include "platform/core/Stream.h"
+#include "snapshot/RPFiler.h"
 #include "tests/previewer/ViewerFeaturesFixture.h"
+#include "tests/snapshot/MeasuringDevice.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+
+#include <algorithm>
+#include <cmath>
 
 namespace previewer_tests {
 namespace {
@@ -198,6 +204,152 @@ TEST_F(ViewerFeaturesTest, TheMarkCoversTheTextWhereThePageDrawsIt) {
     // Another page takes the mark away.
     form->FilePreview1.ShowPage(1);
     EXPECT_EQ(findBar().highlight(), nullptr);
+}
+
+/// A line of words at `degrees`, spread over `justifiedWidth` inches when that is not zero.
+struct DrawnLine {
+    const char* text;
+    int degrees;
+    double justifiedWidth;
+};
+
+/// A snapshot of a page for each line, drawn large enough that every word's ink stands apart.
+std::vector<unsigned char> lineSnapshot(const std::vector<DrawnLine>& lines) {
+    testing_support::MeasuringDevice device(96);
+    platform::TMemoryStream out;
+    snapshot::TReportFiler filer;
+    filer.SetDevice(&device);
+    filer.SetStream(&out);
+    filer.SetPageSize(8.5, 11);
+    filer.BeginDoc();
+    for (std::size_t p = 0; p < lines.size(); ++p) {
+        if (p > 0) {
+            filer.NewPage();
+        }
+        filer.SetFontName("Arial");
+        filer.SetFontSize(28);
+        filer.SetFontRotation(lines[p].degrees);
+        filer.SetLineY(5);
+        if (lines[p].justifiedWidth > 0) {
+            filer.TextJustified(lines[p].text, 1, lines[p].justifiedWidth);
+        } else {
+            filer.TextFromLeft(lines[p].text, 2);
+        }
+    }
+    filer.EndDoc();
+    return {out.bytes().begin(), out.bytes().end()};
+}
+
+/// A point in a line's own frame: along its baseline and across it (downwards).
+QPointF alongLine(QPointF p, int degrees) {
+    const double a = degrees * M_PI / 180;
+    return {p.x() * std::cos(a) - p.y() * std::sin(a), p.x() * std::sin(a) + p.y() * std::cos(a)};
+}
+
+/// The dark pixels of the page's ink, in the line's frame, grouped into words: runs along the
+/// line apart by more than a letter's gap.
+std::vector<std::vector<QPointF>> wordInk(const QImage& page, int degrees) {
+    std::vector<QPointF> ink;
+    for (int y = 1; y + 1 < page.height(); ++y) {
+        for (int x = 1; x + 1 < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) < 128) {
+                ink.push_back(alongLine(QPointF(x + 0.5, y + 0.5), degrees));
+            }
+        }
+    }
+    std::sort(ink.begin(), ink.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    std::vector<std::vector<QPointF>> words;
+    for (const QPointF& p : ink) {
+        if (words.empty() || p.x() - words.back().back().x() > 6) {
+            words.emplace_back();
+        }
+        words.back().push_back(p);
+    }
+    return words;
+}
+
+TEST_F(ViewerFeaturesTest, TheMarkCoversTheMatchedWordOfAJustifiedOrTurnedLine) {
+    struct Case {
+        DrawnLine line;
+        const char* query;
+        int word; // which word of the line the query is
+    };
+    const Case cases[] = {
+        {{"bold tax claim due", 0, 6}, "claim", 2},
+        {{"bold tax claim due", 0, 6}, "tax", 1},
+        {{"bold tax claim due", 0, 6}, "BOLD", 0},
+        {{"bold tax claim due", 0, 6}, "x cla", -1}, // across a spread gap
+        {{"north gate west", 30, 0}, "gate", 1},
+        {{"north gate west", 90, 0}, "west", 2},
+        {{"north gate west", 90, 0}, "north", 0},
+        {{"north gate west", 30, 6}, "gate", 1},
+    };
+    std::vector<DrawnLine> lines;
+    for (const Case& c : cases) {
+        lines.push_back(c.line);
+    }
+    start({QString::fromStdString(folder.write("lines.VFP", lineSnapshot(lines)).string())});
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.query) + " at " + std::to_string(c.line.degrees));
+        const int page = int(i) + 1;
+        form->FilePreview1.ShowPage(static_cast<std::uint16_t>(page));
+        findBar().FindEdit->setText(QString::fromLatin1(c.query));
+        QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+        QTRY_VERIFY(!findBar().searching());
+        ASSERT_EQ(shownPage(), page);
+        ASSERT_NE(findBar().highlight(), nullptr);
+
+        const std::vector<std::vector<QPointF>> words =
+            wordInk(form->FilePreview1.PageBitmap(), c.line.degrees);
+        const std::string text = c.line.text;
+        ASSERT_EQ(words.size(), std::size_t(std::count(text.begin(), text.end(), ' ') + 1));
+        // The mark, in the line's frame, is a box along the line.
+        const QPolygonF shape = findBar().highlight()->shape();
+        ASSERT_FALSE(shape.isEmpty());
+        QRectF mark;
+        for (const QPointF& corner : shape) {
+            mark |= QRectF(alongLine(corner, c.line.degrees), QSizeF(1e-9, 1e-9));
+        }
+        for (const QPointF& corner : shape) {
+            const QPointF p = alongLine(corner, c.line.degrees);
+            EXPECT_TRUE(std::abs(p.x() - mark.left()) < 0.5 ||
+                        std::abs(p.x() - mark.right()) < 0.5);
+            EXPECT_TRUE(std::abs(p.y() - mark.top()) < 0.5 ||
+                        std::abs(p.y() - mark.bottom()) < 0.5);
+        }
+        // It holds every pixel of the matched word's ink and none of the other words'.
+        const int firstWord = c.word >= 0 ? c.word : 1;
+        const int lastWord = c.word >= 0 ? c.word : 2;
+        QRectF matched;
+        for (int w = 0; w < int(words.size()); ++w) {
+            for (const QPointF& p : words[std::size_t(w)]) {
+                if (w >= firstWord && w <= lastWord) {
+                    matched |= QRectF(p, QSizeF(1e-9, 1e-9));
+                }
+            }
+        }
+        const QRectF grown = mark.adjusted(-1, -1, 1, 1);
+        for (int w = 0; w < int(words.size()); ++w) {
+            const bool wanted = w >= firstWord && w <= lastWord;
+            if (c.word < 0 && wanted) {
+                continue; // the query holds only part of these words
+            }
+            int inside = 0;
+            for (const QPointF& p : words[std::size_t(w)]) {
+                inside += (wanted ? grown : mark).contains(p) ? 1 : 0;
+            }
+            EXPECT_EQ(inside, wanted ? int(words[std::size_t(w)].size()) : 0) << "word " << w;
+        }
+        if (c.word >= 0) {
+            // Along the line no longer than the word plus its side bearings; across as high as
+            // the font's cell.
+            EXPECT_LE(mark.width(), matched.width() + 8);
+            EXPECT_LE(mark.height(), matched.height() * 2);
+        }
+    }
 }
 
 TEST_F(ViewerFeaturesTest, ALongSearchLetsTheWindowWorkStopsOnEscapeAndIsRememberedAfterwards) {
