@@ -73,6 +73,11 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
         dropHighlight();
         FindStatus->setText(QString::fromLatin1(kMsgNotFound));
     };
+    search_.OnCounted = [this] {
+        if (match_ && !search_.running()) {
+            showFound();
+        }
+    };
     search_.OnProgress = [this](int looked, int pageCount) {
         FindStatus->setText(QStringLiteral("Searching page %1 of %2").arg(looked).arg(pageCount));
     };
@@ -146,7 +151,7 @@ void TFindBar::find(bool backward) {
 
 void TFindBar::found(const TTextMatch& match) {
     match_ = match;
-    FindStatus->setText(QStringLiteral("Found on page %1").arg(match.page));
+    showFound();
     if (form_.FilePreview1.PagePosition().pageNumber != match.page) {
         // The page change places the mark (pageShown).
         form_.FilePreview1.ShowPage(static_cast<std::uint16_t>(match.page));
@@ -161,6 +166,18 @@ void TFindBar::found(const TTextMatch& match) {
         form_.ScrollBox1->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 50,
                                         box.height() / 2 + 50);
     }
+}
+
+void TFindBar::showFound() {
+    QString status = QStringLiteral("Found on page %1").arg(match_->page);
+    if (const std::optional<int> number = search_.hitNumber(*match_)) {
+        status += QStringLiteral(" (%1 of %2)").arg(*number).arg(search_.hits().size());
+    }
+    if (search_.wrapped()) {
+        status += search_.backward() ? QStringLiteral(", continued from the end")
+                                     : QStringLiteral(", continued from the start");
+    }
+    FindStatus->setText(status);
 }
 
 void TFindBar::documentOpened() {

@@ -63,6 +63,9 @@ protected:
 private:
     void find(bool backward);
     void found(const TTextMatch& match);
+    /// The status of the match on display: its page, its place among the hits once they are
+    /// counted, and whether the search went past the document's end to reach it.
+    void showFound();
     void placeHighlight();
     void dropHighlight();
 

@@ -66,7 +66,7 @@ TEST_F(ViewerFeaturesTest, ClosingTheFindBarGivesTheKeysBackToThePage) {
         if (c.findFirst) {
             press(Qt::Key_Return);
             QTRY_VERIFY(!findBar().searching());
-            ASSERT_EQ(findBar().FindStatus->text(), "Found on page 1");
+            ASSERT_TRUE(findBar().FindStatus->text().startsWith("Found on page 1"));
         }
         c.close();
         ASSERT_FALSE(findBar().isVisible());
@@ -108,17 +108,22 @@ TEST_F(ViewerFeaturesTest, FindGoesFromPageToPageWrapsAndMarksTheMatch) {
         Qt::KeyboardModifiers modifiers;
         int page;
         int offset;
+        /// Once every hit is counted.
+        const char* status;
     };
     const Step steps[] = {
-        {"needle", false, Qt::Key_Return, Qt::NoModifier, 2, 0},
-        {"needle", false, Qt::Key_Return, Qt::NoModifier, 3, 2},
-        {"needle", false, Qt::Key_F3, Qt::NoModifier, 3, 15},
-        {"needle", false, Qt::Key_F3, Qt::NoModifier, 2, 0}, // wrapped at the end
-        {"needle", false, Qt::Key_F3, Qt::ShiftModifier, 3, 15},
-        {"needle", false, Qt::Key_Return, Qt::ShiftModifier, 3, 2},
-        {"Needle", true, Qt::Key_Return, Qt::NoModifier, 3, 2},
-        {"Needle", true, Qt::Key_Return, Qt::NoModifier, 3, 2}, // the only one
-        {"total", false, Qt::Key_Return, Qt::NoModifier, 4, 0},
+        {"needle", false, Qt::Key_Return, Qt::NoModifier, 2, 0, "Found on page 2 (1 of 3)"},
+        {"needle", false, Qt::Key_Return, Qt::NoModifier, 3, 2, "Found on page 3 (2 of 3)"},
+        {"needle", false, Qt::Key_F3, Qt::NoModifier, 3, 15, "Found on page 3 (3 of 3)"},
+        {"needle", false, Qt::Key_F3, Qt::NoModifier, 2, 0,
+         "Found on page 2 (1 of 3), continued from the start"},
+        {"needle", false, Qt::Key_F3, Qt::ShiftModifier, 3, 15,
+         "Found on page 3 (3 of 3), continued from the end"},
+        {"needle", false, Qt::Key_Return, Qt::ShiftModifier, 3, 2, "Found on page 3 (2 of 3)"},
+        {"Needle", true, Qt::Key_Return, Qt::NoModifier, 3, 2, "Found on page 3 (1 of 1)"},
+        {"Needle", true, Qt::Key_Return, Qt::NoModifier, 3, 2, // the only one
+         "Found on page 3 (1 of 1), continued from the start"},
+        {"total", false, Qt::Key_Return, Qt::NoModifier, 4, 0, "Found on page 4 (1 of 1)"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.query) + " to page " + std::to_string(step.page));
@@ -133,7 +138,8 @@ TEST_F(ViewerFeaturesTest, FindGoesFromPageToPageWrapsAndMarksTheMatch) {
         EXPECT_EQ(findBar().currentMatch()->offset, step.offset);
         EXPECT_EQ(shownPage(), step.page);
         EXPECT_EQ(form->PageEdit->text(), QString::number(step.page));
-        EXPECT_EQ(findBar().FindStatus->text(), QStringLiteral("Found on page %1").arg(step.page));
+        QTRY_VERIFY(findBar().search().counted());
+        EXPECT_EQ(findBar().FindStatus->text(), QString::fromUtf8(step.status));
         ASSERT_NE(findBar().highlight(), nullptr);
         EXPECT_TRUE(findBar().highlight()->isVisible());
     }
@@ -384,6 +390,10 @@ TEST_F(ViewerFeaturesTest, ALongSearchLetsTheWindowWorkStopsOnEscapeAndIsRemembe
     QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
     QTRY_VERIFY(!findBar().searching());
     EXPECT_EQ(shownPage(), 1);
+    // The hits are counted in slices after the match, and the status gives its place among
+    // them.
+    QTRY_VERIFY_WITH_TIMEOUT(findBar().search().counted(), 60000);
+    EXPECT_EQ(findBar().FindStatus->text(), "Found on page 1 (1 of 1999)");
     findBar().FindEdit->setText("last");
     QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!findBar().searching(), 60000);
