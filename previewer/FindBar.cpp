@@ -3,6 +3,7 @@
 #include "platform/widgets/EventHandler.h"
 #include "preview/PreviewGeometry.h"
 #include "previewer/ContinuousView.h"
+#include "previewer/FindHitList.h"
 #include "previewer/MatchHighlight.h"
 #include "previewer/Mtprev.h"
 #include "previewer/TextBoxes.h"
@@ -46,6 +47,8 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
     // The status takes the room left over. Its own size hint must not count: with the window's
     // font an empty label asks for some 600 pixels, and opening the bar widened the window.
     FindStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FindListHits = button("FindListHits", "Hits", "List every hit beside the page");
+    FindListHits->setCheckable(true);
     FindClose = button("FindClose", "Close", "Close the Find Bar (Esc)");
 
     auto* row = new QHBoxLayout(this);
@@ -54,6 +57,7 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
     row->addWidget(FindNext);
     row->addWidget(FindPrevious);
     row->addWidget(MatchCase);
+    row->addWidget(FindListHits);
     row->addWidget(FindStatus, 1);
     row->addWidget(FindClose);
 
@@ -64,9 +68,15 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
     handle(FindNext, &QToolButton::clicked, [this] { findNext(); });
     handle(FindPrevious, &QToolButton::clicked, [this] { findPrevious(); });
     handle(FindClose, &QToolButton::clicked, [this] { closeBar(); });
+    handle(FindListHits, &QToolButton::toggled, [this] {
+        if (hitList_ != nullptr) {
+            hitList_->setVisible(FindListHits->isChecked());
+            fillHitList();
+        }
+    });
 
     search_.OnFound = [this](const TTextMatch& match) {
-        platform::runEventHandler([&] { found(match); });
+        platform::runEventHandler([&] { found(match, search_.wrapped()); });
     };
     search_.OnNotFound = [this] {
         match_.reset();
@@ -77,6 +87,7 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
         if (match_ && !search_.running()) {
             showFound();
         }
+        fillHitList();
     };
     search_.OnProgress = [this](int looked, int pageCount) {
         FindStatus->setText(QStringLiteral("Searching page %1 of %2").arg(looked).arg(pageCount));
@@ -88,8 +99,20 @@ TFindBar::~TFindBar() {
     dropHighlight();
 }
 
+void TFindBar::setHitList(TFindHitList* list) {
+    hitList_ = list;
+    hitList_->OnChosen = [this](const TTextMatch& hit) {
+        if (form_.DocumentShown && form_.FilePreview1.Previewing()) {
+            found(hit, false);
+        }
+    };
+}
+
 void TFindBar::open() {
     show();
+    if (hitList_ != nullptr) {
+        hitList_->setVisible(FindListHits->isChecked());
+    }
     FindEdit->setFocus(Qt::ShortcutFocusReason);
     FindEdit->selectAll();
 }
@@ -99,6 +122,9 @@ void TFindBar::closeBar() {
     match_.reset();
     dropHighlight();
     FindStatus->clear();
+    if (hitList_ != nullptr) {
+        hitList_->hide();
+    }
     // Hidden with the focus, the field would pass it on along the tab chain to the zoom field,
     // all its text selected, and Ctrl+C would copy the zoom instead of the page. (The window's
     // own record of its focus holds while another window is active, too.)
@@ -143,15 +169,22 @@ void TFindBar::find(bool backward) {
         match_.reset();
         lastQuery_ = query;
         lastMatchCase_ = matchCase;
+        if (hitList_ != nullptr) {
+            hitList_->setHits({}, {});
+        }
     }
     const int page = form_.FilePreview1.PagePosition().pageNumber;
     FindStatus->setText(QStringLiteral("Searching"));
     search_.start(query, matchCase, backward, page, match_ ? &*match_ : nullptr);
 }
 
-void TFindBar::found(const TTextMatch& match) {
+void TFindBar::found(const TTextMatch& match, bool wrapped) {
     match_ = match;
+    wrapped_ = wrapped;
     showFound();
+    if (hitList_ != nullptr) {
+        hitList_->markHit(match);
+    }
     if (form_.FilePreview1.PagePosition().pageNumber != match.page) {
         // The page change places the mark (pageShown).
         form_.FilePreview1.ShowPage(static_cast<std::uint16_t>(match.page));
@@ -173,15 +206,30 @@ void TFindBar::showFound() {
     if (const std::optional<int> number = search_.hitNumber(*match_)) {
         status += QStringLiteral(" (%1 of %2)").arg(*number).arg(search_.hits().size());
     }
-    if (search_.wrapped()) {
+    if (wrapped_) {
         status += search_.backward() ? QStringLiteral(", continued from the end")
                                      : QStringLiteral(", continued from the start");
     }
     FindStatus->setText(status);
 }
 
+void TFindBar::fillHitList() {
+    if (hitList_ == nullptr || !hitList_->isVisible() || !search_.counted() ||
+        hitList_->hits() == search_.hits()) {
+        return;
+    }
+    hitList_->setHits(search_.hits(),
+                      [this](const TTextMatch& hit) { return search_.lineOf(hit); });
+    if (match_) {
+        hitList_->markHit(*match_);
+    }
+}
+
 void TFindBar::documentOpened() {
     search_.setDocument(DocumentOf(form_));
+    if (hitList_ != nullptr) {
+        hitList_->setHits({}, {});
+    }
     match_.reset();
     dropHighlight();
     FindStatus->clear();

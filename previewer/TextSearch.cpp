@@ -166,6 +166,15 @@ void TTextSearch::countSlice() {
     }
 }
 
+QString TTextSearch::lineOf(const TTextMatch& match) const {
+    if (!texts_ || !texts_->has(match.page)) {
+        return {};
+    }
+    const std::vector<QString>& texts = texts_->texts(match.page);
+    return match.record >= 0 && match.record < int(texts.size()) ? texts[std::size_t(match.record)]
+                                                                 : QString();
+}
+
 std::optional<int> TTextSearch::hitNumber(const TTextMatch& match) const {
     if (!counted()) {
         return std::nullopt;

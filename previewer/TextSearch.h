@@ -57,6 +57,8 @@ public:
     const std::vector<TTextMatch>& hits() const { return hits_; }
     bool counted() const { return countedPages_ >= pageCount_ && pageCount_ > 0; }
     bool counting() const { return countTimer_.isActive(); }
+    /// The text of the record `match` lies in (read already when it was found).
+    QString lineOf(const TTextMatch& match) const;
     /// The place of `match` among the hits (1 for the first), once they are all counted.
     std::optional<int> hitNumber(const TTextMatch& match) const;
 

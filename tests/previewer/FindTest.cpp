@@ -1,6 +1,7 @@
 // Find: the find bar, matches across pages marked where their text is drawn, the search that
 // runs between the window's messages, and what a second search reuses.
 #include "platform/core/Stream.h"
+#include "previewer/FindHitList.h"
 #include "snapshot/RPFiler.h"
 #include "tests/previewer/ViewerFeaturesFixture.h"
 #include "tests/snapshot/MeasuringDevice.h"
@@ -355,6 +356,95 @@ TEST_F(ViewerFeaturesTest, TheMarkCoversTheMatchedWordOfAJustifiedOrTurnedLine) 
             EXPECT_LE(mark.width(), matched.width() + 8);
             EXPECT_LE(mark.height(), matched.height() * 2);
         }
+    }
+}
+
+TEST_F(ViewerFeaturesTest, TheListOfHitsStandsBesideThePageAndGoesToTheChosenHit) {
+    start({textFile(
+        "claim.VFP",
+        {{"Claim summary"}, {"needle"}, {"a needle and a needle"}, {"the needle again"}})});
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    previewer::TFindHitList& list = *findBar().hitList();
+    EXPECT_FALSE(list.isVisible()); // off until asked for
+    findBar().FindEdit->setText("needle");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY(findBar().search().counted());
+    EXPECT_FALSE(list.isVisible());
+
+    QTest::mouseClick(findBar().FindListHits, Qt::LeftButton);
+    ASSERT_TRUE(list.isVisible());
+    const QRect page(form->ScrollBox1->mapTo(form.get(), QPoint(0, 0)), form->ScrollBox1->size());
+    EXPECT_GE(list.mapTo(form.get(), QPoint(0, 0)).x(), page.right());
+    EXPECT_LT(list.mapTo(form.get(), QPoint(0, 0)).y(), page.bottom());
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.item(0)->text(), "Page 2: needle");
+    EXPECT_EQ(list.item(2)->text(), "Page 3: a needle and a needle");
+    EXPECT_EQ(list.currentRow(), 0); // the match on display
+
+    struct Choice {
+        int row;
+        int page;
+        int offset;
+        const char* status;
+    };
+    const Choice choices[] = {
+        {3, 4, 4, "Found on page 4 (4 of 4)"},
+        {2, 3, 15, "Found on page 3 (3 of 4)"},
+        {0, 2, 0, "Found on page 2 (1 of 4)"},
+    };
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(choice.row);
+        QListWidgetItem* item = list.item(choice.row);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
+        EXPECT_EQ(shownPage(), choice.page);
+        ASSERT_TRUE(findBar().currentMatch().has_value());
+        EXPECT_EQ(findBar().currentMatch()->offset, choice.offset);
+        EXPECT_EQ(findBar().FindStatus->text(), QString::fromUtf8(choice.status));
+        ASSERT_NE(findBar().highlight(), nullptr);
+        EXPECT_TRUE(findBar().highlight()->isVisible());
+    }
+    // Next goes on from the chosen hit, and the list follows.
+    QTest::keyClick(findBar().FindEdit, Qt::Key_F3);
+    QTRY_VERIFY(!findBar().searching());
+    EXPECT_EQ(shownPage(), 3);
+    EXPECT_EQ(list.currentRow(), 1);
+
+    // Another text empties the list until its hits are counted.
+    findBar().FindEdit->setText("again");
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Return);
+    QTRY_VERIFY(findBar().search().counted());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.item(0)->text(), "Page 4: the needle again");
+
+    // The list goes with the bar and comes back with it.
+    QTest::keyClick(findBar().FindEdit, Qt::Key_Escape);
+    EXPECT_FALSE(list.isVisible());
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(list.isVisible());
+}
+
+TEST(HitEntryText, ShowsThePageAndTheLineAroundTheHit) {
+    const QString longLine = QString(50, u'a') + QStringLiteral("needle") + QString(50, u'b');
+    struct Case {
+        previewer::TTextMatch hit;
+        QString line;
+        QString entry;
+    };
+    const Case cases[] = {
+        {{7, 0, 2, 6}, QStringLiteral("a needle"), QStringLiteral("Page 7: a needle")},
+        {{1, 0, 0, 3},
+         QStringLiteral("tab\tand  spaces"),
+         QStringLiteral("Page 1: tab and spaces")},
+        {{2, 0, 50, 6},
+         longLine,
+         QStringLiteral("Page 2: ") + QChar(0x2026) + QString(20, u'a') + "needle" +
+             QString(34, u'b') + QChar(0x2026)},
+        {{3, 0, 100, 6}, longLine, QStringLiteral("Page 3: ") + QChar(0x2026) + longLine.right(60)},
+        {{4, 0, 0, 1}, longLine, QStringLiteral("Page 4: ") + longLine.left(60) + QChar(0x2026)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        EXPECT_EQ(previewer::HitEntryText(c.hit, c.line), c.entry);
     }
 }
 
