@@ -37,6 +37,8 @@ TFindHitList::TFindHitList(QWidget* parent)
     : QListWidget(parent) {
     setObjectName(QStringLiteral("FindHits"));
     setUniformItemSizes(true);
+    // As wide as its entries ask for; the page keeps the rest.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setSelectionMode(QAbstractItemView::SingleSelection);
     const auto chosen = [this](QListWidgetItem* item) {
         platform::runEventHandler([this, item] { choose(row(item)); });
@@ -47,7 +49,9 @@ TFindHitList::TFindHitList(QWidget* parent)
 }
 
 QSize TFindHitList::sizeHint() const {
-    return {fontMetrics().averageCharWidth() * 36, QListWidget::sizeHint().height()};
+    // Measured on letters: some faces give an average character width far beyond their
+    // letters'.
+    return {fontMetrics().horizontalAdvance(QString(40, u'n')), QListWidget::sizeHint().height()};
 }
 
 void TFindHitList::setHits(const std::vector<TTextMatch>& hits,

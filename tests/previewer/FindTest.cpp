@@ -376,6 +376,7 @@ TEST_F(ViewerFeaturesTest, TheListOfHitsStandsBesideThePageAndGoesToTheChosenHit
     const QRect page(form->ScrollBox1->mapTo(form.get(), QPoint(0, 0)), form->ScrollBox1->size());
     EXPECT_GE(list.mapTo(form.get(), QPoint(0, 0)).x(), page.right());
     EXPECT_LT(list.mapTo(form.get(), QPoint(0, 0)).y(), page.bottom());
+    EXPECT_LT(list.width(), page.width() / 2);
     ASSERT_EQ(list.count(), 4);
     EXPECT_EQ(list.item(0)->text(), "Page 2: needle");
     EXPECT_EQ(list.item(2)->text(), "Page 3: a needle and a needle");
