@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace previewer {
@@ -24,7 +25,10 @@ struct TTextMatch {
     int length = 0;
     friend bool operator==(const TTextMatch&, const TTextMatch&) = default;
     /// Document order: by page, record, then position.
-    friend auto operator<=>(const TTextMatch&, const TTextMatch&) = default;
+    friend bool operator<(const TTextMatch& a, const TTextMatch& b) {
+        return std::tie(a.page, a.record, a.offset, a.length) <
+               std::tie(b.page, b.record, b.offset, b.length);
+    }
 };
 
 class TTextSearch {
