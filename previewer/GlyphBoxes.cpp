@@ -31,4 +31,51 @@ QPolygonF GlyphSpanBox(const TGlyphRun& run, int from, int to) {
     return place.map(QPolygonF(along));
 }
 
+std::vector<int> DrawnAdvances(const QString& text, std::span<const int> given,
+                               const std::function<int(const QString&)>& widthOf) {
+    std::vector<int> advances;
+    advances.reserve(std::size_t(text.size()));
+    int before = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!given.empty()) {
+            advances.push_back(std::size_t(i) < given.size() ? given[std::size_t(i)]
+                                                             : widthOf(QString(text.at(i))));
+            continue;
+        }
+        // Whole text widths, not single characters': the surface draws the text in one piece.
+        const int through = widthOf(text.left(i + 1));
+        advances.push_back(through - before);
+        before = through;
+    }
+    return advances;
+}
+
+QPolygonF TextSpanBox(const QString& text, const std::vector<QPolygonF>& glyphs,
+                      double angleDegrees, int from, int to) {
+    const auto drawnBefore = [&text](int end) {
+        int count = 0;
+        for (int i = 0; i < end; ++i) {
+            count += text.at(i) != QLatin1Char(' ') ? 1 : 0;
+        }
+        return count;
+    };
+    if (from < 0 || to > text.size() || drawnBefore(int(text.size())) != int(glyphs.size())) {
+        return {};
+    }
+    const int first = drawnBefore(from);
+    const int last = drawnBefore(to);
+    if (first >= last) {
+        return {};
+    }
+    // Joined along the text's line: the upright box of them all before the turn, turned.
+    QTransform turn;
+    turn.rotate(-angleDegrees);
+    const QTransform upright = turn.inverted();
+    QRectF along;
+    for (int i = first; i < last; ++i) {
+        along |= upright.map(glyphs[std::size_t(i)]).boundingRect();
+    }
+    return turn.map(QPolygonF(along));
+}
+
 } // namespace previewer

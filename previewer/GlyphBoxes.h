@@ -4,7 +4,10 @@
 
 #include <QPointF>
 #include <QPolygonF>
+#include <QString>
 
+#include <functional>
+#include <span>
 #include <vector>
 
 namespace previewer {
@@ -25,5 +28,18 @@ struct TGlyphRun {
 
 /// The turned box of characters [from, to) of the run; empty when the range holds none.
 QPolygonF GlyphSpanBox(const TGlyphRun& run, int from, int to);
+
+/// The advance of each character of `text` as a surface places it: the `given` ones when there
+/// are any (the font's own for characters beyond them), else the growth of the text's width,
+/// measured by `widthOf`, character by character.
+std::vector<int> DrawnAdvances(const QString& text, std::span<const int> given,
+                               const std::function<int(const QString&)>& widthOf);
+
+/// The box of characters [from, to) of a text drawn in pieces (a justified line word by word,
+/// runs between font codes), which draw every character other than a space once and in order:
+/// `glyphs` are those characters' boxes. The box along the text's line that holds the range's
+/// characters; empty when the range holds none, or when `glyphs` do not match the text.
+QPolygonF TextSpanBox(const QString& text, const std::vector<QPolygonF>& glyphs,
+                      double angleDegrees, int from, int to);
 
 } // namespace previewer

@@ -181,7 +181,9 @@ public:
         run.left = dx;
         run.top = top;
         run.height = metrics.height;
-        run.advances = advancesOf(piece, options.advances);
+        run.advances = DrawnAdvances(piece, options.advances, [this](const QString& text) {
+            return inner_.textExtent(text.toStdString()).cx;
+        });
         record.angleDegrees = angle;
         for (int i = 0; i < int(piece.size()); ++i) {
             if (piece.at(i) == QLatin1Char(' ')) {
@@ -198,59 +200,8 @@ public:
     }
 
 private:
-    /// The advance of each character of `piece` as it is drawn: the given ones, and the font's
-    /// own for the rest, measured the way the surface places them (the width of what lies
-    /// before each character).
-    std::vector<int> advancesOf(const QString& piece, std::span<const int> given) const {
-        std::vector<int> advances;
-        advances.reserve(std::size_t(piece.size()));
-        int before = 0;
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            if (!given.empty()) {
-                advances.push_back(std::size_t(i) < given.size()
-                                       ? given[std::size_t(i)]
-                                       : inner_.textExtent(QString(piece.at(i)).toStdString()).cx);
-                continue;
-            }
-            const int through = inner_.textExtent(piece.left(i + 1).toStdString()).cx;
-            advances.push_back(through - before);
-            before = through;
-        }
-        return advances;
-    }
-
     gdi::TextSurface inner_;
 };
-
-/// The box of the record's characters [from, to) along its line, when every character other
-/// than a space was drawn; empty when the range holds no such character.
-QPolygonF SpanShape(const TTextBoxSurface::Record& record, int from, int to) {
-    const auto drawnBefore = [&record](int end) {
-        int count = 0;
-        for (int i = 0; i < end; ++i) {
-            count += record.text.at(i) != QLatin1Char(' ') ? 1 : 0;
-        }
-        return count;
-    };
-    if (from < 0 || to > record.text.size() ||
-        drawnBefore(int(record.text.size())) != int(record.glyphs.size())) {
-        return {};
-    }
-    const int first = drawnBefore(from);
-    const int last = drawnBefore(to);
-    if (first >= last) {
-        return {};
-    }
-    // Joined along the text's line: the box that holds them all, turned back to upright.
-    QTransform turn;
-    turn.rotate(-record.angleDegrees);
-    const QTransform upright = turn.inverted();
-    QRectF along;
-    for (int i = first; i < last; ++i) {
-        along |= upright.map(record.glyphs[std::size_t(i)]).boundingRect();
-    }
-    return turn.map(QPolygonF(along));
-}
 
 } // namespace
 
@@ -287,7 +238,8 @@ std::optional<QPolygonF> MatchShape(const TDocumentSource& source, const TPageGe
         player.PlayPage(static_cast<std::uint16_t>(match.page));
         if (match.record >= 0 && match.record < int(surface.records.size())) {
             const TTextBoxSurface::Record& record = surface.records[std::size_t(match.record)];
-            const QPolygonF span = SpanShape(record, match.offset, match.offset + match.length);
+            const QPolygonF span = TextSpanBox(record.text, record.glyphs, record.angleDegrees,
+                                               match.offset, match.offset + match.length);
             if (!span.boundingRect().isEmpty()) {
                 found = span;
             } else if (!record.box.isEmpty()) {

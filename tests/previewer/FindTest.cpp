@@ -2,6 +2,7 @@
 // runs between the window's messages, and what a second search reuses.
 #include "platform/core/Stream.h"
 #include "previewer/FindHitList.h"
+#include "previewer/GlyphBoxes.h"
 #include "snapshot/RPFiler.h"
 #include "tests/previewer/ViewerFeaturesFixture.h"
 #include "tests/snapshot/MeasuringDevice.h"
@@ -422,6 +423,69 @@ TEST_F(ViewerFeaturesTest, TheListOfHitsStandsBesideThePageAndGoesToTheChosenHit
     EXPECT_FALSE(list.isVisible());
     QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(list.isVisible());
+}
+
+TEST(GlyphBoxes, JoinTheBoxesOfTheMatchedCharactersOfATextDrawnInPieces) {
+    // "ab cd" drawn as "ab" and a spread "cd": boxes of a, b, c, d only.
+    const auto cell = [](double left, double width) {
+        return QPolygonF(QRectF(left, 0, width, 10));
+    };
+    const std::vector<QPolygonF> glyphs = {cell(0, 4), cell(4, 5), cell(30, 4), cell(34, 6)};
+    struct Case {
+        int from;
+        int to;
+        QRectF box; // empty: no box
+    };
+    const Case cases[] = {
+        {3, 5, QRectF(30, 0, 10, 10)},
+        {0, 1, QRectF(0, 0, 4, 10)},
+        {1, 4, QRectF(4, 0, 30, 10)},
+        {2, 3, QRectF()}, // the space alone
+        {4, 6, QRectF()}, // beyond the text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+        const QPolygonF box = previewer::TextSpanBox("ab cd", glyphs, 0, c.from, c.to);
+        EXPECT_EQ(box.boundingRect(), c.box);
+    }
+    // Boxes that do not match the text's characters give none.
+    EXPECT_TRUE(previewer::TextSpanBox("abc cd", glyphs, 0, 0, 1).isEmpty());
+
+    // Turned a quarter: the span's box is turned with it, along the line.
+    QTransform quarter;
+    quarter.rotate(-90);
+    std::vector<QPolygonF> turned;
+    for (const QPolygonF& g : glyphs) {
+        turned.push_back(quarter.map(g));
+    }
+    const QRectF box = previewer::TextSpanBox("ab cd", turned, 90, 3, 5).boundingRect();
+    EXPECT_NEAR(box.left(), 0, 1e-9);
+    EXPECT_NEAR(box.top(), -40, 1e-9);
+    EXPECT_NEAR(box.width(), 10, 1e-9);
+    EXPECT_NEAR(box.height(), 10, 1e-9);
+}
+
+TEST(GlyphBoxes, AdvancesAreTheGivenOnesOrTheGrowthOfTheDrawnWidth) {
+    // A width rule with a pair that narrows ("ab" is 1 narrower than a and b apart).
+    const auto widthOf = [](const QString& text) {
+        return int(text.size()) * 7 - (text.startsWith(QStringLiteral("ab")) ? 1 : 0);
+    };
+    const int given[] = {5, 6};
+    struct Case {
+        QString text;
+        std::span<const int> given;
+        std::vector<int> advances;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abc"), {}, {7, 6, 7}},
+        {QStringLiteral("abc"), given, {5, 6, 7}},
+        {QStringLiteral("a"), given, {5}},
+        {QString(), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " " + std::to_string(c.given.size()));
+        EXPECT_EQ(previewer::DrawnAdvances(c.text, c.given, widthOf), c.advances);
+    }
 }
 
 TEST(HitEntryText, ShowsThePageAndTheLineAroundTheHit) {
