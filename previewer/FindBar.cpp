@@ -103,6 +103,10 @@ void TFindBar::setHitList(TFindHitList* list) {
     hitList_ = list;
     hitList_->OnChosen = [this](const TTextMatch& hit) {
         if (form_.DocumentShown && form_.FilePreview1.Previewing()) {
+            // The chosen hit replaces whatever a running Next was looking for.
+            if (search_.running()) {
+                search_.cancel();
+            }
             found(hit, false);
         }
     };
