@@ -3,6 +3,7 @@
 #include "platform/widgets/EventHandler.h"
 #include "preview/PreviewGeometry.h"
 #include "previewer/ContinuousView.h"
+#include "previewer/FindHitList.h"
 #include "previewer/MatchHighlight.h"
 #include "previewer/Mtprev.h"
 #include "previewer/TextBoxes.h"
@@ -46,6 +47,8 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
     // The status takes the room left over. Its own size hint must not count: with the window's
     // font an empty label asks for some 600 pixels, and opening the bar widened the window.
     FindStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FindListHits = button("FindListHits", "Hits", "List every hit beside the page");
+    FindListHits->setCheckable(true);
     FindClose = button("FindClose", "Close", "Close the Find Bar (Esc)");
 
     auto* row = new QHBoxLayout(this);
@@ -54,6 +57,7 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
     row->addWidget(FindNext);
     row->addWidget(FindPrevious);
     row->addWidget(MatchCase);
+    row->addWidget(FindListHits);
     row->addWidget(FindStatus, 1);
     row->addWidget(FindClose);
 
@@ -64,14 +68,26 @@ TFindBar::TFindBar(TForm_MTPrev& form, QWidget* parent)
     handle(FindNext, &QToolButton::clicked, [this] { findNext(); });
     handle(FindPrevious, &QToolButton::clicked, [this] { findPrevious(); });
     handle(FindClose, &QToolButton::clicked, [this] { closeBar(); });
+    handle(FindListHits, &QToolButton::toggled, [this] {
+        if (hitList_ != nullptr) {
+            hitList_->setVisible(FindListHits->isChecked());
+            fillHitList();
+        }
+    });
 
     search_.OnFound = [this](const TTextMatch& match) {
-        platform::runEventHandler([&] { found(match); });
+        platform::runEventHandler([&] { found(match, search_.wrapped()); });
     };
     search_.OnNotFound = [this] {
         match_.reset();
         dropHighlight();
         FindStatus->setText(QString::fromLatin1(kMsgNotFound));
+    };
+    search_.OnCounted = [this] {
+        if (match_ && !search_.running()) {
+            showFound();
+        }
+        fillHitList();
     };
     search_.OnProgress = [this](int looked, int pageCount) {
         FindStatus->setText(QStringLiteral("Searching page %1 of %2").arg(looked).arg(pageCount));
@@ -83,8 +99,24 @@ TFindBar::~TFindBar() {
     dropHighlight();
 }
 
+void TFindBar::setHitList(TFindHitList* list) {
+    hitList_ = list;
+    hitList_->OnChosen = [this](const TTextMatch& hit) {
+        if (form_.DocumentShown && form_.FilePreview1.Previewing()) {
+            // The chosen hit replaces whatever a running Next was looking for.
+            if (search_.running()) {
+                search_.cancel();
+            }
+            found(hit, false);
+        }
+    };
+}
+
 void TFindBar::open() {
     show();
+    if (hitList_ != nullptr) {
+        hitList_->setVisible(FindListHits->isChecked());
+    }
     FindEdit->setFocus(Qt::ShortcutFocusReason);
     FindEdit->selectAll();
 }
@@ -94,6 +126,9 @@ void TFindBar::closeBar() {
     match_.reset();
     dropHighlight();
     FindStatus->clear();
+    if (hitList_ != nullptr) {
+        hitList_->hide();
+    }
     // Hidden with the focus, the field would pass it on along the tab chain to the zoom field,
     // all its text selected, and Ctrl+C would copy the zoom instead of the page. (The window's
     // own record of its focus holds while another window is active, too.)
@@ -138,15 +173,22 @@ void TFindBar::find(bool backward) {
         match_.reset();
         lastQuery_ = query;
         lastMatchCase_ = matchCase;
+        if (hitList_ != nullptr) {
+            hitList_->setHits({}, {});
+        }
     }
     const int page = form_.FilePreview1.PagePosition().pageNumber;
     FindStatus->setText(QStringLiteral("Searching"));
     search_.start(query, matchCase, backward, page, match_ ? &*match_ : nullptr);
 }
 
-void TFindBar::found(const TTextMatch& match) {
+void TFindBar::found(const TTextMatch& match, bool wrapped) {
     match_ = match;
-    FindStatus->setText(QStringLiteral("Found on page %1").arg(match.page));
+    wrapped_ = wrapped;
+    showFound();
+    if (hitList_ != nullptr) {
+        hitList_->markHit(match);
+    }
     if (form_.FilePreview1.PagePosition().pageNumber != match.page) {
         // The page change places the mark (pageShown).
         form_.FilePreview1.ShowPage(static_cast<std::uint16_t>(match.page));
@@ -163,8 +205,35 @@ void TFindBar::found(const TTextMatch& match) {
     }
 }
 
+void TFindBar::showFound() {
+    QString status = QStringLiteral("Found on page %1").arg(match_->page);
+    if (const std::optional<int> number = search_.hitNumber(*match_)) {
+        status += QStringLiteral(" (%1 of %2)").arg(*number).arg(search_.hits().size());
+    }
+    if (wrapped_) {
+        status += search_.backward() ? QStringLiteral(", continued from the end")
+                                     : QStringLiteral(", continued from the start");
+    }
+    FindStatus->setText(status);
+}
+
+void TFindBar::fillHitList() {
+    if (hitList_ == nullptr || !hitList_->isVisible() || !search_.counted() ||
+        hitList_->hits() == search_.hits()) {
+        return;
+    }
+    hitList_->setHits(search_.hits(),
+                      [this](const TTextMatch& hit) { return search_.lineOf(hit); });
+    if (match_) {
+        hitList_->markHit(*match_);
+    }
+}
+
 void TFindBar::documentOpened() {
     search_.setDocument(DocumentOf(form_));
+    if (hitList_ != nullptr) {
+        hitList_->setHits({}, {});
+    }
     match_.reset();
     dropHighlight();
     FindStatus->clear();
@@ -196,8 +265,8 @@ void TFindBar::placeHighlight() {
     geometry.zoom = preview.ZoomFactor();
     geometry.originX = preview::LeftBand(preview.RulerType);
     geometry.originY = preview::TopBand(preview.RulerType);
-    const std::optional<QRect> box = MatchBox(DocumentOf(form_), geometry, *match_);
-    if (!box) {
+    const std::optional<QPolygonF> shape = MatchShape(DocumentOf(form_), geometry, *match_);
+    if (!shape) {
         dropHighlight();
         return;
     }
@@ -205,7 +274,7 @@ void TFindBar::placeHighlight() {
         dropHighlight();
         highlight_ = new TMatchHighlight(picture);
     }
-    highlight_->setGeometry(*box);
+    highlight_->setShape(*shape);
     highlight_->show();
     highlight_->raise();
 }

@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace previewer {
 
+class TFindHitList;
 class TForm_MTPrev;
 
 inline constexpr const char* kMsgNotFound = "Not found";
@@ -33,6 +34,12 @@ public:
     QCheckBox* MatchCase = nullptr;
     QLabel* FindStatus = nullptr;
     QToolButton* FindClose = nullptr;
+    /// Shows and hides the list of hits beside the page; off at first.
+    QToolButton* FindListHits = nullptr;
+
+    /// The list of hits the Hits button shows, placed beside the page by the window.
+    void setHitList(TFindHitList* list);
+    TFindHitList* hitList() const { return hitList_; }
 
     /// Shows the bar and puts the caret in its field, the text selected.
     void open();
@@ -62,14 +69,22 @@ protected:
 
 private:
     void find(bool backward);
-    void found(const TTextMatch& match);
+    void found(const TTextMatch& match, bool wrapped);
+    /// The status of the match on display: its page, its place among the hits once they are
+    /// counted, and whether the search went past the document's end to reach it.
+    void showFound();
+    /// The hits into the list, once they are all counted.
+    void fillHitList();
     void placeHighlight();
     void dropHighlight();
 
     TForm_MTPrev& form_;
     TTextSearch search_;
     std::optional<TTextMatch> match_;
+    /// Whether the match on display was reached past the document's end.
+    bool wrapped_ = false;
     QPointer<TMatchHighlight> highlight_;
+    TFindHitList* hitList_ = nullptr;
     /// What the last search looked for: another text starts again at the page's start.
     QString lastQuery_;
     bool lastMatchCase_ = false;

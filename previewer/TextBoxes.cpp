@@ -5,6 +5,7 @@
 #include "platform/gdi/ForwardingSurface.h"
 #include "platform/gdi/TextSurface.h"
 #include "preview/InputFailure.h"
+#include "previewer/GlyphBoxes.h"
 #include "snapshot/PagePlayer.h"
 
 #include <QPolygonF>
@@ -29,10 +30,11 @@ public:
     struct Record {
         QString text;
         QRect box;
-        int pieces = 0;
-        /// The box of the wanted characters, when the record's first piece is its whole text
-        /// drawn along the line.
-        QRect part;
+        /// The box of each character other than a space, in drawing order, while the record
+        /// is the wanted one.
+        std::vector<QPolygonF> glyphs;
+        /// The turn of the text, for joining the boxes of characters along its line.
+        double angleDegrees = 0;
     };
     std::vector<Record> records;
     /// The record and characters whose box is wanted.
@@ -79,30 +81,41 @@ public:
         }
         Record& record = records.back();
         record.box |= box;
-        if (++record.pieces > 1 || int(records.size()) - 1 != wanted.record) {
+        if (int(records.size()) - 1 != wanted.record) {
             return;
         }
-        // The font of the record is the one selected now, so the characters before the match
-        // and the match itself can be measured as they were drawn.
+        // A record may be drawn in pieces (a justified line word by word, runs of font codes),
+        // but every character other than a space is drawn once and in order.
         const QString piece = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        if (angle == 0 && options.advances.empty() && piece == record.text && wanted.offset >= 0 &&
-            wanted.offset + wanted.length <= piece.size()) {
-            const int before = widthOf(piece.left(wanted.offset));
-            const int through = widthOf(piece.left(wanted.offset + wanted.length));
-            record.part = QRect(QPoint(at.x + dx + before, box.top()),
-                                QPoint(at.x + dx + through - 1, box.bottom())) &
-                          box;
+        TGlyphRun run;
+        run.origin = QPointF(at.x, at.y);
+        run.angleDegrees = angle;
+        run.left = dx;
+        run.top = top;
+        run.height = metrics.height;
+        run.advances = DrawnAdvances(piece, options.advances, [this](const QString& text) {
+            return textExtent(text.toStdString()).cx;
+        });
+        record.angleDegrees = angle;
+        for (int i = 0; i < int(piece.size()); ++i) {
+            if (piece.at(i) == QLatin1Char(' ')) {
+                continue;
+            }
+            QPolygonF glyph = GlyphSpanBox(run, i, i + 1);
+            if (options.clipped) {
+                const gdi::Rect clip = options.rect.normalized();
+                glyph = glyph.intersected(
+                    QPolygonF(QRectF(clip.left, clip.top, clip.width(), clip.height())));
+            }
+            record.glyphs.push_back(glyph);
         }
     }
-
-private:
-    int widthOf(const QString& text) const { return textExtent(text.toStdString()).cx; }
 };
 
 } // namespace
 
-std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry& geometry,
-                              const TTextMatch& match) {
+std::optional<QPolygonF> MatchShape(const TDocumentSource& source, const TPageGeometry& geometry,
+                                    const TTextMatch& match) {
     if (source.empty()) {
         return std::nullopt;
     }
@@ -123,7 +136,7 @@ std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry
     };
     // The mark is an extra: a document that fails here is the preview's to report, not the
     // mark's.
-    std::optional<QRect> found;
+    std::optional<QPolygonF> found;
     try {
         stream = source.attach(player);
         if (!preview::BeginRunShowingInputError(player)) {
@@ -136,10 +149,12 @@ std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry
         player.PlayPage(static_cast<std::uint16_t>(match.page));
         if (match.record >= 0 && match.record < int(surface.records.size())) {
             const TTextBoxSurface::Record& record = surface.records[std::size_t(match.record)];
-            const QRect box =
-                record.pieces == 1 && !record.part.isEmpty() ? record.part : record.box;
-            if (!box.isEmpty()) {
-                found = box;
+            const QPolygonF span = TextSpanBox(record.text, record.glyphs, record.angleDegrees,
+                                               match.offset, match.offset + match.length);
+            if (!span.boundingRect().isEmpty()) {
+                found = span;
+            } else if (!record.box.isEmpty()) {
+                found = QPolygonF(QRectF(record.box));
             }
         }
         player.EndRun();
@@ -147,6 +162,15 @@ std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry
         return std::nullopt;
     }
     return found;
+}
+
+std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry& geometry,
+                              const TTextMatch& match) {
+    const std::optional<QPolygonF> shape = MatchShape(source, geometry, match);
+    if (!shape) {
+        return std::nullopt;
+    }
+    return shape->boundingRect().toAlignedRect();
 }
 
 } // namespace previewer

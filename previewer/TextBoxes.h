@@ -5,6 +5,7 @@
 #include "previewer/DocumentSource.h"
 #include "previewer/TextSearch.h"
 
+#include <QPolygonF>
 #include <QRect>
 
 #include <optional>
@@ -21,9 +22,13 @@ struct TPageGeometry {
     int originY = 0;
 };
 
-/// The bitmap box of the match's text record, narrowed to the matched characters when the
-/// text was drawn in one piece and along the line; none when the page cannot be replayed or
-/// has no such text.
+/// Where the matched characters are drawn on the bitmap: the box of their cells along the
+/// text's line, turned with the text (the whole record's box when the characters cannot be told
+/// apart); none when the page cannot be replayed or has no such text.
+std::optional<QPolygonF> MatchShape(const TDocumentSource& source, const TPageGeometry& geometry,
+                                    const TTextMatch& match);
+
+/// The upright box that holds MatchShape().
 std::optional<QRect> MatchBox(const TDocumentSource& source, const TPageGeometry& geometry,
                               const TTextMatch& match);
 

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace previewer {
 
 namespace {
@@ -18,6 +20,9 @@ TTextSearch::TTextSearch() {
     timer_.setInterval(0);
     QObject::connect(&timer_, &QTimer::timeout,
                      [this] { platform::runEventHandler([this] { slice(); }); });
+    countTimer_.setInterval(0);
+    QObject::connect(&countTimer_, &QTimer::timeout,
+                     [this] { platform::runEventHandler([this] { countSlice(); }); });
 }
 
 TTextSearch::~TTextSearch() = default;
@@ -25,10 +30,14 @@ TTextSearch::~TTextSearch() = default;
 void TTextSearch::setDocument(TDocumentSource source) {
     cancel();
     texts_ = source.empty() ? nullptr : std::make_unique<TPageTexts>(std::move(source));
+    countedQuery_.clear();
+    countedPages_ = 0;
+    hits_.clear();
 }
 
 void TTextSearch::cancel() {
     timer_.stop();
+    countTimer_.stop();
 }
 
 void TTextSearch::start(const QString& query, bool matchCase, bool backward, int page,
@@ -43,6 +52,13 @@ void TTextSearch::start(const QString& query, bool matchCase, bool backward, int
     }
     query_ = query;
     sensitivity_ = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (query_ != countedQuery_ || sensitivity_ != countedSensitivity_) {
+        countedQuery_ = query_;
+        countedSensitivity_ = sensitivity_;
+        countedPages_ = 0;
+        hits_.clear();
+    }
+    wrapped_ = false;
     backward_ = backward;
     startPage_ = std::clamp(page, 1, pageCount_);
     fromPageEdge_ = after == nullptr || after->page != startPage_;
@@ -99,6 +115,12 @@ void TTextSearch::slice() {
         ++visited_;
         if (const std::optional<TTextMatch> match = searchPage(page, first)) {
             timer_.stop();
+            // Past the end: on a page before the start (after it, backward), or on the start
+            // page's second visit.
+            wrapped_ = visited_ > pageCount_ || (backward_ ? page > startPage_ : page < startPage_);
+            if (!counted()) {
+                countTimer_.start();
+            }
             if (OnFound) {
                 OnFound(*match);
             }
@@ -115,6 +137,53 @@ void TTextSearch::slice() {
     if (OnNotFound) {
         OnNotFound();
     }
+}
+
+void TTextSearch::countSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    int pages = 0;
+    while (countedPages_ < pageCount_) {
+        const int page = ++countedPages_;
+        const std::vector<QString>& texts = texts_->texts(page);
+        for (int r = 0; r < int(texts.size()); ++r) {
+            // Every place a search stops at, overlapping ones too, as Next goes from one to
+            // the next.
+            for (qsizetype at =
+                     texts[std::size_t(r)].indexOf(countedQuery_, 0, countedSensitivity_);
+                 at >= 0;
+                 at = texts[std::size_t(r)].indexOf(countedQuery_, at + 1, countedSensitivity_)) {
+                hits_.push_back(TTextMatch{page, r, int(at), int(countedQuery_.size())});
+            }
+        }
+        if (++pages >= kSlicePages || clock.elapsed() >= kSliceMilliseconds) {
+            return;
+        }
+    }
+    countTimer_.stop();
+    if (OnCounted) {
+        OnCounted();
+    }
+}
+
+QString TTextSearch::lineOf(const TTextMatch& match) const {
+    if (!texts_ || !texts_->has(match.page)) {
+        return {};
+    }
+    const std::vector<QString>& texts = texts_->texts(match.page);
+    return match.record >= 0 && match.record < int(texts.size()) ? texts[std::size_t(match.record)]
+                                                                 : QString();
+}
+
+std::optional<int> TTextSearch::hitNumber(const TTextMatch& match) const {
+    if (!counted()) {
+        return std::nullopt;
+    }
+    const auto at = std::lower_bound(hits_.begin(), hits_.end(), match);
+    if (at == hits_.end() || !(*at == match)) {
+        return std::nullopt;
+    }
+    return int(at - hits_.begin()) + 1;
 }
 
 } // namespace previewer

@@ -11,6 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 namespace previewer {
 
@@ -21,6 +24,11 @@ struct TTextMatch {
     int offset = 0;
     int length = 0;
     friend bool operator==(const TTextMatch&, const TTextMatch&) = default;
+    /// Document order: by page, record, then position.
+    friend bool operator<(const TTextMatch& a, const TTextMatch& b) {
+        return std::tie(a.page, a.record, a.offset, a.length) <
+               std::tie(b.page, b.record, b.offset, b.length);
+    }
 };
 
 class TTextSearch {
@@ -38,11 +46,30 @@ public:
     /// `after`, else at the end of page `page`. Reports through OnFound or OnNotFound.
     void start(const QString& query, bool matchCase, bool backward, int page,
                const TTextMatch* after);
+    /// Stops a running search and the counting of the hits.
     void cancel();
     bool running() const { return timer_.isActive(); }
 
+    /// Whether the last match was found past the document's end (forward) or start (backward),
+    /// from the other end on.
+    bool wrapped() const { return wrapped_; }
+    /// Whether the last search went backward.
+    bool backward() const { return backward_; }
+
+    /// After a match, every hit of the query in the document is looked for too, in the same
+    /// slices. The hits so far, in document order; complete once counted() holds.
+    const std::vector<TTextMatch>& hits() const { return hits_; }
+    bool counted() const { return countedPages_ >= pageCount_ && pageCount_ > 0; }
+    bool counting() const { return countTimer_.isActive(); }
+    /// The text of the record `match` lies in (read already when it was found).
+    QString lineOf(const TTextMatch& match) const;
+    /// The place of `match` among the hits (1 for the first), once they are all counted.
+    std::optional<int> hitNumber(const TTextMatch& match) const;
+
     std::function<void(const TTextMatch&)> OnFound;
     std::function<void()> OnNotFound;
+    /// Every hit of the query has been counted.
+    std::function<void()> OnCounted;
     /// While pages are being read: pages looked at so far, pages of the document.
     std::function<void(int looked, int pageCount)> OnProgress;
 
@@ -53,6 +80,7 @@ private:
     void slice();
     /// The match on page `page` in the search's direction, within the bounds of this visit.
     std::optional<TTextMatch> searchPage(int page, bool first);
+    void countSlice();
 
     QTimer timer_;
     std::unique_ptr<TPageTexts> texts_;
@@ -69,6 +97,14 @@ private:
     /// start.
     int visited_ = 0;
     int pageCount_ = 0;
+    bool wrapped_ = false;
+
+    QTimer countTimer_;
+    /// What the hits are of: another query or case counts again.
+    QString countedQuery_;
+    Qt::CaseSensitivity countedSensitivity_ = Qt::CaseInsensitive;
+    int countedPages_ = 0;
+    std::vector<TTextMatch> hits_;
 };
 
 } // namespace previewer

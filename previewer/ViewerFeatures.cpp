@@ -6,6 +6,7 @@
 #include "preview/PdfExport.h"
 #include "preview/PdfParts.h"
 #include "previewer/FindBar.h"
+#include "previewer/FindHitList.h"
 #include "previewer/Mtprev.h"
 #include "previewer/PageScroller.h"
 #include "previewer/ThumbnailPanel.h"
@@ -76,8 +77,8 @@ protected:
 
 TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
     : form_(form) {
-    // The page area: the thumbnail panel (hidden) beside the scroll box, the find bar (hidden)
-    // below them.
+    // The page area: the thumbnail panel (hidden) left of the scroll box, the find bar's list
+    // of hits (hidden) right of it, the find bar (hidden) below them.
     if (auto* column = qobject_cast<QVBoxLayout*>(form.layout())) {
         auto* area = new QWidget(&form);
         area->setObjectName(QStringLiteral("PageArea"));
@@ -89,10 +90,13 @@ TViewerFeatures::TViewerFeatures(TForm_MTPrev& form)
         row->addWidget(Thumbnails);
         row->addWidget(form.ScrollBox1, 1);
         FindBar = new TFindBar(form, &form);
+        FindBar->setHitList(new TFindHitList(area));
+        row->addWidget(FindBar->hitList());
         column->addWidget(FindBar);
     } else {
         Thumbnails = new TThumbnailPanel(&form);
         FindBar = new TFindBar(form, &form);
+        FindBar->setHitList(new TFindHitList(&form));
     }
     Thumbnails->OnPageClicked = [this](int n) {
         if (documentReady()) {
