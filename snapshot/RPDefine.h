@@ -60,12 +60,6 @@ inline constexpr std::uint8_t kVariableLinkRedeclared = 254;
 enum TRecordCode : std::uint8_t { VALMOR_SNAPSHOT_RECORDS(VALMOR_SNAPSHOT_RECORD_CODE) };
 #undef VALMOR_SNAPSHOT_RECORD_CODE
 
-/// Whether `code` may stand inside a page (80, the page record, and 90 may not).
-constexpr bool isPageRecordCode(std::uint8_t code) {
-    const std::optional<TRecordInfo> record = findRecord(code);
-    return code == opPageEnd || (record && record->inPage);
-}
-
 enum TStreamMode : std::uint8_t { smMemory, smFile, smUser, smTempFile };
 
 enum TOrientation : std::uint8_t { poPortrait, poLandScape, poDefault };

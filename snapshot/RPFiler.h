@@ -49,18 +49,12 @@ public:
     void SetPageRange(int first, int last);
     TAccuracyMethod AccuracyMethod() const { return accuracyMethod_; }
     void SetAccuracyMethod(TAccuracyMethod method);
-    /// The printer settings recorded in the header.
-    const TSnapshotPrinterSettings& PrinterSettings() const { return printerSettings_; }
     void SetPrinterSettings(TSnapshotPrinterSettings settings);
 
     /// Inches; a change during a run applies from the next page.
     double PageWidth() const { return pageWidth_; }
     double PageHeight() const { return pageHeight_; }
     void SetPageSize(double width, double height);
-
-    /// The report's page being drawn (counting skipped pages) and the pages written so far.
-    int PageNumber() const { return pageNumber_; }
-    int PagesWritten() const { return pagesWritten_; }
 
     // --- Run ----------------------------------------------------------------------------------
 

@@ -16,8 +16,6 @@
 
 namespace platform {
 
-class TStream;
-
 namespace gdi {
 class Surface;
 }
@@ -37,9 +35,6 @@ public:
     TGraphic(const TGraphic&) = delete;
     TGraphic& operator=(const TGraphic&) = delete;
 
-    /// Reads `size` bytes from the stream's position and loads them. A stream that ends early
-    /// fails with EReadError, data that is not a picture of this class with EInvalidGraphic.
-    void loadFromStream(TStream& stream, std::int64_t size);
     /// Loads a whole file image held in memory.
     void loadFromBytes(std::span<const std::uint8_t> bytes) { load(bytes); }
 
