@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/pictures/GraphicKind.h"
 #include "snapshot/RecordTable.h"
 
 #include <concepts>
@@ -42,12 +43,8 @@ inline constexpr std::uint16_t kLongStringMarker = 0xC000;
 inline constexpr std::string_view kDefaultTitle = "Vellumcrafter Report";
 
 // A graphic block's kind byte; the high bit marks a reference to a block stored earlier.
-enum TGraphicKind : std::uint8_t {
-    gkBitmap = 1,
-    gkMetafile = 2,
-    gkIcon = 3,
-    gkOther = 4,
-};
+using platform::TGraphicKind;
+using enum platform::TGraphicKind;
 inline constexpr std::uint8_t kGraphicReferenceFlag = 0x80;
 
 // Variable values: a slot of at most 128 bytes; a length byte of 254 or 255 marks a link.

@@ -9,6 +9,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/pictures/GraphicKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,9 +26,6 @@ class EInvalidGraphic : public Exception {
 public:
     using Exception::Exception;
 };
-
-/// The kind byte of a graphic block (without its reference flag).
-enum class TGraphicKind : std::uint8_t { gkBitmap = 1, gkMetafile = 2, gkIcon = 3 };
 
 class TGraphic {
 public:
