@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
-#include "platform/pictures/GraphicKind.h"
+#include "platform/pictures/Graphic.h"
 #include "snapshot/RecordTable.h"
 
 #include <concepts>

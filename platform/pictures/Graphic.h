@@ -9,7 +9,6 @@
 
 #include "platform/core/Errors.h"
 #include "platform/gdi/GdiTypes.h"
-#include "platform/pictures/GraphicKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +25,10 @@ class EInvalidGraphic : public Exception {
 public:
     using Exception::Exception;
 };
+
+/// The kind byte of a graphic block (without its reference flag). gkOther names data no
+/// picture class loads; createGraphic() gives no picture for it.
+enum TGraphicKind : std::uint8_t { gkBitmap = 1, gkMetafile = 2, gkIcon = 3, gkOther = 4 };
 
 class TGraphic {
 public:
