@@ -139,6 +139,7 @@ public:
     double OriginX() const { return originX_; }
     double OriginY() const { return originY_; }
     void SetOrigin(double x, double y);
+    /// The printer's physical offsets in inches.
     void SetUnprintable(double left, double top, double right, double bottom);
     /// Pixels added after the conversion.
     void SetDeviceOrigin(int x, int y);
@@ -351,7 +352,7 @@ protected:
     void SettleTextAdvance() const;
     /// What a width on the device, in report units, is divided by to move CurrentX.
     double zoomedScaleX() const { return scaleX_ * zoom_ / 10000; }
-    /// Current position of MoveTo/LineTo in report units.
+    /// Sets the current position of MoveTo/LineTo, in report units.
     void setPenPosition(TPagePoint position) { penPosition_ = position; }
 
 private:
