@@ -80,7 +80,6 @@ public:
 
     virtual const RecordInfo& recordInfo() const = 0;
 
-    unsigned serializationOptions() const { return options_; }
     bool hasOption(SerializationOption option) const { return (options_ & option) != 0; }
 
 protected:

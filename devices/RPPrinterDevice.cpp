@@ -97,10 +97,6 @@ void TRPPrinterDevice::selectDefaultPrinter() const {
     selectPrinter(index);
 }
 
-void TRPPrinterDevice::SelectPrinter(int index) {
-    selectPrinter(index);
-}
-
 void TRPPrinterDevice::selectPrinter(int index) const {
     if (index == printerIndex_) {
         return;

@@ -106,8 +106,6 @@ public:
     /// The selected printer's index in Printers(); the default printer is selected on the
     /// first call (unless a job runs). NoPrinterIndex while none is selected.
     int PrinterIndex() const;
-    /// Selects entry `index` of Printers(); the current index again does nothing.
-    void SelectPrinter(int index);
     /// Selects the first printer whose name matches (see the cpp); gives whether one did.
     bool SelectPrinterByName(std::string_view name, bool exact);
     /// True when no printer is installed or none can be selected; kept until a printer is

@@ -19,7 +19,6 @@ public:
     explicit TReportPrinter(TRPPrinterAccess* printer = nullptr);
     ~TReportPrinter() override;
 
-    void SetPrinter(TRPPrinterAccess* printer) { printer_ = printer; }
     TRPPrinterAccess* Printer() const { return printer_; }
 
     /// What the dialog and the job read and write (range, copies, page count).

@@ -28,7 +28,6 @@ public:
         : bits_(bits & kAllBits) {}
 
     constexpr bool Has(TSystemSetup s) const { return (bits_ >> s) & 1u; }
-    constexpr void Include(TSystemSetup s) { bits_ = std::uint16_t(bits_ | (1u << s)); }
     constexpr void Exclude(TSystemSetup s) { bits_ = std::uint16_t(bits_ & ~(1u << s)); }
     constexpr std::uint16_t Bits() const { return bits_; }
     friend constexpr bool operator==(TSystemSetups, TSystemSetups) = default;

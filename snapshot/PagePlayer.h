@@ -13,11 +13,6 @@ public:
         : destination_(destination) {}
 
     TDestination DestinationKind() const override { return destination_; }
-    /// Fixed during a run.
-    void SetDestination(TDestination destination) {
-        CheckNotPrinting();
-        destination_ = destination;
-    }
 
 private:
     TDestination destination_;

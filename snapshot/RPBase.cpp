@@ -213,11 +213,6 @@ int TBaseReport::FontHeightPixels() const {
     return roundHalfEven(font_.Height * ydpi_ * zoom_ / 100);
 }
 
-void TBaseReport::SetFontWidth(double inches) {
-    font_.Width = inches;
-    FontChanged();
-}
-
 void TBaseReport::SetFontBold(bool on) {
     font_.Bold = on;
     FontChanged();

@@ -140,14 +140,8 @@ public:
     double OriginY() const { return originY_; }
     void SetOrigin(double x, double y);
     /// The printer's physical offsets in inches.
-    double UnprintableLeft() const { return unprintableLeft_; }
-    double UnprintableTop() const { return unprintableTop_; }
-    double UnprintableRight() const { return unprintableRight_; }
-    double UnprintableBottom() const { return unprintableBottom_; }
     void SetUnprintable(double left, double top, double right, double bottom);
     /// Pixels added after the conversion.
-    int DeviceOriginX() const { return deviceOriginX_; }
-    int DeviceOriginY() const { return deviceOriginY_; }
     void SetDeviceOrigin(int x, int y);
     TUnits Units() const { return units_; }
     /// Units per inch.
@@ -176,7 +170,6 @@ public:
     void SetPenWidth(int pixels) { pen_.Width = pixels; }
 
     const TBrushState& Brush() const { return brush_; }
-    void SetBrush(const TBrushState& brush) { brush_ = brush; }
     void SetBrushColor(std::int32_t color) { brush_.Color = color; }
     void SetBrushStyle(TBrushStyle style) { brush_.Style = style; }
     void SetBrushBitmap(TGraphicRef bitmap) { brush_.Bitmap = std::move(bitmap); }
@@ -197,8 +190,6 @@ public:
     /// back from them.
     /// Playback sets heights read from a snapshot this way.
     void SetFontHeightAsDevice(double inches);
-    /// Inches; 0 for the natural width.
-    void SetFontWidth(double inches);
     void SetFontBold(bool on);
     void SetFontItalic(bool on);
     void SetFontUnderline(bool on);
@@ -256,15 +247,10 @@ public:
     bool LineBuffering() const { return lineBuffering_; }
     void SetLineBuffering(bool on) { lineBuffering_ = on; }
 
-    /// Inches; where text tabs stop inside texts with font codes.
-    double TabStep() const { return tabStep_; }
-    void SetTabStep(double inches) { tabStep_ = inches; }
-
     // --- Run ----------------------------------------------------------------------------------
 
     bool Printing() const { return printing_; }
     bool Aborted() const { return aborted_; }
-    bool PageSkipped() const { return pageSkipped_; }
     /// Marks the run aborted; the next drawing operation ends it silently.
     void Abort() { aborted_ = true; }
 
@@ -355,7 +341,6 @@ protected:
     /// Called on every change of the font record.
     virtual void FontChanged() { fontChanged_ = true; }
 
-    void setPrinting(bool on) { printing_ = on; }
     void setPageSkipped(bool on) { pageSkipped_ = on; }
     const std::map<std::string, std::string, std::less<>>& variables() const { return variables_; }
     /// Moves CurrentX past `share` of the width TextWidth() gives `text` (a run without font
@@ -367,8 +352,7 @@ protected:
     void SettleTextAdvance() const;
     /// What a width on the device, in report units, is divided by to move CurrentX.
     double zoomedScaleX() const { return scaleX_ * zoom_ / 10000; }
-    /// Current position of MoveTo/LineTo in report units.
-    TPagePoint penPosition() const { return penPosition_; }
+    /// Sets the current position of MoveTo/LineTo, in report units.
     void setPenPosition(TPagePoint position) { penPosition_ = position; }
 
 private:
@@ -422,6 +406,7 @@ private:
     TOrientation orientation_ = poDefault;
     TDestinationFilter destinationFilter_;
     bool lineBuffering_ = true;
+    /// Inches; where text tabs stop inside texts with font codes.
     double tabStep_ = 0.5;
     TPagePoint penPosition_;
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
+#include "snapshot/DrawingOperations.h"
 #include "snapshot/RPBase.h"
 
 #include <functional>
@@ -63,42 +64,9 @@ public:
 
     // --- Drawing ------------------------------------------------------------------------------
 
-    void Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-             double y4) override;
-    void BrushCopy(const TPageRect& dest, const TGraphicRef& bitmap, const TPageRect& source,
-                   std::int32_t color) override;
-    void Chord(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-               double y4) override;
-    void Draw(double x, double y, const TGraphicRef& graphic) override;
-    void DrawFocusRect(const TPageRect& rect) override;
-    void Ellipse(double x1, double y1, double x2, double y2) override;
-    void FillRect(const TPageRect& rect) override;
-    void FloodFill(double x, double y, std::int32_t color, TFloodFillStyle style) override;
-    void FrameRect(const TPageRect& rect) override;
-    void LineTo(double x, double y) override;
-    void MoveTo(double x, double y) override;
-    void Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-             double y4) override;
-    void Polygon(std::span<const TPagePoint> points) override;
-    void Polyline(std::span<const TPagePoint> points) override;
-    void BitmapAtScale(const TGraphicRef& bitmap, double x, double y, double scaleX,
-                       double scaleY) override;
-    void BitmapInRect(const TGraphicRef& bitmap, double x1, double y1, double x2,
-                      double y2) override;
-    /// Draws only when OnDecodeImage is set: the handler fills a new bitmap from the data,
-    /// which is then drawn as BitmapInRect does.
-    void DecodedImageInRect(std::span<const std::uint8_t> data, std::string_view imageType,
-                            double x1, double y1, double x2, double y2) override;
-    void Rectangle(double x1, double y1, double x2, double y2) override;
-    void RoundRect(double x1, double y1, double x2, double y2, double cornerWidth,
-                   double cornerHeight) override;
-    void ShadeBox(double x1, double y1, double x2, double y2) override;
-    void StretchDraw(const TPageRect& rect, const TGraphicRef& graphic) override;
-    void TextRect(const TPageRect& clip, double x, double y, std::string_view text) override;
-    void TextCentered(std::string_view text, double x) override;
-    void TextFromLeft(std::string_view text, double x) override;
-    void TextToRight(std::string_view text, double x) override;
-    void TextJustified(std::string_view text, double x, double width) override;
+    // DecodedImageInRect draws only when OnDecodeImage is set: the handler fills a new bitmap
+    // from the data, which is then drawn as BitmapInRect does.
+    VALMOR_REPORT_DRAWING_OPERATIONS(VALMOR_REPORT_DRAWING_OVERRIDE)
 
 protected:
     /// The run's font, realised on the surface and selected there; created on the first use of

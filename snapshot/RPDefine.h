@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/pictures/Graphic.h"
 #include "snapshot/RecordTable.h"
 
 #include <concepts>
@@ -42,12 +43,8 @@ inline constexpr std::uint16_t kLongStringMarker = 0xC000;
 inline constexpr std::string_view kDefaultTitle = "Vellumcrafter Report";
 
 // A graphic block's kind byte; the high bit marks a reference to a block stored earlier.
-enum TGraphicKind : std::uint8_t {
-    gkBitmap = 1,
-    gkMetafile = 2,
-    gkIcon = 3,
-    gkOther = 4,
-};
+using platform::TGraphicKind;
+using enum platform::TGraphicKind;
 inline constexpr std::uint8_t kGraphicReferenceFlag = 0x80;
 
 // Variable values: a slot of at most 128 bytes; a length byte of 254 or 255 marks a link.
@@ -59,12 +56,6 @@ inline constexpr std::uint8_t kVariableLinkRedeclared = 254;
 #define VALMOR_SNAPSHOT_RECORD_CODE(code, name, layout) op##name = (code),
 enum TRecordCode : std::uint8_t { VALMOR_SNAPSHOT_RECORDS(VALMOR_SNAPSHOT_RECORD_CODE) };
 #undef VALMOR_SNAPSHOT_RECORD_CODE
-
-/// Whether `code` may stand inside a page (80, the page record, and 90 may not).
-constexpr bool isPageRecordCode(std::uint8_t code) {
-    const std::optional<TRecordInfo> record = findRecord(code);
-    return code == opPageEnd || (record && record->inPage);
-}
 
 enum TStreamMode : std::uint8_t { smMemory, smFile, smUser, smTempFile };
 

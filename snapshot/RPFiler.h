@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/core/Stream.h"
+#include "snapshot/DrawingOperations.h"
 #include "snapshot/RPBase.h"
 #include "snapshot/SnapshotInput.h"
 #include "snapshot/SnapshotWriter.h"
@@ -49,18 +50,12 @@ public:
     void SetPageRange(int first, int last);
     TAccuracyMethod AccuracyMethod() const { return accuracyMethod_; }
     void SetAccuracyMethod(TAccuracyMethod method);
-    /// The printer settings recorded in the header.
-    const TSnapshotPrinterSettings& PrinterSettings() const { return printerSettings_; }
     void SetPrinterSettings(TSnapshotPrinterSettings settings);
 
     /// Inches; a change during a run applies from the next page.
     double PageWidth() const { return pageWidth_; }
     double PageHeight() const { return pageHeight_; }
     void SetPageSize(double width, double height);
-
-    /// The report's page being drawn (counting skipped pages) and the pages written so far.
-    int PageNumber() const { return pageNumber_; }
-    int PagesWritten() const { return pagesWritten_; }
 
     // --- Run ----------------------------------------------------------------------------------
 
@@ -80,42 +75,9 @@ public:
 
     // --- Drawing ------------------------------------------------------------------------------
 
-    void Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-             double y4) override;
-    void BrushCopy(const TPageRect& dest, const TGraphicRef& bitmap, const TPageRect& source,
-                   std::int32_t color) override;
-    void Chord(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-               double y4) override;
+    VALMOR_REPORT_DRAWING_OPERATIONS(VALMOR_REPORT_DRAWING_OVERRIDE)
     /// Refused: a file cannot name another drawing surface.
     void CopyRect(const TPageRect& dest, std::int32_t surface, const TPageRect& source) override;
-    void Draw(double x, double y, const TGraphicRef& graphic) override;
-    void DrawFocusRect(const TPageRect& rect) override;
-    void Ellipse(double x1, double y1, double x2, double y2) override;
-    void FillRect(const TPageRect& rect) override;
-    void FloodFill(double x, double y, std::int32_t color, TFloodFillStyle style) override;
-    void FrameRect(const TPageRect& rect) override;
-    void LineTo(double x, double y) override;
-    void MoveTo(double x, double y) override;
-    void Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-             double y4) override;
-    void Polygon(std::span<const TPagePoint> points) override;
-    void Polyline(std::span<const TPagePoint> points) override;
-    void BitmapAtScale(const TGraphicRef& bitmap, double x, double y, double scaleX,
-                       double scaleY) override;
-    void BitmapInRect(const TGraphicRef& bitmap, double x1, double y1, double x2,
-                      double y2) override;
-    void DecodedImageInRect(std::span<const std::uint8_t> data, std::string_view imageType,
-                            double x1, double y1, double x2, double y2) override;
-    void Rectangle(double x1, double y1, double x2, double y2) override;
-    void RoundRect(double x1, double y1, double x2, double y2, double cornerWidth,
-                   double cornerHeight) override;
-    void ShadeBox(double x1, double y1, double x2, double y2) override;
-    void StretchDraw(const TPageRect& rect, const TGraphicRef& graphic) override;
-    void TextRect(const TPageRect& clip, double x, double y, std::string_view text) override;
-    void TextCentered(std::string_view text, double x) override;
-    void TextFromLeft(std::string_view text, double x) override;
-    void TextToRight(std::string_view text, double x) override;
-    void TextJustified(std::string_view text, double x, double width) override;
     void SendDeviceData(std::string_view data) override;
     void SendDeviceDataBlock(std::span<const std::uint8_t> data) override;
     void SelectBinByName(std::string_view name) override;

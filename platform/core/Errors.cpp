@@ -6,8 +6,4 @@ EConvertError EConvertError::invalidInteger(const std::string& text) {
     return EConvertError("'" + text + "' is not a valid integer value");
 }
 
-EConvertError EConvertError::invalidFloat(const std::string& text) {
-    return EConvertError("'" + text + "' is not a valid floating point value");
-}
-
 } // namespace platform

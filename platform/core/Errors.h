@@ -39,7 +39,6 @@ public:
     using Exception::Exception;
     /// The message for a text that is not a whole number, as the platform words it.
     static EConvertError invalidInteger(const std::string& text);
-    static EConvertError invalidFloat(const std::string& text);
 };
 
 /// An object was used as a kind it is not (a metafile where a bitmap is required).

@@ -27,10 +27,6 @@ MessageBoxService& messageBoxes() {
     return currentService != nullptr ? *currentService : defaultService();
 }
 
-void setMessageBoxService(MessageBoxService* service) {
-    currentService = service;
-}
-
 ScopedMessageBoxService::ScopedMessageBoxService(MessageBoxService& service)
     : previous_(currentService) {
     currentService = &service;

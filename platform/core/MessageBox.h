@@ -33,9 +33,6 @@ public:
 /// The service in use; a StderrMessageBoxService until another is installed.
 MessageBoxService& messageBoxes();
 
-/// Installs `service` (not owned) as the current one; nullptr restores the default.
-void setMessageBoxService(MessageBoxService* service);
-
 /// Installs a service for the lifetime of this object and restores the previous one after.
 class ScopedMessageBoxService {
 public:

@@ -32,21 +32,6 @@ void TStream::readBuffer(void* buffer, std::size_t count) {
     }
 }
 
-void TStream::copyFrom(TStream& source, std::int64_t count) {
-    if (count < 0 || source.remaining() < count) {
-        throw EReadError();
-    }
-    std::vector<std::uint8_t> chunk(
-        static_cast<std::size_t>(std::min<std::int64_t>(count, 64 * 1024)));
-    while (count > 0) {
-        const auto piece = static_cast<std::size_t>(
-            std::min<std::int64_t>(count, static_cast<std::int64_t>(chunk.size())));
-        source.readBuffer(chunk.data(), piece);
-        write(chunk.data(), piece);
-        count -= static_cast<std::int64_t>(piece);
-    }
-}
-
 void TMemoryStream::seek(std::int64_t offset) {
     if (offset < 0 || offset > size()) {
         failSeek();

@@ -31,9 +31,6 @@ public:
     /// Reads exactly `count` bytes or fails with EReadError.
     void readBuffer(void* buffer, std::size_t count);
     std::int64_t remaining() const { return size() - position(); }
-
-    /// Copies `count` bytes from the position of `source` to the position of this stream.
-    void copyFrom(TStream& source, std::int64_t count);
 };
 
 /// A growable in-memory stream.

@@ -216,13 +216,6 @@ public:
     /// ignored.
     virtual void stretchBlt(const Rect& dest, const Image32& image, const Rect& source,
                             Rop3 rop) = 0;
-    /// Unstretched transfer of image pixels from `sourceOrigin` to `dest`.
-    void bitBlt(const Rect& dest, const Image32& image, Point sourceOrigin, Rop3 rop) {
-        stretchBlt(dest, image,
-                   {sourceOrigin.x, sourceOrigin.y, sourceOrigin.x + dest.width(),
-                    sourceOrigin.y + dest.height()},
-                   rop);
-    }
     /// The image drawn over what is there by its alpha channel (icons, alpha bitmaps), times
     /// `opacity` (0 to 255).
     virtual void alphaBlend(const Rect& dest, const Image32& image, const Rect& source,

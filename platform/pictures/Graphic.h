@@ -16,8 +16,6 @@
 
 namespace platform {
 
-class TStream;
-
 namespace gdi {
 class Surface;
 }
@@ -28,8 +26,9 @@ public:
     using Exception::Exception;
 };
 
-/// The kind byte of a graphic block (without its reference flag).
-enum class TGraphicKind : std::uint8_t { gkBitmap = 1, gkMetafile = 2, gkIcon = 3 };
+/// The kind byte of a graphic block (without its reference flag). gkOther names data no
+/// picture class loads; createGraphic() gives no picture for it.
+enum TGraphicKind : std::uint8_t { gkBitmap = 1, gkMetafile = 2, gkIcon = 3, gkOther = 4 };
 
 class TGraphic {
 public:
@@ -37,9 +36,6 @@ public:
     TGraphic(const TGraphic&) = delete;
     TGraphic& operator=(const TGraphic&) = delete;
 
-    /// Reads `size` bytes from the stream's position and loads them. A stream that ends early
-    /// fails with EReadError, data that is not a picture of this class with EInvalidGraphic.
-    void loadFromStream(TStream& stream, std::int64_t size);
     /// Loads a whole file image held in memory.
     void loadFromBytes(std::span<const std::uint8_t> bytes) { load(bytes); }
 

@@ -111,10 +111,6 @@ QIcon TCoolTrayIcon::currentIcon() const {
     return iconList_ != nullptr ? iconList_->picture(iconIndex_) : QIcon();
 }
 
-bool TCoolTrayIcon::trayAvailable() {
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 void TCoolTrayIcon::showPicture(int index) {
     iconIndex_ = index;
     tray_->setIcon(currentIcon());

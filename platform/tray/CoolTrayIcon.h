@@ -86,8 +86,6 @@ public:
     bool animating() const;
     /// The picture shown now (null without a list).
     QIcon currentIcon() const;
-    /// Whether the desktop has a notification area the icon can show in.
-    static bool trayAvailable();
 
 private:
     void showPicture(int index);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -105,11 +104,6 @@ void TExtractedEntry::commit() {
         throwWriteError(target_);
     }
     written_.clear();
-}
-
-void TZipArchive::extract(const TZipEntry& entry, const std::filesystem::path& target) const {
-    TStagingFolder staging(target.parent_path());
-    extractBeside(entry, target, std::numeric_limits<std::uint64_t>::max(), staging).commit();
 }
 
 TExtractedEntry TZipArchive::extractBeside(const TZipEntry& entry,

@@ -90,12 +90,6 @@ public:
 
     const std::vector<TZipEntry>& entries() const { return entries_; }
 
-    /// Writes the entry's data to `target`, replacing an existing file (read-only ones too).
-    /// The data goes to a new file beside the target that replaces it only when the entry has
-    /// been read completely and its checksum matched, so a damaged entry leaves nothing behind
-    /// and a link at the target is replaced, never followed.
-    void extract(const TZipEntry& entry, const std::filesystem::path& target) const;
-
     /// Writes the entry's data, flushed to the disk, to a new file in `staging` (the folder of
     /// `target`) and leaves it there for the caller to commit. Data past the entry's stated
     /// size or past `maxBytes` is neither read nor written: the entry throws

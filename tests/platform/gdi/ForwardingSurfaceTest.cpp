@@ -117,7 +117,6 @@ std::vector<std::string> useEveryCall(Surface& s) {
 
     const Image32 image(4, 3, 0xFF102030u);
     s.stretchBlt({110, 111, 112, 113}, image, {0, 0, 2, 1}, SRCINVERT);
-    s.bitBlt({114, 115, 116, 117}, image, {1, 1}, SRCAND);
     s.alphaBlend({118, 119, 120, 121}, image, {0, 1, 3, 3}, 77);
     s.brushCopy({122, 123, 124, 125}, image, {1, 0, 4, 2}, rgb(126, 127, 128));
 
