@@ -1,5 +1,7 @@
 #include "platform/ini/AtomicFile.h"
 
+#include "platform/core/UnheldLock.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -75,18 +77,11 @@ bool isTemporaryName(const std::string& name, const std::string& prefix) {
 // A temporary file's writer holds an exclusive lock on it from creation to rename, and the
 // kernel drops the lock when the writer dies: a file whose lock can be taken is stale.
 void removeIfStale(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+    const int fd = LockIfUnheld(path, false);
+    if (fd >= 0) {
         ::unlink(path.c_str());
+        ::close(fd);
     }
-    ::close(fd);
 }
 
 // Removes the temporary file unless it has been renamed into place.

@@ -1,5 +1,6 @@
 #include "platform/zip/StagingFolder.h"
 
+#include "platform/core/UnheldLock.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <cerrno>
@@ -61,10 +62,6 @@ std::optional<std::string> runOf(const std::string& name) {
     return name.substr(0, kRunNameSize);
 }
 
-bool isSameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 void removeFile(const fs::path& path) {
     struct stat named {};
     if (::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode)) {
@@ -78,21 +75,14 @@ void removeFile(const fs::path& path) {
 void removeIfDead(const fs::path& folder, const std::string& run,
                   const std::vector<std::string>& files) {
     const fs::path lock = folder / run;
-    const int fd = ::open(
-        lock.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    const int fd = LockIfUnheld(lock, true);
     if (fd < 0) {
         return;
     }
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(lock.c_str(), &named) == 0 &&
-        isSameFile(opened, named)) {
-        for (const std::string& file : files) {
-            removeFile(folder / file);
-        }
-        ::unlink(lock.c_str());
+    for (const std::string& file : files) {
+        removeFile(folder / file);
     }
+    ::unlink(lock.c_str());
     ::close(fd);
 }
 
