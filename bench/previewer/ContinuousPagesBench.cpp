@@ -8,6 +8,7 @@
 //   bench_continuous_pages --benchmark_filter=SinglePage/10000
 //   bench_continuous_pages --benchmark_filter=ContinuousPages/10000
 #include "bench/snapshot/BenchSnapshots.h"
+#include "bench/support/GuiApplication.h"
 #include "previewer/ContinuousView.h"
 #include "previewer/Mtprev.h"
 
@@ -27,14 +28,7 @@ namespace {
 constexpr int kPagesRead = 50;
 
 QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return bench::needApplication<QApplication>();
 }
 
 /// The bench snapshot of `pages` (2,000 or 10,000) text pages, written into the temporary
