@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
+#include "tools/snaptool/ProgressLine.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -44,34 +46,21 @@ class BatchProgress {
 public:
     BatchProgress(std::size_t total, bool printsResults)
         : total_(total)
-        , shown_(isatty(STDERR_FILENO) == 1 && !(printsResults && isatty(STDOUT_FILENO) == 1)) {}
+        , line_(isatty(STDERR_FILENO) == 1 && !(printsResults && isatty(STDOUT_FILENO) == 1)) {}
 
     void count(const InputOutcome& outcome) {
         ++files_;
         pages_ += outcome.pages;
-        if (shown_) {
-            std::fprintf(stderr, "\rfile %zu of %zu, %zu page%s", files_, total_, pages_,
-                         pages_ == 1 ? "" : "s");
-            std::fflush(stderr);
-            started_ = true;
-        }
+        line_.show("file " + std::to_string(files_) + " of " + std::to_string(total_) + ", " +
+                   std::to_string(pages_) + (pages_ == 1 ? " page" : " pages"));
     }
     /// Clears the line for a message that follows, which the next count writes over.
-    void clear() {
-        if (started_) {
-            std::fputs("\r\033[K", stderr);
-        }
-    }
-    void finish() {
-        if (started_) {
-            std::fputc('\n', stderr);
-        }
-    }
+    void clear() { line_.clear(); }
+    void finish() { line_.finish(); }
 
 private:
     std::size_t total_;
-    bool shown_;
-    bool started_ = false;
+    ProgressLine line_;
     std::size_t files_ = 0;
     std::size_t pages_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "tools/snaptool/PageWorkers.h"
 
 #include "tools/snaptool/CommandLine.h"
+#include "tools/snaptool/ProgressLine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,26 +22,17 @@ class Progress {
 public:
     explicit Progress(std::size_t total)
         : total_(total)
-        , shown_(isatty(STDERR_FILENO) == 1) {}
+        , line_(isatty(STDERR_FILENO) == 1) {}
 
     void show(std::size_t done) {
-        if (shown_) {
-            std::fprintf(stderr, "\rpage %zu of %zu", done, total_);
-            std::fflush(stderr);
-            started_ = true;
-        }
+        line_.show("page " + std::to_string(done) + " of " + std::to_string(total_));
     }
     /// Ends the line, so that what follows on stderr starts on a line of its own.
-    void finish() {
-        if (started_) {
-            std::fputc('\n', stderr);
-        }
-    }
+    void finish() { line_.finish(); }
 
 private:
     std::size_t total_;
-    bool shown_;
-    bool started_ = false;
+    ProgressLine line_;
 };
 
 // What the workers share; every member is guarded by `lock`.
