@@ -20,8 +20,8 @@ constexpr std::size_t kShortestRunOfOurOwn = 16 * 1024;
 constexpr int kLongestMatch = 258;
 constexpr int kShortestMatch = 3;
 
-/// Bits in deflate's order: values least significant bit first, Huffman codes most significant
-/// bit first.
+/// Writes bits in deflate's order, each value least significant bit first (a Huffman code comes
+/// reversed, see huffmanCode).
 class BitWriter {
 public:
     explicit BitWriter(std::vector<std::uint8_t>& out)
@@ -36,13 +36,7 @@ public:
             used_ -= 8;
         }
     }
-    void putCode(std::uint32_t code, int length) {
-        std::uint32_t reversed = 0;
-        for (int i = 0; i < length; ++i) {
-            reversed = (reversed << 1) | ((code >> i) & 1u);
-        }
-        put(reversed, length);
-    }
+    void put(const ImageDataStream::Bits& bits) { put(bits.value, bits.count); }
     /// Pads to a byte with an empty stored block, which is how zlib itself ends a flush, so that
     /// zlib's own bytes can follow.
     void endOnByteBoundary() {
@@ -59,21 +53,26 @@ private:
     int used_ = 0;
 };
 
-// The fixed Huffman codes of a deflate block of type 1.
-void putLiteral(BitWriter& bits, std::uint8_t literal) {
-    if (literal < 144) {
-        bits.putCode(0x30u + literal, 8);
-    } else {
-        bits.putCode(0x190u + (literal - 144u), 9);
+using Bits = ImageDataStream::Bits;
+
+/// A Huffman code as the stream holds it: most significant bit first.
+Bits huffmanCode(std::uint32_t code, int length) {
+    std::uint32_t reversed = 0;
+    for (int i = 0; i < length; ++i) {
+        reversed = (reversed << 1) | ((code >> i) & 1u);
     }
+    return {reversed, length};
 }
 
-void putSymbolAbove255(BitWriter& bits, int symbol) {
-    if (symbol < 280) {
-        bits.putCode(static_cast<std::uint32_t>(symbol - 256), 7);
-    } else {
-        bits.putCode(0xC0u + static_cast<std::uint32_t>(symbol - 280), 8);
-    }
+// The fixed Huffman codes of a deflate block of type 1.
+Bits literalCode(std::uint8_t literal) {
+    return literal < 144 ? huffmanCode(0x30u + literal, 8)
+                         : huffmanCode(0x190u + (literal - 144u), 9);
+}
+
+Bits symbolAbove255Code(int symbol) {
+    return symbol < 280 ? huffmanCode(static_cast<std::uint32_t>(symbol - 256), 7)
+                        : huffmanCode(0xC0u + static_cast<std::uint32_t>(symbol - 280), 8);
 }
 
 struct LengthCode {
@@ -90,14 +89,39 @@ constexpr std::array<LengthCode, 29> kLengthCodes{{
     {281, 131, 5}, {282, 163, 5}, {283, 195, 5}, {284, 227, 5}, {285, 258, 0},
 }};
 
-/// A copy of `length` bytes from one byte back: the byte before repeated.
-void putCopyOfPreviousByte(BitWriter& bits, int length) {
+/// A copy of `length` bytes from one byte back, the byte before repeated: the length's code and
+/// extra bits, then distance code 0, in one piece.
+Bits copyOfPreviousByteCode(int length) {
     auto code = std::upper_bound(kLengthCodes.begin(), kLengthCodes.end(), length,
                                  [](int l, const LengthCode& c) { return l < c.base; });
     --code;
-    putSymbolAbove255(bits, code->symbol);
-    bits.put(static_cast<std::uint32_t>(length - code->base), code->extraBits);
-    bits.putCode(0, 5); // distance code 0: one byte back
+    const Bits symbol = symbolAbove255Code(code->symbol);
+    const auto extra = static_cast<std::uint32_t>(length - code->base);
+    const Bits distance = huffmanCode(0, 5);
+    return {symbol.value | extra << symbol.count |
+                distance.value << (symbol.count + code->extraBits),
+            symbol.count + code->extraBits + distance.count};
+}
+
+/// The codes of one repeated row of `rowBytes` bytes after its filter byte: "up", one zero, and
+/// copies of it to the row's end.
+std::vector<Bits> zeroRowCodes(std::size_t rowBytes, std::uint8_t filter) {
+    std::vector<Bits> codes{literalCode(filter), literalCode(0)};
+    auto left = static_cast<long long>(rowBytes) - 1;
+    while (left > 0) {
+        if (left < kShortestMatch) {
+            codes.push_back(literalCode(0));
+            --left;
+            continue;
+        }
+        auto length = static_cast<int>(std::min<long long>(left, kLongestMatch));
+        if (left - length > 0 && left - length < kShortestMatch) {
+            length = static_cast<int>(left) - kShortestMatch; // leave a copy's worth
+        }
+        codes.push_back(copyOfPreviousByteCode(length));
+        left -= length;
+    }
+    return codes;
 }
 
 } // namespace
@@ -109,6 +133,7 @@ ImageDataStream::ImageDataStream(int level, std::size_t rowBytes, std::size_t pi
     , sink_(std::move(sink))
     , output_(kOutputStep)
     , zeroRow_(rowBytes + 1, 0)
+    , zeroRowCodes_(zeroRowCodes(rowBytes, kUpFilter))
     , adler_(adler32(0L, nullptr, 0)) {
     zeroRow_[0] = kUpFilter;
     zeroRowAdler_ = static_cast<std::uint32_t>(
@@ -162,26 +187,13 @@ void ImageDataStream::writeRunOfZeroRows(int count) {
     bits.put(0, 1); // not the final block
     bits.put(1, 2); // fixed Huffman codes
     for (int row = 0; row < count; ++row) {
-        putLiteral(bits, kUpFilter);
-        putLiteral(bits, 0);
-        auto left = static_cast<long long>(rowBytes_) - 1;
-        while (left > 0) {
-            if (left < kShortestMatch) {
-                putLiteral(bits, 0);
-                --left;
-                continue;
-            }
-            auto length = static_cast<int>(std::min<long long>(left, kLongestMatch));
-            if (left - length > 0 && left - length < kShortestMatch) {
-                length = static_cast<int>(left) - kShortestMatch; // leave a copy's worth
-            }
-            putCopyOfPreviousByte(bits, length);
-            left -= length;
+        for (const Bits& code : zeroRowCodes_) {
+            bits.put(code);
         }
         adler_ = static_cast<std::uint32_t>(
             adler32_combine(adler_, zeroRowAdler_, static_cast<z_off_t>(zeroRow_.size())));
     }
-    putSymbolAbove255(bits, 256); // end of block
+    bits.put(symbolAbove255Code(256)); // end of block
     bits.endOnByteBoundary();
 }
 

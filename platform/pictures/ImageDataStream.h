@@ -20,6 +20,11 @@ namespace platform {
 
 class ImageDataStream {
 public:
+    /// Bits of deflate's stream: `count` bits of `value`, least significant first.
+    struct Bits {
+        std::uint32_t value;
+        int count;
+    };
     /// Takes each finished piece of the stream; false stops the stream.
     using PieceSink = std::function<bool(const std::uint8_t*, std::size_t)>;
 
@@ -55,6 +60,7 @@ private:
     std::vector<std::uint8_t> pending_;
     /// A repeated row as it is filtered: "up", then zeros.
     std::vector<std::uint8_t> zeroRow_;
+    std::vector<Bits> zeroRowCodes_;
     std::uint32_t zeroRowAdler_;
     std::uint32_t adler_;
     bool failed_ = false;
