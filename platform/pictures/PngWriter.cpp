@@ -1,5 +1,7 @@
 #include "platform/pictures/PngWriter.h"
 
+#include "platform/pictures/ImageDataStream.h"
+
 #include <QIODevice>
 
 #include <array>
@@ -150,26 +152,26 @@ struct Job {
     const Palette* palette = nullptr;
     bool alpha = false;
     std::uint32_t alphaMask = 0;
-    std::uint8_t* row = nullptr;
+    /// The row as the file stores it, after its filter type byte.
+    std::uint8_t* filtered = nullptr;
+    /// A full-colour row's samples, and those of the row above it, which the "up" filter takes
+    /// away (zeros above the first row).
+    std::uint8_t* samples = nullptr;
+    std::uint8_t* samplesAbove = nullptr;
     png_color* colours = nullptr;
     png_byte* opacities = nullptr;
     int colourCount = 0;
+    ImageDataStream* data = nullptr;
     const WriteState* state = nullptr;
 };
 
-void writeImage(const Job& job) {
+void writeHeader(const Job& job) {
     png_structp png = job.png;
     png_infop info = job.info;
     const QImage& image = *job.image;
     const auto width = static_cast<png_uint_32>(image.width());
     const auto height = static_cast<png_uint_32>(image.height());
-    png_set_compression_buffer_size(png, kIdatBufferSize);
     if (job.palette != nullptr) {
-        png_set_compression_level(png, kPaletteLevel);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-        // Every index comes from the palette itself; libpng's check of each one, a byte at a
-        // time, cost as much as the compression of a sparse page.
-        png_set_check_for_invalid_index(png, 0);
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
         png_set_PLTE(png, info, job.colours, job.colourCount);
@@ -177,8 +179,6 @@ void writeImage(const Job& job) {
             png_set_tRNS(png, info, job.opacities, job.colourCount, nullptr);
         }
     } else {
-        png_set_compression_level(png, kTrueColourLevel);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
         png_set_IHDR(png, info, width, height, 8,
                      job.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -188,42 +188,64 @@ void writeImage(const Job& job) {
                      static_cast<png_uint_32>(image.dotsPerMeterY()), PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
-    for (png_uint_32 y = 0; y < height && !job.state->failed; ++y) {
-        // libpng copies the row it is given, so a row like the one above it is written again
-        // from the same converted bytes.
-        if (repeatsRowAbove(image, static_cast<int>(y), std::size_t{width} * 4)) {
-            png_write_row(png, job.row);
+}
+
+/// Puts row `y` into `job.filtered` as the file stores it: palette indices unfiltered, full
+/// colour samples "up" filtered.
+void filterRow(const Job& job, int y) {
+    const auto width = static_cast<std::size_t>(job.image->width());
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(job.image->constScanLine(y));
+    if (job.palette != nullptr) {
+        job.filtered[0] = PNG_FILTER_VALUE_NONE;
+        std::uint8_t* out = job.filtered + 1;
+        std::uint32_t last = ~(pixels[0] | job.alphaMask);
+        std::uint8_t index = 0;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t pixel = pixels[x] | job.alphaMask;
+            if (pixel != last) {
+                index = job.palette->known(pixel);
+                last = pixel;
+            }
+            out[x] = index;
+        }
+        return;
+    }
+    std::uint8_t* out = job.samples;
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::uint32_t pixel = pixels[x];
+        *out++ = static_cast<std::uint8_t>(pixel >> 16);
+        *out++ = static_cast<std::uint8_t>(pixel >> 8);
+        *out++ = static_cast<std::uint8_t>(pixel);
+        if (job.alpha) {
+            *out++ = static_cast<std::uint8_t>(pixel >> 24);
+        }
+    }
+    const auto count = static_cast<std::size_t>(out - job.samples);
+    job.filtered[0] = PNG_FILTER_VALUE_UP;
+    for (std::size_t i = 0; i < count; ++i) {
+        job.filtered[i + 1] = static_cast<std::uint8_t>(job.samples[i] - job.samplesAbove[i]);
+    }
+    std::memcpy(job.samplesAbove, job.samples, count);
+}
+
+void writeImage(const Job& job) {
+    writeHeader(job);
+    const QImage& image = *job.image;
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
+    int repeats = 0;
+    for (int y = 0; y < image.height() && !job.data->failed(); ++y) {
+        if (repeatsRowAbove(image, y, rowBytes)) {
+            ++repeats;
             continue;
         }
-        const auto* pixels =
-            reinterpret_cast<const std::uint32_t*>(image.constScanLine(static_cast<int>(y)));
-        std::uint8_t* out = job.row;
-        if (job.palette != nullptr) {
-            std::uint32_t last = ~(pixels[0] | job.alphaMask);
-            std::uint8_t index = 0;
-            for (png_uint_32 x = 0; x < width; ++x) {
-                const std::uint32_t pixel = pixels[x] | job.alphaMask;
-                if (pixel != last) {
-                    index = job.palette->known(pixel);
-                    last = pixel;
-                }
-                out[x] = index;
-            }
-        } else {
-            for (png_uint_32 x = 0; x < width; ++x) {
-                const std::uint32_t pixel = pixels[x];
-                *out++ = static_cast<std::uint8_t>(pixel >> 16);
-                *out++ = static_cast<std::uint8_t>(pixel >> 8);
-                *out++ = static_cast<std::uint8_t>(pixel);
-                if (job.alpha) {
-                    *out++ = static_cast<std::uint8_t>(pixel >> 24);
-                }
-            }
-        }
-        png_write_row(png, job.row);
+        job.data->addRepeatedRows(repeats);
+        repeats = 0;
+        filterRow(job, y);
+        job.data->addRow(job.filtered);
     }
-    if (!job.state->failed) {
-        png_write_end(png, info);
+    job.data->addRepeatedRows(repeats);
+    if (job.data->finish() && !job.state->failed) {
+        png_write_chunk(job.png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     }
 }
 
@@ -242,7 +264,12 @@ bool encode(const QImage& source, const Sink& sink) {
     const bool alpha = image.format() == QImage::Format_ARGB32 && hasTransparentPixels(image);
     const std::uint32_t alphaMask = alpha ? 0u : 0xFF000000u;
     const std::optional<Palette> palette = paletteOf(image, alphaMask);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width()) * 4);
+    const std::size_t sampleBytes = static_cast<std::size_t>(image.width()) * (palette ? 1
+                                                                               : alpha ? 4
+                                                                                       : 3);
+    std::vector<std::uint8_t> filtered(sampleBytes + 1);
+    std::vector<std::uint8_t> samples(palette ? 0 : sampleBytes);
+    std::vector<std::uint8_t> samplesAbove(palette ? 0 : sampleBytes, 0);
     std::vector<png_color> colours;
     std::vector<png_byte> opacities;
     if (palette) {
@@ -258,6 +285,12 @@ bool encode(const QImage& source, const Sink& sink) {
     if (job.png == nullptr) {
         return false;
     }
+    ImageDataStream data(palette ? kPaletteLevel : kTrueColourLevel, sampleBytes, kIdatBufferSize,
+                         [&job, &state](const std::uint8_t* piece, std::size_t size) {
+                             png_write_chunk(job.png, reinterpret_cast<png_const_bytep>("IDAT"),
+                                             piece, size);
+                             return !state.failed;
+                         });
     job.info = png_create_info_struct(job.png);
     bool ok = false;
     if (job.info != nullptr) {
@@ -266,15 +299,18 @@ bool encode(const QImage& source, const Sink& sink) {
         job.palette = palette ? &*palette : nullptr;
         job.alpha = alpha;
         job.alphaMask = alphaMask;
-        job.row = row.data();
+        job.filtered = filtered.data();
+        job.samples = samples.data();
+        job.samplesAbove = samplesAbove.data();
         job.colours = colours.data();
         job.opacities = opacities.data();
         job.colourCount = static_cast<int>(colours.size());
+        job.data = &data;
         job.state = &state;
         ok = guardedWrite(job);
     }
     png_destroy_write_struct(&job.png, &job.info);
-    return ok && !state.failed;
+    return ok && !data.failed() && !state.failed;
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -70,7 +72,54 @@ const ImageCase cases[] = {
      false, false},
     {"other pixel formats are converted", QImage::Format_RGB888, 30, 30,
      [](int x, int y) { return qRgb(x * 8, 0, y * 8); }, false, false},
+    // Runs long enough to be written as copies of a zero byte rather than through zlib: a blank
+    // page, runs between and after lines, in both forms, with rows whose last copy must be cut
+    // short, wider than deflate's window, and one byte wide.
+    {"a blank page", QImage::Format_RGB32, 816, 1056, [](int, int) { return qRgb(255, 255, 255); },
+     true, false},
+    {"long runs between lines and to the bottom", QImage::Format_RGB32, 260, 300,
+     [](int x, int y) {
+         return (y >= 100 && y < 104 && x % 3 == 0) || (y == 200 && x > 250) ? qRgb(0, 0, 0)
+                                                                             : qRgb(255, 255, 255);
+     },
+     true, false},
+    {"long runs in a row of 261 indices", QImage::Format_RGB32, 261, 200,
+     [](int x, int y) { return y % 90 == 0 && x == 7 ? qRgb(1, 1, 1) : qRgb(9, 9, 9); }, true,
+     false},
+    {"long runs in full colour", QImage::Format_RGB32, 300, 200,
+     [](int x, int y) { return y < 3 || y == 150 ? qRgb(x % 256, x / 256, y) : qRgb(x, 7, 7); },
+     false, false},
+    {"long runs with transparency", QImage::Format_ARGB32, 300, 120,
+     [](int x, int y) { return qRgba(x % 256, y > 60 ? 1 : 2, x / 256, x % 200); }, false, true},
+    {"rows wider than the compression window", QImage::Format_RGB32, 11000, 8,
+     [](int x, int y) { return y == 0 ? qRgb(x % 256, x / 256, 3) : qRgb(x % 256, x / 256, 4); },
+     false, false},
+    {"a column one pixel wide", QImage::Format_RGB32, 1, 20000,
+     [](int, int y) { return y == 10000 ? qRgb(0, 0, 0) : qRgb(255, 255, 255); }, true, false},
 };
+
+/// The image data of a PNG file inflated by zlib, which checks the stream's own checksum too;
+/// empty when the stream is damaged.
+std::vector<std::uint8_t> inflatedImageData(const std::vector<std::uint8_t>& png,
+                                            std::size_t expectedSize) {
+    std::vector<std::uint8_t> compressed;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                                   std::size_t{png[at + 2]} << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+            compressed.insert(compressed.end(), png.begin() + static_cast<long>(at) + 8,
+                              png.begin() + static_cast<long>(at + 8 + length));
+        }
+        at += length + 12;
+    }
+    std::vector<std::uint8_t> data(expectedSize + 1);
+    uLongf size = data.size();
+    if (uncompress(data.data(), &size, compressed.data(), compressed.size()) != Z_OK) {
+        return {};
+    }
+    data.resize(size);
+    return data;
+}
 
 class PngWriterCases : public testing::TestWithParam<ImageCase> {};
 
@@ -81,6 +130,11 @@ TEST_P(PngWriterCases, DecodesToTheSamePixelsInTheExpectedForm) {
     ASSERT_FALSE(png.empty());
     const int expectedType = c.palette ? 3 : c.alpha ? 6 : 2;
     EXPECT_EQ(colourType(png), expectedType);
+
+    const std::size_t sampleBytes = c.palette ? 1 : c.alpha ? 4 : 3;
+    const std::size_t rowBytes = sampleBytes * static_cast<std::size_t>(c.width) + 1;
+    EXPECT_EQ(inflatedImageData(png, rowBytes * static_cast<std::size_t>(c.height)).size(),
+              rowBytes * static_cast<std::size_t>(c.height));
 
     QImage decoded;
     ASSERT_TRUE(decoded.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
