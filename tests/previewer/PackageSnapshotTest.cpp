@@ -16,17 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::namesIn;
 using testing_support::TempDir;
 using Entry = testing_support::ZipFixtureEntry;
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 /// What reading a package in place gave: its snapshot, none, or the expansion's failure.
 struct InPlace {
