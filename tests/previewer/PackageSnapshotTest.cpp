@@ -58,8 +58,7 @@ InPlace expandCopy(const fs::path& package, const previewer::PackageLimits& limi
     if (!fs::exists(snapshot)) {
         return {false, std::nullopt};
     }
-    const auto bytes = testing_support::readFile(snapshot);
-    return {false, std::string(bytes.begin(), bytes.end())};
+    return {false, testing_support::readText(snapshot)};
 }
 
 class PackageSnapshotTest : public ::testing::Test {
