@@ -380,6 +380,21 @@ public:
     ~DialogDriver() { platform::setPrintSetupDialogHook({}); }
 };
 
+/// Accepts the dialog with `copies` copies, on `printer` when one is named.
+std::function<void(QDialog&)> acceptWith(int copies, const QString& printer = {}) {
+    return [copies, printer](QDialog& dialog) {
+        if (!printer.isEmpty()) {
+            auto* printers = dialog.findChild<QComboBox*>("printers");
+            ASSERT_NE(printers, nullptr);
+            printers->setCurrentIndex(printers->findText(printer));
+        }
+        if (auto* spin = dialog.findChild<QSpinBox*>("copies")) {
+            spin->setValue(copies);
+        }
+        dialog.accept();
+    };
+}
+
 TEST_F(PrinterDeviceTest, SetupDialogChoicesBecomeTheSelectedPrinterAndSettings) {
     TRPPrinterDevice& alpha = on("Alpha");
     {
@@ -389,27 +404,14 @@ TEST_F(PrinterDeviceTest, SetupDialogChoicesBecomeTheSelectedPrinterAndSettings)
         EXPECT_TRUE(alpha.SettingsChanged());
     }
     {
-        DialogDriver driver([](QDialog& dialog) {
-            if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
-                copies->setValue(4);
-            }
-            dialog.accept();
-        });
+        DialogDriver driver(acceptWith(4));
         EXPECT_TRUE(alpha.PrinterSetupDialog());
         EXPECT_EQ(alpha.DeviceName(), "Alpha");
         EXPECT_EQ(alpha.GetCopies(), 4);
         EXPECT_TRUE(alpha.SettingsFromDialog());
     }
     {
-        DialogDriver driver([](QDialog& dialog) {
-            auto* printers = dialog.findChild<QComboBox*>("printers");
-            ASSERT_NE(printers, nullptr);
-            printers->setCurrentIndex(printers->findText("Beta"));
-            if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
-                copies->setValue(5);
-            }
-            dialog.accept();
-        });
+        DialogDriver driver(acceptWith(5, "Beta"));
         EXPECT_TRUE(alpha.PrinterSetupDialog());
         EXPECT_EQ(alpha.DeviceName(), "Beta");
         EXPECT_EQ(alpha.GetCopies(), 5);
