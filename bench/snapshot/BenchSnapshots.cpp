@@ -287,35 +287,43 @@ std::vector<std::uint8_t> everyRecordPage() {
 }
 
 std::vector<std::uint8_t> benchSnapshot(std::string_view name) {
-    if (name == "dense") {
-        return densePage();
-    }
-    if (name == "blank") {
-        return nearBlankPage();
-    }
-    if (name == "text-pages") {
-        return textPages(2000);
-    }
-    if (name == "text-pages-10000") {
-        return textPages(10000);
-    }
-    if (name == "light-pages") {
-        return lightPages(2000);
-    }
-    if (name == "long-header") {
-        return longHeader(28728);
-    }
-    if (name == "picture") {
-        return picturePage();
-    }
-    if (name == "claim-page") {
-        return claimPages(1);
-    }
-    if (name == "claim-pages") {
-        return claimPages(5);
-    }
-    if (name == "every-record") {
-        return everyRecordPage();
+    const struct {
+        std::string_view name;
+        std::function<std::vector<std::uint8_t>()> make;
+    } snapshots[] = {
+        {"dense", densePage},
+        {"blank", nearBlankPage},
+        {"text-pages",
+         [] {
+             return textPages(2000);
+         }},
+        {"text-pages-10000",
+         [] {
+             return textPages(10000);
+         }},
+        {"light-pages",
+         [] {
+             return lightPages(2000);
+         }},
+        {"long-header",
+         [] {
+             return longHeader(28728);
+         }},
+        {"picture", picturePage},
+        {"claim-page",
+         [] {
+             return claimPages(1);
+         }},
+        {"claim-pages",
+         [] {
+             return claimPages(5);
+         }},
+        {"every-record", everyRecordPage},
+    };
+    for (const auto& snapshot : snapshots) {
+        if (snapshot.name == name) {
+            return snapshot.make();
+        }
     }
     return {};
 }

@@ -3,6 +3,7 @@
 // entry read into memory gives what its extraction writes, or fails as the extraction does.
 #include "platform/zip/StagingFolder.h"
 #include "platform/zip/ZipArchive.h"
+#include "tests/support/ZipOutcome.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -49,22 +50,8 @@ private:
     fs::path path_;
 };
 
-/// How taking an entry's data ended.
-enum class Outcome { Taken, LimitExceeded, Damaged, Encrypted };
-
-template <typename Take>
-Outcome outcomeOf(const Take& take) {
-    try {
-        take();
-        return Outcome::Taken;
-    } catch (const platform::EZipLimitExceeded&) {
-        return Outcome::LimitExceeded;
-    } catch (const platform::EZipEntryDamaged&) {
-        return Outcome::Damaged;
-    } catch (const platform::EZipEntryEncrypted&) {
-        return Outcome::Encrypted;
-    }
-}
+using testing_support::ZipOutcome;
+using testing_support::zipOutcomeOf;
 
 std::vector<std::uint8_t> contentOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -81,7 +68,7 @@ void extractAll(const fs::path& package) {
             break;
         }
         std::optional<std::vector<std::uint8_t>> extracted;
-        const Outcome extraction = outcomeOf([&] {
+        const ZipOutcome extraction = zipOutcomeOf([&] {
             platform::TExtractedEntry written =
                 archive.extractBeside(entry, target, kMaxBytes, staging);
             require(written.size() == entry.size && written.size() <= kMaxBytes);
@@ -89,15 +76,22 @@ void extractAll(const fs::path& package) {
             extracted = contentOf(target);
             fs::remove(target);
         });
+        // A failure of the archive itself, or of a write, ends the walk, as it ends a reader's.
+        if (extraction == ZipOutcome::OtherFailure) {
+            return;
+        }
         std::vector<std::uint8_t> read;
-        const Outcome reading = outcomeOf([&] { read = archive.read(entry, kMaxBytes); });
+        const ZipOutcome reading = zipOutcomeOf([&] { read = archive.read(entry, kMaxBytes); });
+        if (reading == ZipOutcome::OtherFailure) {
+            return;
+        }
         if (entry.size > kMaxBytes) {
             // Refused on what it states, before its data is looked at.
-            require(reading == Outcome::LimitExceeded);
+            require(reading == ZipOutcome::LimitExceeded);
             continue;
         }
         require(reading == extraction);
-        require(reading != Outcome::Taken || read == *extracted);
+        require(reading != ZipOutcome::Taken || read == *extracted);
     }
 }
 

@@ -67,6 +67,16 @@ protected:
         return jobs;
     }
 
+    /// After a job that is to reach no queue: the device is idle and prints again, and the one
+    /// page job `title` is all the queues got.
+    void expectOnlyTheNextJobQueued(TRPPrinterDevice& device, const std::string& title) {
+        EXPECT_FALSE(device.Printing());
+        printPages(device, title, 1);
+        const auto jobs = newJobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].title, title);
+    }
+
     /// A job of `pages` pages, each with its number written on it.
     static void printPages(TRPPrinterDevice& device, const std::string& title, int pages) {
         device.SetTitle(title);
@@ -325,12 +335,8 @@ TEST_F(PrinterDeviceTest, AbortedJobReachesNoQueue) {
     alpha.BeginDocAndPage();
     alpha.Canvas()->textOut({600, 600}, "Never");
     alpha.AbortDoc();
-    EXPECT_FALSE(alpha.Printing());
     EXPECT_FALSE(alpha.Aborted());
-    printPages(alpha, "After abort", 1);
-    const auto jobs = newJobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].title, "After abort");
+    expectOnlyTheNextJobQueued(alpha, "After abort");
 }
 
 TEST_F(PrinterDeviceTest, AJobWhoseDocumentCannotBeWrittenWholeFailsAndReachesNoQueue) {
@@ -348,11 +354,7 @@ TEST_F(PrinterDeviceTest, AJobWhoseDocumentCannotBeWrittenWholeFailsAndReachesNo
             EXPECT_THAT(error.what(), ::testing::StartsWith("Cannot create file \""));
         }
     }
-    EXPECT_FALSE(alpha.Printing());
-    printPages(alpha, "After a full disk", 1);
-    const auto jobs = newJobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].title, "After a full disk");
+    expectOnlyTheNextJobQueued(alpha, "After a full disk");
 }
 
 TEST_F(PrinterDeviceTest, RawDataIsConsumed) {
@@ -378,6 +380,21 @@ public:
     ~DialogDriver() { platform::setPrintSetupDialogHook({}); }
 };
 
+/// Accepts the dialog with `copies` copies, on `printer` when one is named.
+std::function<void(QDialog&)> acceptWith(int copies, const QString& printer = {}) {
+    return [copies, printer](QDialog& dialog) {
+        if (!printer.isEmpty()) {
+            auto* printers = dialog.findChild<QComboBox*>("printers");
+            ASSERT_NE(printers, nullptr);
+            printers->setCurrentIndex(printers->findText(printer));
+        }
+        if (auto* spin = dialog.findChild<QSpinBox*>("copies")) {
+            spin->setValue(copies);
+        }
+        dialog.accept();
+    };
+}
+
 TEST_F(PrinterDeviceTest, SetupDialogChoicesBecomeTheSelectedPrinterAndSettings) {
     TRPPrinterDevice& alpha = on("Alpha");
     {
@@ -387,27 +404,14 @@ TEST_F(PrinterDeviceTest, SetupDialogChoicesBecomeTheSelectedPrinterAndSettings)
         EXPECT_TRUE(alpha.SettingsChanged());
     }
     {
-        DialogDriver driver([](QDialog& dialog) {
-            if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
-                copies->setValue(4);
-            }
-            dialog.accept();
-        });
+        DialogDriver driver(acceptWith(4));
         EXPECT_TRUE(alpha.PrinterSetupDialog());
         EXPECT_EQ(alpha.DeviceName(), "Alpha");
         EXPECT_EQ(alpha.GetCopies(), 4);
         EXPECT_TRUE(alpha.SettingsFromDialog());
     }
     {
-        DialogDriver driver([](QDialog& dialog) {
-            auto* printers = dialog.findChild<QComboBox*>("printers");
-            ASSERT_NE(printers, nullptr);
-            printers->setCurrentIndex(printers->findText("Beta"));
-            if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
-                copies->setValue(5);
-            }
-            dialog.accept();
-        });
+        DialogDriver driver(acceptWith(5, "Beta"));
         EXPECT_TRUE(alpha.PrinterSetupDialog());
         EXPECT_EQ(alpha.DeviceName(), "Beta");
         EXPECT_EQ(alpha.GetCopies(), 5);

@@ -56,15 +56,11 @@ std::vector<std::string_view> cells(std::string_view row) {
 }
 
 std::vector<std::string> backquoted(std::string_view text) {
+    static const std::regex quoted("`([^`]*)`");
     std::vector<std::string> result;
-    std::size_t open = text.find('`');
-    while (open != std::string_view::npos) {
-        const std::size_t close = text.find('`', open + 1);
-        if (close == std::string_view::npos) {
-            break;
-        }
-        result.emplace_back(text.substr(open + 1, close - open - 1));
-        open = text.find('`', close + 1);
+    for (std::cregex_iterator match(text.data(), text.data() + text.size(), quoted), end;
+         match != end; ++match) {
+        result.push_back((*match)[1].str());
     }
     return result;
 }

@@ -7,12 +7,7 @@ cmake=$1
 ninja=$2
 source=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+. "$(dirname "$0")/scratch.sh"
 
 "$cmake" -S "$source" --preset package -B "$work/tree" -DCMAKE_MAKE_PROGRAM="$ninja" \
     >"$work/configure.log" 2>&1 || {

@@ -37,23 +37,21 @@ TEST_F(InputFailure, TheEngineThrowsAndTheLayerThatBeganTheRunShowsTheBox) {
         bool failsOut; // the failure leaves the entry point for its host to show
         bool showsBox; // the entry point shows the input-stream box itself
     };
+    // An entry point of the engine itself, called on an engine reading the file in `mode`.
+    const auto onEngine = [](snapshot::TStreamMode mode,
+                             std::function<void(snapshot::TFilePrinter&)> entry) {
+        return [mode, entry = std::move(entry)](const std::string& path) {
+            snapshot::TFilePrinter engine;
+            engine.SetStreamMode(mode);
+            engine.SetFileName(path);
+            entry(engine);
+        };
+    };
     const Case cases[] = {
-        {"TFilePrinter::BeginRun",
-         [&](const std::string& path) {
-             snapshot::TFilePrinter engine;
-             engine.SetStreamMode(snapshot::smFile);
-             engine.SetFileName(path);
-             engine.BeginRun();
-         },
+        {"TFilePrinter::BeginRun", onEngine(snapshot::smFile, &snapshot::TFilePrinter::BeginRun),
          true, false},
         {"TFilePrinter::PageCount",
-         [&](const std::string& path) {
-             snapshot::TFilePrinter engine;
-             engine.SetStreamMode(snapshot::smMemory);
-             engine.SetFileName(path);
-             engine.PageCount();
-         },
-         true, false},
+         onEngine(snapshot::smMemory, &snapshot::TFilePrinter::PageCount), true, false},
         {"BeginRunShowingInputError",
          [&](const std::string& path) {
              snapshot::TSnapshotInput input;

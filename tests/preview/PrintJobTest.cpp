@@ -26,6 +26,14 @@ protected:
     FakeComponent component{printer, 5};
 };
 
+/// However a run ended, whole or not: the device and the job are idle and the run was released
+/// once.
+void expectRunEnded(const FakeComponent& job, FakePrinter& printer) {
+    EXPECT_FALSE(printer.device.Printing());
+    EXPECT_FALSE(job.running);
+    EXPECT_EQ(job.releases, 1);
+}
+
 TEST_F(PrintJob, PagesVisitedAndOutputByTheRange) {
     struct Case {
         const char* name;
@@ -157,9 +165,7 @@ TEST_F(PrintJob, AFailureDropsTheJobWholeAndReachesTheCaller) {
         EXPECT_EQ(testing_support::failureOf([&] { PrintAll(job, p); }), c.message);
         EXPECT_THAT(job.played, ElementsAreArray(c.played));
         EXPECT_THAT(p.device.events, ElementsAreArray(c.device));
-        EXPECT_FALSE(p.device.Printing());
-        EXPECT_FALSE(job.running);
-        EXPECT_EQ(job.releases, 1);
+        expectRunEnded(job, p);
     }
     // The caller shows the failure; the job itself shows nothing.
     EXPECT_TRUE(boxes.shown.empty());
@@ -172,9 +178,7 @@ TEST_F(PrintJob, AJobThatCannotBeHandedOnStillEndsItsRun) {
     };
     EXPECT_EQ(testing_support::failureOf([&] { PrintAll(component, printer); }),
               "Cannot create file \"job\".");
-    EXPECT_FALSE(printer.device.Printing());
-    EXPECT_FALSE(component.running);
-    EXPECT_EQ(component.releases, 1);
+    expectRunEnded(component, printer);
 }
 
 TEST_F(PrintJob, AbortedRunSkipsTheRemainingPages) {
@@ -239,9 +243,7 @@ TEST_F(PrintJob, ProgressCountsTheOutputPagesAndCancelDropsTheDocument) {
         EXPECT_THAT(progress.events, ElementsAreArray(c.progress));
         EXPECT_THAT(job.played, ElementsAreArray(c.played));
         EXPECT_THAT(p.device.events, ElementsAreArray(c.device));
-        EXPECT_FALSE(p.device.Printing());
-        EXPECT_FALSE(job.running);
-        EXPECT_EQ(job.releases, 1);
+        expectRunEnded(job, p);
     }
     EXPECT_TRUE(boxes.shown.empty());
 }

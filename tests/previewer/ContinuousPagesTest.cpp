@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace previewer_tests {
@@ -46,6 +47,20 @@ protected:
     }
 };
 
+/// A table of cases on the window in continuous pages.
+template <typename Case>
+class ContinuousPagesCases : public ContinuousPagesTest,
+                             public ::testing::WithParamInterface<Case> {};
+
+/// A case names itself in messages (instead of showing its bytes).
+template <typename Case>
+requires requires(const Case& c) {
+    std::string_view(c.name);
+}
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 TEST_F(ContinuousPagesTest, IsOffUntilTurnedOnFromThePageMenu) {
     start({snapshotFile("pages.VFP", 3)});
     EXPECT_FALSE(form->ContinuousPages());
@@ -75,12 +90,7 @@ struct MiddleCase {
     int shown;  // the page the fields then show
 };
 
-void PrintTo(const MiddleCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class PageLabelTest : public ContinuousPagesTest,
-                      public ::testing::WithParamInterface<MiddleCase> {};
+using PageLabelTest = ContinuousPagesCases<MiddleCase>;
 
 TEST_P(PageLabelTest, FollowsThePageAtTheMiddleOfTheView) {
     const MiddleCase& c = GetParam();
@@ -174,12 +184,7 @@ struct CommandCase {
     int page; // the page at the middle of the view and in the fields afterwards
 };
 
-void PrintTo(const CommandCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class PageCommandTest : public ContinuousPagesTest,
-                        public ::testing::WithParamInterface<CommandCase> {};
+using PageCommandTest = ContinuousPagesCases<CommandCase>;
 
 TEST_P(PageCommandTest, ScrollsToItsPage) {
     const CommandCase& c = GetParam();

@@ -1,11 +1,9 @@
 // Find: the find bar, matches across pages marked where their text is drawn, the search that
 // runs between the window's messages, and what a second search reuses.
-#include "platform/core/Stream.h"
 #include "previewer/FindHitList.h"
 #include "previewer/GlyphBoxes.h"
-#include "snapshot/RPFiler.h"
 #include "tests/previewer/ViewerFeaturesFixture.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/FiledSnapshot.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -223,29 +221,19 @@ struct DrawnLine {
 
 /// A snapshot of a page for each line, drawn large enough that every word's ink stands apart.
 std::vector<unsigned char> lineSnapshot(const std::vector<DrawnLine>& lines) {
-    testing_support::MeasuringDevice device(96);
-    platform::TMemoryStream out;
-    snapshot::TReportFiler filer;
-    filer.SetDevice(&device);
-    filer.SetStream(&out);
-    filer.SetPageSize(8.5, 11);
-    filer.BeginDoc();
-    for (std::size_t p = 0; p < lines.size(); ++p) {
-        if (p > 0) {
-            filer.NewPage();
-        }
-        filer.SetFontName("Arial");
-        filer.SetFontSize(28);
-        filer.SetFontRotation(lines[p].degrees);
-        filer.SetLineY(5);
-        if (lines[p].justifiedWidth > 0) {
-            filer.TextJustified(lines[p].text, 1, lines[p].justifiedWidth);
-        } else {
-            filer.TextFromLeft(lines[p].text, 2);
-        }
-    }
-    filer.EndDoc();
-    return {out.bytes().begin(), out.bytes().end()};
+    return testing_support::filedSnapshot(
+        {}, static_cast<int>(lines.size()), [&lines](snapshot::TReportFiler& filer, int page) {
+            const DrawnLine& line = lines.at(page - 1);
+            filer.SetFontName("Arial");
+            filer.SetFontSize(28);
+            filer.SetFontRotation(line.degrees);
+            filer.SetLineY(5);
+            if (line.justifiedWidth > 0) {
+                filer.TextJustified(line.text, 1, line.justifiedWidth);
+            } else {
+                filer.TextFromLeft(line.text, 2);
+            }
+        });
 }
 
 /// A point in a line's own frame: along its baseline and across it (downwards).

@@ -17,27 +17,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::namesIn;
 using testing_support::readFile;
+using testing_support::readText;
 using testing_support::TempDir;
 
 using Entry = testing_support::ZipFixtureEntry;
 
 void writeArchive(const fs::path& path, const std::vector<Entry>& entries) {
     testing_support::writeZipArchive(path, entries);
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string contentOf(const fs::path& path) {
-    const auto bytes = readFile(path);
-    return {bytes.begin(), bytes.end()};
 }
 
 class PackageExpanderTest : public ::testing::Test {
@@ -72,8 +60,8 @@ TEST_F(PackageExpanderTest, WritesTopLevelEntriesBesideThePackageAndPassesOverOt
                            {"folder/", ""}});
     ASSERT_TRUE(expand(package));
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(contentOf(dir / "A1.VFP"), "snapshot");
-    EXPECT_EQ(contentOf(dir / "notes.txt"), "notes");
+    EXPECT_EQ(readText(dir / "A1.VFP"), "snapshot");
+    EXPECT_EQ(readText(dir / "notes.txt"), "notes");
 
     std::vector<std::string> names;
     for (const auto& entry :
@@ -98,10 +86,10 @@ TEST_F(PackageExpanderTest, ReplacesReadOnlyFilesAndLinksWithoutFollowingThem) {
     fs::create_symlink(victim, dir / "link.txt");
 
     ASSERT_TRUE(expand(package));
-    EXPECT_EQ(contentOf(dir / "locked.txt"), "replaced");
+    EXPECT_EQ(readText(dir / "locked.txt"), "replaced");
     EXPECT_FALSE(fs::is_symlink(dir / "link.txt"));
-    EXPECT_EQ(contentOf(dir / "link.txt"), "through link");
-    EXPECT_EQ(contentOf(victim), "untouched");
+    EXPECT_EQ(readText(dir / "link.txt"), "through link");
+    EXPECT_EQ(readText(victim), "untouched");
 }
 
 TEST_F(PackageExpanderTest, DeletesAStaleSnapshotEvenWhenTheNewPackageLacksOne) {
@@ -116,7 +104,7 @@ TEST_F(PackageExpanderTest, TheSnapshotEntryIsFoundWhateverItsCase) {
     const fs::path package = dir / "a.vpz";
     writeArchive(package, {{"A.vfp", "snapshot"}});
     ASSERT_TRUE(expand(package));
-    EXPECT_EQ(contentOf(dir / "a.VFP"), "snapshot");
+    EXPECT_EQ(readText(dir / "a.VFP"), "snapshot");
 }
 
 TEST_F(PackageExpanderTest, DamagedEntriesAreNotExtractedButTheRestIs) {
@@ -131,7 +119,7 @@ TEST_F(PackageExpanderTest, DamagedEntriesAreNotExtractedButTheRestIs) {
 
     ASSERT_TRUE(expand(package));
     EXPECT_FALSE(fs::exists(dir / "A1.VFP"));
-    EXPECT_EQ(contentOf(dir / "readme.txt"), "fine");
+    EXPECT_EQ(readText(dir / "readme.txt"), "fine");
     std::vector<std::string> leftovers;
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         leftovers.push_back(entry.path().filename().string());
@@ -181,9 +169,9 @@ TEST_F(PackageExpanderTest, EntriesNamedLikeThePackageOrAFolderArePassedOverAndT
     ASSERT_TRUE(expand(package));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(readFile(package), packageBytes);
-    EXPECT_EQ(contentOf(dir / "notes.txt" / "keep"), "kept");
-    EXPECT_EQ(contentOf(dir / "A1.VFP"), "snapshot");
-    EXPECT_EQ(contentOf(dir / "after.txt"), "after");
+    EXPECT_EQ(readText(dir / "notes.txt" / "keep"), "kept");
+    EXPECT_EQ(readText(dir / "A1.VFP"), "snapshot");
+    EXPECT_EQ(readText(dir / "after.txt"), "after");
 
     // A folder named like the snapshot is no stale snapshot: it stays, and so does its content.
     const fs::path second = dir / "B.VPZ";
@@ -191,8 +179,8 @@ TEST_F(PackageExpanderTest, EntriesNamedLikeThePackageOrAFolderArePassedOverAndT
     fs::create_directory(dir / "B.VFP");
     dir.write("B.VFP/keep", std::string("kept"));
     ASSERT_TRUE(expand(second));
-    EXPECT_EQ(contentOf(dir / "B.VFP" / "keep"), "kept");
-    EXPECT_EQ(contentOf(dir / "other.txt"), "other");
+    EXPECT_EQ(readText(dir / "B.VFP" / "keep"), "kept");
+    EXPECT_EQ(readText(dir / "other.txt"), "other");
 }
 
 TEST_F(PackageExpanderTest, AnEntryThatCannotBeWrittenFailsAndPutsNothingInPlace) {
@@ -213,7 +201,7 @@ TEST_F(PackageExpanderTest, AnEntryThatCannotBeWrittenFailsAndPutsNothingInPlace
 
     EXPECT_FALSE(expanded);
     EXPECT_TRUE(showedExpansionFailure());
-    EXPECT_EQ(contentOf(dir / "big.txt"), "old");
+    EXPECT_EQ(readText(dir / "big.txt"), "old");
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"A1.VPZ", "big.txt"}));
 }
 
@@ -254,10 +242,10 @@ TEST_F(PackageExpanderTest, PastABoundOnEntriesOrBytesNothingIsWrittenAndTheExpa
         EXPECT_EQ(previewer::ExpandPackage(package.string(), c.limits), c.expands);
         if (c.expands) {
             EXPECT_TRUE(boxes.shown.empty());
-            EXPECT_EQ(contentOf(folder / "b.txt"), std::string(60, 'b'));
+            EXPECT_EQ(readText(folder / "b.txt"), std::string(60, 'b'));
         } else {
             EXPECT_TRUE(showedExpansionFailure());
-            EXPECT_EQ(contentOf(folder / "b.txt"), "old");
+            EXPECT_EQ(readText(folder / "b.txt"), "old");
             EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"A1.VPZ", "b.txt"}));
         }
     }
@@ -312,10 +300,10 @@ TEST_F(PackageExpanderTest, AnEntryIsReadNoFurtherThanItsStatedSizeAndItsChecksu
 
         EXPECT_EQ(expand(package), c.expands);
         EXPECT_EQ(showedExpansionFailure(), !c.expands);
-        EXPECT_EQ(contentOf(folder / "b.txt"), c.expands ? "new" : "old");
+        EXPECT_EQ(readText(folder / "b.txt"), c.expands ? "new" : "old");
         EXPECT_EQ(fs::exists(folder / "A1.VFP"), c.snapshotWritten);
         if (c.snapshotWritten) {
-            EXPECT_EQ(contentOf(folder / "A1.VFP"), c.data);
+            EXPECT_EQ(readText(folder / "A1.VFP"), c.data);
         }
         const auto expected = c.snapshotWritten
                                   ? std::vector<std::string>{"A1.VFP", "A1.VPZ", "b.txt"}
@@ -346,7 +334,7 @@ TEST_F(PackageExpanderTest, ReadsPackagesMadeByTheZipCommand) {
         "cd '" + dir.path().string() + "' && zip -q -9 A2.VPZ A2.VFP && rm A2.VFP";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(expand(dir / "A2.VPZ"));
-    EXPECT_EQ(contentOf(dir / "A2.VFP"), "deflated snapshot deflated snapshot deflated snapshot");
+    EXPECT_EQ(readText(dir / "A2.VFP"), "deflated snapshot deflated snapshot deflated snapshot");
 }
 
 } // namespace

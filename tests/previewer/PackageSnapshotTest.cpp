@@ -16,17 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::namesIn;
 using testing_support::TempDir;
 using Entry = testing_support::ZipFixtureEntry;
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 /// What reading a package in place gave: its snapshot, none, or the expansion's failure.
 struct InPlace {
@@ -66,8 +58,7 @@ InPlace expandCopy(const fs::path& package, const previewer::PackageLimits& limi
     if (!fs::exists(snapshot)) {
         return {false, std::nullopt};
     }
-    const auto bytes = testing_support::readFile(snapshot);
-    return {false, std::string(bytes.begin(), bytes.end())};
+    return {false, testing_support::readText(snapshot)};
 }
 
 class PackageSnapshotTest : public ::testing::Test {

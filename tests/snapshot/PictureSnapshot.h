@@ -3,9 +3,7 @@
 // smaller than its 30 KB.
 #pragma once
 
-#include "platform/core/Stream.h"
-#include "snapshot/RPFiler.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/FiledSnapshot.h"
 #include "tests/support/BmpBytes.h"
 
 #include <cstdint>
@@ -17,30 +15,18 @@ namespace testing_support {
 /// A letter-size snapshot titled "Claim pictures" of `pages` pages, each a 100 × 100 picture of
 /// noise of its own above the text "Sheet <n>".
 inline std::vector<unsigned char> noisePictureSnapshot(int pages) {
-    MeasuringDevice device(96);
-    platform::TMemoryStream out;
-    snapshot::TReportFiler filer;
-    filer.SetDevice(&device);
-    filer.SetStream(&out);
-    filer.SetTitle("Claim pictures");
-    filer.SetPageSize(8.5, 11);
-    filer.BeginDoc();
     std::uint32_t noise = 1;
-    for (int page = 1; page <= pages; ++page) {
-        std::vector<std::uint8_t> bmp = bmpFileBytes(100, 100, 0);
-        for (std::size_t i = 54; i < bmp.size(); ++i) {
-            noise = noise * 1103515245 + 12345;
-            bmp[i] = static_cast<std::uint8_t>(noise >> 16);
-        }
-        filer.BitmapInRect(snapshot::TGraphicRef(snapshot::gkBitmap, bmp), 1, 1, 3, 3);
-        filer.SetLineY(4);
-        filer.TextFromLeft("Sheet " + std::to_string(page), 1);
-        if (page < pages) {
-            filer.NewPage();
-        }
-    }
-    filer.EndDoc();
-    return {out.bytes().begin(), out.bytes().end()};
+    return filedSnapshot(
+        {.title = "Claim pictures"}, pages, [&noise](snapshot::TReportFiler& filer, int page) {
+            std::vector<std::uint8_t> bmp = bmpFileBytes(100, 100, 0);
+            for (std::size_t i = 54; i < bmp.size(); ++i) {
+                noise = noise * 1103515245 + 12345;
+                bmp[i] = static_cast<std::uint8_t>(noise >> 16);
+            }
+            filer.BitmapInRect(snapshot::TGraphicRef(snapshot::gkBitmap, bmp), 1, 1, 3, 3);
+            filer.SetLineY(4);
+            filer.TextFromLeft("Sheet " + std::to_string(page), 1);
+        });
 }
 
 } // namespace testing_support

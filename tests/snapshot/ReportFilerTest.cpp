@@ -116,14 +116,12 @@ TEST_F(ReportFilerTest, WritesTheHeaderAndPatchesCountAndLinks) {
     filer.SetTitle("Claim 42");
     filer.SetPageSize(8.5, 14);
     filer.SetOrientation(snapshot::poLandScape);
-    snapshot::TSnapshotPrinterSettings printer;
-    printer.bin = 7;
-    printer.collate = true;
-    printer.duplex = snapshot::dupVertical;
-    printer.copies = 2;
-    printer.paperSize = 5;
-    printer.outputFile = "out.prn";
-    filer.SetPrinterSettings(printer);
+    filer.SetPrinterSettings({.bin = 7,
+                              .collate = true,
+                              .duplex = snapshot::dupVertical,
+                              .copies = 2,
+                              .paperSize = 5,
+                              .outputFile = "out.prn"});
     filer.BeginDoc();
     filer.NewPage();
     filer.SetPageSize(11, 8.5);

@@ -233,22 +233,10 @@ TEST_F(SnapshotInputTest, AnInputThatCannotBeOpenedFailsWithItsMessageAndShowsNo
         std::function<void(TSnapshotInput&)> call;
     };
     const Entry entries[] = {
-        {"OpenInput",
-         [](TSnapshotInput& closed) {
-             closed.OpenInput();
-         }},
-        {"ReadHeader",
-         [](TSnapshotInput& closed) {
-             closed.ReadHeader();
-         }},
-        {"PageCount",
-         [](TSnapshotInput& closed) {
-             closed.PageCount();
-         }},
-        {"BeginRun",
-         [](TSnapshotInput& closed) {
-             closed.BeginRun();
-         }},
+        {"OpenInput", &TSnapshotInput::OpenInput},
+        {"ReadHeader", &TSnapshotInput::ReadHeader},
+        {"PageCount", &TSnapshotInput::PageCount},
+        {"BeginRun", &TSnapshotInput::BeginRun},
     };
     for (const char* file : {"nothing.VFP", "folder.VFP"}) {
         const std::string path = (dir / file).string();

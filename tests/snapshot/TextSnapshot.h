@@ -2,9 +2,7 @@
 // inch below each other.
 #pragma once
 
-#include "platform/core/Stream.h"
-#include "snapshot/RPFiler.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/FiledSnapshot.h"
 
 #include <string>
 #include <vector>
@@ -16,27 +14,15 @@ using PageTexts = std::vector<std::string>;
 
 /// A letter-size snapshot titled "Claim texts" with a page for each of `pages`.
 inline std::vector<unsigned char> textSnapshot(const std::vector<PageTexts>& pages) {
-    MeasuringDevice device(96);
-    platform::TMemoryStream out;
-    snapshot::TReportFiler filer;
-    filer.SetDevice(&device);
-    filer.SetStream(&out);
-    filer.SetTitle("Claim texts");
-    filer.SetPageSize(8.5, 11);
-    filer.BeginDoc();
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0) {
-            filer.NewPage();
-        }
-        double y = 1.5;
-        for (const std::string& text : pages[p]) {
-            filer.SetLineY(y);
-            filer.TextFromLeft(text, 1.5);
-            y += 1;
-        }
-    }
-    filer.EndDoc();
-    return {out.bytes().begin(), out.bytes().end()};
+    return filedSnapshot({.title = "Claim texts"}, static_cast<int>(pages.size()),
+                         [&pages](snapshot::TReportFiler& filer, int page) {
+                             double y = 1.5;
+                             for (const std::string& text : pages.at(page - 1)) {
+                                 filer.SetLineY(y);
+                                 filer.TextFromLeft(text, 1.5);
+                                 y += 1;
+                             }
+                         });
 }
 
 } // namespace testing_support

@@ -50,4 +50,12 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+ProgramResult runProgramInAddressSpace(std::size_t kilobytes, const std::string& program,
+                                       const std::vector<std::string>& args) {
+    std::vector<std::string> shellArgs{
+        "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"", program};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return runProgram("/bin/sh", shellArgs);
+}
+
 } // namespace testing_support

@@ -28,6 +28,11 @@ private:
 
 /// The whole content of a file.
 std::vector<unsigned char> readFile(const std::filesystem::path& path);
+/// The whole content of a file, as text.
+std::string readText(const std::filesystem::path& path);
+
+/// Every name in `folder`, hidden ones and subfolders too, sorted: what a run left there.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
 
 /// Where the repository's sources are, for fixtures committed with the tests.
 std::filesystem::path sourceDir();

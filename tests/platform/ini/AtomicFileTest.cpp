@@ -19,16 +19,8 @@ namespace {
 
 using ini_tests::fileText;
 using platform::replaceFileAtomically;
+using testing_support::namesIn;
 using testing_support::TempDir;
-
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Replaces `path` in a child process that dies by SIGKILL once the temporary file holds the
 // new content, before the rename: what a save killed at the worst moment leaves behind.

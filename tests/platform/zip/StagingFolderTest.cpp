@@ -18,21 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::TStagingFolder;
+using testing_support::namesIn;
 using testing_support::TempDir;
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string contentOf(const fs::path& path) {
-    const auto bytes = testing_support::readFile(path);
-    return {bytes.begin(), bytes.end()};
-}
 
 fs::path writeFinished(TStagingFolder& staging, const std::string& data) {
     platform::TStagedFile file = staging.create(staging.folder() / "target");
@@ -67,7 +54,7 @@ TEST_P(StagingFolderTest, AKilledRunsFilesAreRemovedByTheNextRun) {
     // The lock file, the finished file and, when named from the start, the half one.
     const auto left = namesIn(dir.path());
     ASSERT_EQ(left.size(), unnamedFiles() ? 2U : 3U);
-    EXPECT_EQ(contentOf(dir / left[1]), "finished");
+    EXPECT_EQ(testing_support::readText(dir / left[1]), "finished");
     EXPECT_EQ(left[1], left[0] + ".1");
 
     const TStagingFolder next(dir.path(), unnamedFiles());
@@ -80,7 +67,7 @@ TEST_P(StagingFolderTest, ALiveRunsFilesStayUntilItEnds) {
         TStagingFolder live(dir.path(), unnamedFiles());
         waiting = writeFinished(live, "waiting for its rename");
         const TStagingFolder other(dir.path(), unnamedFiles());
-        EXPECT_EQ(contentOf(waiting), "waiting for its rename");
+        EXPECT_EQ(testing_support::readText(waiting), "waiting for its rename");
         fs::rename(waiting, dir / "target");
     }
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"target"})
@@ -141,7 +128,7 @@ TEST(StagingFolder, OnlyUnlockedRunsOfItsOwnPatternAreRemoved) {
     EXPECT_TRUE(fs::is_directory(dir / ".expand-Fold3r"));
     EXPECT_TRUE(fs::is_symlink(dir / ".expand-L1nked"));
     EXPECT_TRUE(fs::is_symlink(dir / ".expand-L1nked.1"));
-    EXPECT_EQ(contentOf(victim), "untouched");
+    EXPECT_EQ(testing_support::readText(victim), "untouched");
     EXPECT_TRUE(fs::exists(busy));
     EXPECT_TRUE(fs::exists(busyFile));
 

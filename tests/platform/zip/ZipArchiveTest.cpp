@@ -3,6 +3,7 @@
 #include "platform/zip/StagingFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
+#include "tests/support/ZipOutcome.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -23,8 +24,8 @@ using testing_support::TempDir;
 
 constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 
-/// What extracting or reading an entry ended in.
-enum class Outcome { Extracted, LimitExceeded, Damaged, Encrypted, OtherFailure };
+using Outcome = testing_support::ZipOutcome;
+using testing_support::zipOutcomeOf;
 
 /// Extracts the archive's only entry under a file size limit of `fileSizeLimit` bytes, past
 /// which every write fails (as on a full disk): an extraction that wrote more than that ends
@@ -39,16 +40,11 @@ Outcome extractUnderFileSizeLimit(const fs::path& package, std::uint64_t maxByte
     rlimit small = previous;
     small.rlim_cur = fileSizeLimit;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    Outcome outcome = Outcome::Extracted;
-    try {
+    const Outcome outcome = zipOutcomeOf([&] {
         const platform::TExtractedEntry entry = archive.extractBeside(
             archive.entries().at(0), package.parent_path() / "out", maxBytes, staging);
         written = entry.size();
-    } catch (const platform::EZipLimitExceeded&) {
-        outcome = Outcome::LimitExceeded;
-    } catch (const platform::EZipError&) {
-        outcome = Outcome::OtherFailure;
-    }
+    });
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     return outcome;
@@ -64,8 +60,8 @@ TEST(ZipArchive, NoMoreThanAnEntrysStatedSizeOrTheCallersBoundIsWritten) {
         Outcome outcome;
     };
     const Case cases[] = {
-        {"as stated, at the bound", thousand, {}, 1000, Outcome::Extracted},
-        {"as stated, unbounded", thousand, {}, kUnbounded, Outcome::Extracted},
+        {"as stated, at the bound", thousand, {}, 1000, Outcome::Taken},
+        {"as stated, unbounded", thousand, {}, kUnbounded, Outcome::Taken},
         {"as stated, past the bound", thousand, {}, 999, Outcome::LimitExceeded},
         // 4 MiB of zeros that claim a thousand bytes.
         {"inflating past its stated size", std::string(std::size_t{4} << 20, '\0'), 1000,
@@ -82,7 +78,7 @@ TEST(ZipArchive, NoMoreThanAnEntrysStatedSizeOrTheCallersBoundIsWritten) {
         }
         std::uint64_t written = 0;
         EXPECT_EQ(extractUnderFileSizeLimit(package, c.maxBytes, 1000, written), c.outcome);
-        if (c.outcome == Outcome::Extracted) {
+        if (c.outcome == Outcome::Taken) {
             EXPECT_EQ(written, c.data.size());
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
@@ -93,19 +89,10 @@ TEST(ZipArchive, NoMoreThanAnEntrysStatedSizeOrTheCallersBoundIsWritten) {
 /// Reads the archive's only entry into memory; `bytes` gets its data when it is read.
 Outcome readIntoMemory(const fs::path& package, std::uint64_t maxBytes, std::string& bytes) {
     const platform::TZipArchive archive(package);
-    try {
+    return zipOutcomeOf([&] {
         const std::vector<std::uint8_t> data = archive.read(archive.entries().at(0), maxBytes);
         bytes.assign(data.begin(), data.end());
-        return Outcome::Extracted;
-    } catch (const platform::EZipLimitExceeded&) {
-        return Outcome::LimitExceeded;
-    } catch (const platform::EZipEntryDamaged&) {
-        return Outcome::Damaged;
-    } catch (const platform::EZipEntryEncrypted&) {
-        return Outcome::Encrypted;
-    } catch (const platform::EZipError&) {
-        return Outcome::OtherFailure;
-    }
+    });
 }
 
 TEST(ZipArchive, AnEntryReadIntoMemoryIsCheckedAsAnExtractedOne) {
@@ -122,13 +109,13 @@ TEST(ZipArchive, AnEntryReadIntoMemoryIsCheckedAsAnExtractedOne) {
         Outcome outcome;
     };
     const Case cases[] = {
-        {"stored, as stated", {.name = "A1.VFP", .data = thousand}, {}, 1000, Outcome::Extracted},
+        {"stored, as stated", {.name = "A1.VFP", .data = thousand}, {}, 1000, Outcome::Taken},
         {"deflated, as stated",
          {.name = "A1.VFP", .data = thousand, .deflated = true},
          {},
          kUnbounded,
-         Outcome::Extracted},
-        {"empty", {.name = "A1.VFP", .data = ""}, {}, 0, Outcome::Extracted},
+         Outcome::Taken},
+        {"empty", {.name = "A1.VFP", .data = ""}, {}, 0, Outcome::Taken},
         {"stating more than the bound",
          {.name = "A1.VFP", .data = thousand},
          {},
@@ -171,7 +158,7 @@ TEST(ZipArchive, AnEntryReadIntoMemoryIsCheckedAsAnExtractedOne) {
         }
         std::string bytes;
         EXPECT_EQ(readIntoMemory(package, c.maxBytes, bytes), c.outcome);
-        if (c.outcome == Outcome::Extracted) {
+        if (c.outcome == Outcome::Taken) {
             EXPECT_EQ(bytes, c.entry.data);
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)

@@ -1,8 +1,6 @@
 // The verbs on many inputs in one run: how the inputs are listed, how outputs are named, what a
 // failing input does to the others, and runs that resume or share the work.
-#include "platform/core/Stream.h"
-#include "snapshot/RPFiler.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/FiledSnapshot.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -28,22 +26,12 @@ ProgramResult snaptool(const std::vector<std::string>& args, const std::string& 
 
 /// A snapshot of one 2 × 1 inch page per text, each page drawing its text.
 std::vector<unsigned char> snapshotOf(const std::vector<std::string>& pages) {
-    testing_support::MeasuringDevice device(96);
-    platform::TMemoryStream out;
-    snapshot::TReportFiler filer;
-    filer.SetDevice(&device);
-    filer.SetStream(&out);
-    filer.SetPageSize(2, 1);
-    filer.BeginDoc();
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            filer.NewPage();
-        }
-        filer.SetLineY(0.5);
-        filer.TextFromLeft(pages[i], 0.25);
-    }
-    filer.EndDoc();
-    return {out.bytes().begin(), out.bytes().end()};
+    return testing_support::filedSnapshot({.pageWidth = 2, .pageHeight = 1},
+                                          static_cast<int>(pages.size()),
+                                          [&pages](snapshot::TReportFiler& filer, int page) {
+                                              filer.SetLineY(0.5);
+                                              filer.TextFromLeft(pages.at(page - 1), 0.25);
+                                          });
 }
 
 /// `bytes` cut off in the middle of `text`: the page that draws it fails to read.

@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::namesIn;
 using testing_support::runProgram;
 
 TEST(SnaptoolExpand, PrintsTheSnapshotPathOrTheFailure) {
@@ -61,15 +62,6 @@ TEST(SnaptoolExpand, PrintsTheSnapshotPathOrTheFailure) {
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.firstErrorLine(), c.firstErrorLine);
     }
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 /// Runs `snaptool expand` under a file size limit: once it writes a file past `fileSizeLimit`

@@ -1,7 +1,5 @@
 // snaptool grep: the texts pages draw, found as grep finds lines, with grep's exit statuses.
-#include "platform/core/Stream.h"
-#include "snapshot/RPFiler.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/FiledSnapshot.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -13,26 +11,17 @@ namespace {
 
 using testing_support::ProgramResult;
 
+/// Pages of 4 × 2 inches, each drawing its texts a fifth of an inch below each other.
 std::vector<unsigned char> snapshotOf(const std::vector<std::vector<std::string>>& pages) {
-    testing_support::MeasuringDevice device(96);
-    platform::TMemoryStream out;
-    snapshot::TReportFiler filer;
-    filer.SetDevice(&device);
-    filer.SetStream(&out);
-    filer.SetPageSize(4, 2);
-    filer.BeginDoc();
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            filer.NewPage();
-        }
-        double y = 0.3;
-        for (const std::string& text : pages[i]) {
-            filer.SetLineY(y += 0.2);
-            filer.TextFromLeft(text, 0.25);
-        }
-    }
-    filer.EndDoc();
-    return {out.bytes().begin(), out.bytes().end()};
+    return testing_support::filedSnapshot({.pageWidth = 4, .pageHeight = 2},
+                                          static_cast<int>(pages.size()),
+                                          [&pages](snapshot::TReportFiler& filer, int page) {
+                                              double y = 0.3;
+                                              for (const std::string& text : pages.at(page - 1)) {
+                                                  filer.SetLineY(y += 0.2);
+                                                  filer.TextFromLeft(text, 0.25);
+                                              }
+                                          });
 }
 
 TEST(SnaptoolGrep, FindsTheTextsPagesDrawWithGrepsOptionsAndStatuses) {

@@ -1,8 +1,6 @@
 // Every verb reads a .VPZ package where it lies: the same output as on its expanded snapshot,
 // the expansion's messages for a bad package, and nothing written beside it.
-#include "platform/core/Stream.h"
-#include "snapshot/RPFiler.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/FiledSnapshot.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipFixture.h"
@@ -21,21 +19,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::namesIn;
 using testing_support::ProgramResult;
 using testing_support::TempDir;
 
 ProgramResult snaptool(const std::vector<std::string>& args) {
     return testing_support::runProgram(SNAPTOOL_PATH, args);
-}
-
-/// Every name in `folder`, hidden ones too.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 /// The files of `folder` by name; a PDF without the moment it was made and the identifier the
@@ -45,8 +34,7 @@ std::map<std::string, std::string> filesIn(const fs::path& folder) {
     static const std::regex identifier(R"(/ID \[<[0-9a-f]+><[0-9a-f]+>\])");
     std::map<std::string, std::string> files;
     for (const std::string& name : namesIn(folder)) {
-        const auto bytes = testing_support::readFile(folder / name);
-        std::string content(bytes.begin(), bytes.end());
+        std::string content = testing_support::readText(folder / name);
         if (name.ends_with(".pdf")) {
             content = std::regex_replace(content, creationDate, "(D:)");
             content = std::regex_replace(content, identifier, "/ID []");
@@ -58,24 +46,12 @@ std::map<std::string, std::string> filesIn(const fs::path& folder) {
 
 /// A two-page snapshot with texts and a shape on each page, as `TReportFiler` writes it.
 std::vector<unsigned char> twoPageSnapshot() {
-    testing_support::MeasuringDevice device(96);
-    platform::TMemoryStream out;
-    snapshot::TReportFiler filer;
-    filer.SetDevice(&device);
-    filer.SetStream(&out);
-    filer.SetTitle("Claim 4711");
-    filer.SetPageSize(8.5, 11);
-    filer.BeginDoc();
-    for (int page = 1; page <= 2; ++page) {
-        if (page > 1) {
-            filer.NewPage();
-        }
-        filer.SetLineY(1);
-        filer.TextFromLeft("Sheet " + std::to_string(page) + " of claim 4711", 1);
-        filer.Rectangle(0.5, 0.5, 3, 2 + page);
-    }
-    filer.EndDoc();
-    return {out.bytes().begin(), out.bytes().end()};
+    return testing_support::filedSnapshot(
+        {.title = "Claim 4711"}, 2, [](snapshot::TReportFiler& filer, int page) {
+            filer.SetLineY(1);
+            filer.TextFromLeft("Sheet " + std::to_string(page) + " of claim 4711", 1);
+            filer.Rectangle(0.5, 0.5, 3, 2 + page);
+        });
 }
 
 /// A snapshot beside a read-only folder that holds its package. The tests run as root here,
@@ -105,10 +81,7 @@ protected:
                                        fs::perms::others_read | fs::perms::others_exec);
         return path;
     }
-    std::string snapshotBytes() const {
-        const auto bytes = testing_support::readFile(snapshot_);
-        return {bytes.begin(), bytes.end()};
-    }
+    std::string snapshotBytes() const { return testing_support::readText(snapshot_); }
 
     TempDir dir_;
     fs::path snapshot_;
@@ -247,30 +220,17 @@ INSTANTIATE_TEST_SUITE_P(Verbs, PackageInPlaceVerb, ::testing::ValuesIn(kVerbs),
                              return name;
                          });
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // A few bytes that claim four gigabytes, within the bounds: the memory is given as the data
 // comes, so in a small address space the package is still found to hold less than it states.
 TEST_F(PackageInPlace, AnEntryClaimingGigabytesIsNotGivenThemBeforeItsDataComes) {
-    if (kAddressSanitizer) {
+    if (testing_support::kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     }
     const fs::path vpz = package("A.VPZ", {{"A.VFP", snapshotBytes()}}, [](const fs::path& path) {
         testing_support::restateZipEntry(path, "A.VFP", {0xFFFF'FFF0U, {}});
     });
     const ProgramResult result =
-        testing_support::runProgram("/bin/sh", {"-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"",
-                                                SNAPTOOL_PATH, "info", vpz.string()});
+        testing_support::runProgramInAddressSpace(1000000, SNAPTOOL_PATH, {"info", vpz.string()});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.firstErrorLine(),
               "Error initializing input stream \"" + (readOnly_ / "A.VFP").string() + "\"");

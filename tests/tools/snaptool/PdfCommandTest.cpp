@@ -1,9 +1,7 @@
 // snaptool pdf: pages as a printer gets them, checked with poppler's pdfinfo and pdftotext;
 // every case both in one part and written in parts on several workers (joined at the end),
 // which must come out the same.
-#include "platform/core/Stream.h"
-#include "snapshot/RPFiler.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/FiledSnapshot.h"
 #include "tests/snapshot/PictureSnapshot.h"
 #include "tests/snapshot/TextSnapshot.h"
 #include "tests/support/BmpBytes.h"
@@ -33,33 +31,24 @@ protected:
             GTEST_SKIP() << "poppler-utils is not installed";
         }
         // Page 1 letter, page 2 landscape letter, page 3 A5; a printer-only text on page 1.
-        testing_support::MeasuringDevice device(96);
-        platform::TMemoryStream out;
-        snapshot::TReportFiler filer;
-        filer.SetDevice(&device);
-        filer.SetStream(&out);
-        filer.SetTitle("Claim 4711 summary");
-        filer.SetPageSize(8.5, 11);
-        filer.BeginDoc();
         const struct { double width, height; } next[] = {{11, 8.5}, {5.8268, 8.2677}, {0, 0}};
-        for (int page = 1; page <= 3; ++page) {
-            filer.SetLineY(1);
-            filer.TextFromLeft("Sheet number " + std::to_string(page), 1);
-            filer.Rectangle(0.5, 0.5, 3, 2);
-            if (page == 1) {
-                filer.OnlyPrinter();
-                filer.SetLineY(4);
-                filer.TextFromLeft("Printer copy", 1);
-                filer.AnyDestination();
-            }
-            if (page < 3) {
-                filer.SetPageSize(next[page - 1].width, next[page - 1].height);
-                filer.NewPage();
-            }
-        }
-        filer.EndDoc();
-        file_ = dir_.write("claim.vfp",
-                           std::vector<unsigned char>(out.bytes().begin(), out.bytes().end()));
+        file_ = dir_.write(
+            "claim.vfp", testing_support::filedSnapshot(
+                             {.title = "Claim 4711 summary"}, 3,
+                             [&next](snapshot::TReportFiler& filer, int page) {
+                                 filer.SetLineY(1);
+                                 filer.TextFromLeft("Sheet number " + std::to_string(page), 1);
+                                 filer.Rectangle(0.5, 0.5, 3, 2);
+                                 if (page == 1) {
+                                     filer.OnlyPrinter();
+                                     filer.SetLineY(4);
+                                     filer.TextFromLeft("Printer copy", 1);
+                                     filer.AnyDestination();
+                                 }
+                                 if (page < 3) {
+                                     filer.SetPageSize(next[page - 1].width, next[page - 1].height);
+                                 }
+                             }));
     }
 
     ProgramResult pdf(const std::vector<std::string>& extra) {
@@ -212,22 +201,18 @@ TEST_P(SnaptoolPdf, PicturesStayLosslessAndOneImageServesEveryDrawing) {
         bmp[i] = static_cast<std::uint8_t>(i * 37 % 251);
     }
     const snapshot::TGraphicRef logo(snapshot::gkBitmap, bmp);
-    testing_support::MeasuringDevice device(96);
-    platform::TMemoryStream out;
-    snapshot::TReportFiler filer;
-    filer.SetDevice(&device);
-    filer.SetStream(&out);
-    filer.BeginDoc();
-    filer.BitmapInRect(logo, 1, 1, 1.25, 1 + 1.0 / 6);
-    filer.RegisterGraphic(1);
-    filer.ReuseGraphic(1);
-    filer.BitmapInRect(logo, 3, 1, 3.5, 1.5);
-    filer.NewPage();
-    filer.ReuseGraphic(1);
-    filer.BitmapInRect(logo, 1, 1, 2, 2);
-    filer.EndDoc();
-    file_ =
-        dir_.write("logo.vfp", std::vector<unsigned char>(out.bytes().begin(), out.bytes().end()));
+    file_ = dir_.write("logo.vfp", testing_support::filedSnapshot(
+                                       {}, 2, [&logo](snapshot::TReportFiler& filer, int page) {
+                                           if (page == 1) {
+                                               filer.BitmapInRect(logo, 1, 1, 1.25, 1 + 1.0 / 6);
+                                               filer.RegisterGraphic(1);
+                                               filer.ReuseGraphic(1);
+                                               filer.BitmapInRect(logo, 3, 1, 3.5, 1.5);
+                                           } else {
+                                               filer.ReuseGraphic(1);
+                                               filer.BitmapInRect(logo, 1, 1, 2, 2);
+                                           }
+                                       }));
     ASSERT_EQ(pdf({}).exitCode, 0);
 
     std::set<std::string> objects;

@@ -1,6 +1,4 @@
-#include "platform/core/Stream.h"
-#include "snapshot/RPFiler.h"
-#include "tests/snapshot/MeasuringDevice.h"
+#include "tests/snapshot/FiledSnapshot.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -88,21 +86,13 @@ protected:
     std::string write(const std::string& name,
                       const std::vector<std::function<void(snapshot::TReportFiler&)>>& pages,
                       double width = 8.5, double height = 11) {
-        testing_support::MeasuringDevice device(96);
-        platform::TMemoryStream out;
-        snapshot::TReportFiler filer;
-        filer.SetDevice(&device);
-        filer.SetStream(&out);
-        filer.SetPageSize(width, height);
-        filer.BeginDoc();
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0) {
-                filer.NewPage();
-            }
-            pages[i](filer);
-        }
-        filer.EndDoc();
-        return dir.write(name, std::vector<unsigned char>(out.bytes().begin(), out.bytes().end()))
+        return dir
+            .write(name,
+                   testing_support::filedSnapshot(
+                       {.pageWidth = width, .pageHeight = height}, static_cast<int>(pages.size()),
+                       [&pages](snapshot::TReportFiler& filer, int page) {
+                           pages.at(page - 1)(filer);
+                       }))
             .string();
     }
     testing_support::TempDir dir;
@@ -601,28 +591,16 @@ TEST_F(SnaptoolReplay, ABrushCopyFarBeyondThePageDrawsTheQuartersThatShow) {
     EXPECT_EQ(asPdf.exitCode, 0) << asPdf.err;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 TEST_F(SnaptoolReplay, ABitmapThatCannotBeHadIsReportedAsOutOfMemory) {
-    if (kAddressSanitizer) {
+    if (testing_support::kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     }
     // 11,520 pixels a side is within the bounds (133 million pixels, 530 MB), but not within
     // a 400 MB address space.
     const std::string png = (dir.path() / "page.png").string();
-    const ProgramResult result = testing_support::runProgram(
-        "/bin/sh", {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", SNAPTOOL_PATH, "render",
-                    hostile("page-300-inches.vfp"), "--zoom", "40", "-o", png});
+    const ProgramResult result = testing_support::runProgramInAddressSpace(
+        400000, SNAPTOOL_PATH,
+        {"render", hostile("page-300-inches.vfp"), "--zoom", "40", "-o", png});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.firstErrorLine(), "Out of memory");
     EXPECT_FALSE(std::filesystem::exists(png));
