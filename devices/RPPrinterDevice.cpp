@@ -500,33 +500,32 @@ void TRPPrinterDevice::endPage() {
 
 // --- Paper -----------------------------------------------------------------------------------
 
-bool TRPPrinterDevice::SelectBinByName(std::string_view name, bool exact) {
+template <typename Item>
+bool TRPPrinterDevice::selectByName(std::vector<Item> platform::PrinterDriver::*list,
+                                    std::string_view name, bool exact, int DeviceSettings::*setting,
+                                    platform::DeviceSettingsField field) {
     DeviceSettings* s = settings();
     if (!s) {
         return false;
     }
-    const platform::PrinterBin* bin = findByName(driver_->bins, name, exact);
-    if (bin && s->defaultSource != bin->code) {
-        s->defaultSource = bin->code;
-        s->fields |= platform::dmDefaultSource;
+    const Item* item = findByName((*driver_).*list, name, exact);
+    if (item && (*s).*setting != item->code) {
+        (*s).*setting = item->code;
+        s->fields |= field;
         MarkSettingsChanged();
     }
-    return bin != nullptr;
+    return item != nullptr;
+}
+
+bool TRPPrinterDevice::SelectBinByName(std::string_view name, bool exact) {
+    return selectByName(&platform::PrinterDriver::bins, name, exact, &DeviceSettings::defaultSource,
+                        platform::dmDefaultSource);
 }
 
 bool TRPPrinterDevice::SelectPaperByName(std::string_view name, bool exact) {
     requireIdle();
-    DeviceSettings* s = settings();
-    if (!s) {
-        return false;
-    }
-    const platform::PrinterPaper* paper = findByName(driver_->papers, name, exact);
-    if (paper && s->paperSize != paper->code) {
-        s->paperSize = paper->code;
-        s->fields |= platform::dmPaperSize;
-        MarkSettingsChanged();
-    }
-    return paper != nullptr;
+    return selectByName(&platform::PrinterDriver::papers, name, exact, &DeviceSettings::paperSize,
+                        platform::dmPaperSize);
 }
 
 void TRPPrinterDevice::GetCustomPaperLimits(TRPPaperLimits& limits) const {
