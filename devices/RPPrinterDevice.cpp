@@ -51,6 +51,17 @@ const Item* findByName(const std::vector<Item>& items, std::string_view name, bo
     return nullptr;
 }
 
+/// The names and codes of a driver's bins or papers.
+template <typename Item>
+std::vector<TRPNamedCode> namedCodes(const std::vector<Item>& items) {
+    std::vector<TRPNamedCode> named;
+    named.reserve(items.size());
+    for (const Item& item : items) {
+        named.push_back({item.name, item.code});
+    }
+    return named;
+}
+
 } // namespace
 
 TRPPrinterDevice::TRPPrinterDevice() = default;
@@ -303,23 +314,13 @@ int TRPPrinterDevice::TextWidth(std::string_view text, const TRPTextFont& font) 
 // --- What the device offers ------------------------------------------------------------------
 
 std::vector<TRPNamedCode> TRPPrinterDevice::Bins() {
-    std::vector<TRPNamedCode> bins;
-    if (const platform::PrinterDriver* current = driver()) {
-        for (const platform::PrinterBin& bin : current->bins) {
-            bins.push_back({bin.name, bin.code});
-        }
-    }
-    return bins;
+    const platform::PrinterDriver* current = driver();
+    return current ? namedCodes(current->bins) : std::vector<TRPNamedCode>();
 }
 
 std::vector<TRPNamedCode> TRPPrinterDevice::Papers() {
-    std::vector<TRPNamedCode> papers;
-    if (const platform::PrinterDriver* current = driver()) {
-        for (const platform::PrinterPaper& paper : current->papers) {
-            papers.push_back({paper.name, paper.code});
-        }
-    }
-    return papers;
+    const platform::PrinterDriver* current = driver();
+    return current ? namedCodes(current->papers) : std::vector<TRPNamedCode>();
 }
 
 std::vector<std::string> TRPPrinterDevice::Fonts() {
