@@ -11,7 +11,6 @@
 #include "tools/snaptool/Commands.h"
 #include "tools/snaptool/InputList.h"
 #include "tools/snaptool/Json.h"
-#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/Replay.h"
 
 #include <cstdio>
@@ -138,9 +137,8 @@ int runInfoCommand(const Arguments& args) {
             outcome.failed = !line;
             outcome.out = line.value_or("");
         };
-        const int workers = inputs.workers > 0 ? inputs.workers : defaultWorkerCount();
         const std::vector<std::string> list = shardOf(listInputs(inputs), inputs);
-        return runBatch(list, {workers, true}, work).failed > 0 ? kExitFailure : 0;
+        return runBatch(list, {inputs.workerCount(), true}, work).failed > 0 ? kExitFailure : 0;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "tools/snaptool/InputList.h"
 
 #include "platform/core/Errors.h"
+#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/Replay.h"
 
 #include <algorithm>
@@ -115,6 +116,10 @@ void addListed(const InputOptions& options, std::vector<std::string>& inputs) {
 }
 
 } // namespace
+
+int InputOptions::workerCount() const {
+    return workers > 0 ? workers : defaultWorkerCount();
+}
 
 bool InputOptions::isBatch() const {
     return sources.size() > 1 || filesFrom.has_value() || shard.has_value() ||

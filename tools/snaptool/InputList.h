@@ -28,6 +28,9 @@ struct InputOptions {
     std::optional<Shard> shard;
     int workers = 0; ///< 0: none asked for
 
+    /// The workers asked for, or one per processor when none were.
+    int workerCount() const;
+
     /// Whether the inputs are a batch rather than one input: more than one named, a folder, a
     /// list file, or a shard.
     bool isBatch() const;

@@ -62,14 +62,7 @@ std::variant<PdfBatch, int> parse(const Arguments& args) {
     return b;
 }
 
-} // namespace
-
-int runPdfCommand(const Arguments& args) {
-    const auto parsed = parse(args);
-    if (const int* status = std::get_if<int>(&parsed)) {
-        return *status;
-    }
-    const PdfBatch& b = std::get<PdfBatch>(parsed);
+int pdf(const PdfBatch& b) {
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
         if (b.inputs.isBatch()) {
@@ -87,6 +80,12 @@ int runPdfCommand(const Arguments& args) {
         return writePdf(job,
                         b.inputs.workers > 0 ? std::optional<int>(b.inputs.workers) : std::nullopt);
     });
+}
+
+} // namespace
+
+int runPdfCommand(const Arguments& args) {
+    return runParsed(parse(args), pdf);
 }
 
 } // namespace snaptool

@@ -10,7 +10,6 @@
 #include "tools/snaptool/Commands.h"
 #include "tools/snaptool/InputList.h"
 #include "tools/snaptool/PageTexts.h"
-#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/Replay.h"
 
 #include <QGuiApplication>
@@ -102,8 +101,7 @@ int runTextCommand(const Arguments& args) {
         if (!inputs.isBatch()) {
             return printOne(inputs.sources.front(), page);
         }
-        return printMany(shardOf(listInputs(inputs), inputs), page,
-                         inputs.workers > 0 ? inputs.workers : defaultWorkerCount());
+        return printMany(shardOf(listInputs(inputs), inputs), page, inputs.workerCount());
     });
 }
 
