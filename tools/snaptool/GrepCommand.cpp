@@ -125,13 +125,8 @@ std::variant<GrepOptions, int> parse(const Arguments& args) {
             o.pattern = a;
             continue;
         }
-        std::string error;
-        const InputArgument taken = takeInputArgument(args, i, o.inputs, error);
-        if (taken == InputArgument::kInvalid) {
-            return usageError(error, kGrepUsage);
-        }
-        if (taken == InputArgument::kOther) {
-            return usageError("unexpected argument: " + a, kGrepUsage);
+        if (const std::optional<int> status = takeInputArgument(args, i, o.inputs, kGrepUsage)) {
+            return *status;
         }
     }
     if (!o.pattern || (o.inputs.sources.empty() && !o.inputs.filesFrom)) {

@@ -111,13 +111,8 @@ std::optional<std::string> infoLine(const std::string& source, const std::string
 int runInfoCommand(const Arguments& args) {
     InputOptions inputs;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string error;
-        const InputArgument taken = takeInputArgument(args, i, inputs, error);
-        if (taken == InputArgument::kInvalid) {
-            return usageError(error, kInfoUsage);
-        }
-        if (taken == InputArgument::kOther) {
-            return usageError("unexpected argument: " + args[i], kInfoUsage);
+        if (const std::optional<int> status = takeInputArgument(args, i, inputs, kInfoUsage)) {
+            return *status;
         }
     }
     if (inputs.sources.empty() && !inputs.filesFrom) {

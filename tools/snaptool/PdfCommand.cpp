@@ -38,17 +38,15 @@ std::variant<PdfBatch, int> parse(const Arguments& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        std::string error;
         if (a == "-o" && hasValue) {
             b.output = args[++i];
         } else if (a == "--pages" && hasValue) {
             b.pages = args[++i];
         } else if (a == "--update") {
             b.update = true;
-        } else if (const InputArgument taken = takeInputArgument(args, i, b.inputs, error);
-                   taken != InputArgument::kTaken) {
-            return usageError(
-                taken == InputArgument::kInvalid ? error : "unexpected argument: " + a, kPdfUsage);
+        } else if (const std::optional<int> status =
+                       takeInputArgument(args, i, b.inputs, kPdfUsage)) {
+            return *status;
         }
     }
     if ((b.inputs.sources.empty() && !b.inputs.filesFrom) || b.output.empty()) {

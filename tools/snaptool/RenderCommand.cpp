@@ -77,13 +77,9 @@ std::variant<RenderOptions, int> parse(const Arguments& args) {
             number = parseNumber(args[++i], 1, 1000);
             o.settings.zoom = number.value_or(0);
         } else {
-            std::string error;
-            const InputArgument taken = takeInputArgument(args, i, o.inputs, error);
-            if (taken == InputArgument::kInvalid) {
-                return usageError(error, kRenderUsage);
-            }
-            if (taken == InputArgument::kOther) {
-                return usageError("unexpected argument: " + a, kRenderUsage);
+            if (const std::optional<int> status =
+                    takeInputArgument(args, i, o.inputs, kRenderUsage)) {
+                return *status;
             }
             continue;
         }

@@ -76,21 +76,14 @@ int runTextCommand(const Arguments& args) {
     InputOptions inputs;
     std::optional<int> page;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string error;
-        const InputArgument taken = takeInputArgument(args, i, inputs, error);
-        if (taken == InputArgument::kInvalid) {
-            return usageError(error, kTextUsage);
-        }
-        if (taken == InputArgument::kTaken) {
-            continue;
-        }
         if (args[i] == "--page" && i + 1 < args.size()) {
             page = parseNumber(args[++i], 1, 65535);
             if (!page) {
                 return usageError("invalid page number: " + args[i], kTextUsage);
             }
-        } else {
-            return usageError("unexpected argument: " + args[i], kTextUsage);
+        } else if (const std::optional<int> status =
+                       takeInputArgument(args, i, inputs, kTextUsage)) {
+            return *status;
         }
     }
     if (inputs.sources.empty() && !inputs.filesFrom) {
