@@ -59,14 +59,15 @@ THeldFile CreateHeldFile(const std::string& pattern, int attempts) {
             ::unlink(name.c_str());
             return failure("flock", error);
         }
-        // A cleaner took the file for a dead writer's before the lock: it has no name any more.
-        if (info.st_nlink > 0) {
-            THeldFile held;
-            held.fd = fd;
-            held.path = std::move(name);
-            return held;
+        if (info.st_nlink == 0) {
+            // A cleaner took the file for a dead writer's before the lock and removed it.
+            ::close(fd);
+            continue;
         }
-        ::close(fd);
+        THeldFile held;
+        held.fd = fd;
+        held.path = std::move(name);
+        return held;
     }
     return failure("mkstemp", EAGAIN);
 }
