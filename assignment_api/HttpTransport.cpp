@@ -3,6 +3,7 @@
 #include "BuildConstants.h"
 #include "assignment_api/AnswerBody.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Trimmed.h"
 
 #include <curl/curl.h>
 
@@ -40,13 +41,9 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+/// What a header line holds around its value and reason phrase, line break included.
+std::string_view headerTrimmed(std::string_view text) {
+    return platform::trimmed(text, " \t\r\n");
 }
 
 /// A status line may leave out its reason phrase; the usual one stands in for it then.
@@ -128,7 +125,7 @@ std::optional<std::string_view> headerValue(std::string_view line, std::string_v
         lowerCase(line.substr(0, name.size())) != name) {
         return std::nullopt;
     }
-    return trimmed(line.substr(name.size() + 1));
+    return headerTrimmed(line.substr(name.size() + 1));
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -141,7 +138,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
             codeStart == std::string_view::npos ? codeStart : line.find(' ', codeStart + 1);
         exchange.reason = reasonStart == std::string_view::npos
                               ? std::string()
-                              : std::string(trimmed(line.substr(reasonStart + 1)));
+                              : std::string(headerTrimmed(line.substr(reasonStart + 1)));
         exchange.contentType.reset();
         exchange.contentLength.reset();
     } else if (const auto type = headerValue(line, "content-type")) {

@@ -57,25 +57,24 @@ bool isXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+/// The markup a fault's text starts with and what it is then, longer openings before the
+/// shorter ones they begin with.
+struct MarkupFault {
+    std::string_view opening;
+    pugi::xml_parse_status status;
+};
+constexpr MarkupFault kMarkupFaults[] = {
+    {"<!--", pugi::status_bad_comment},   {"<![CDATA[", pugi::status_bad_cdata},
+    {"<?", pugi::status_bad_pi},          {"<!", pugi::status_bad_doctype},
+    {"</", pugi::status_bad_end_element}, {"<", pugi::status_bad_start_element},
+};
+
 /// The kind of markup at `at`, for faults that expat names only by token.
 pugi::xml_parse_status faultAt(std::string_view at) {
-    if (at.starts_with("<!--")) {
-        return pugi::status_bad_comment;
-    }
-    if (at.starts_with("<![CDATA[")) {
-        return pugi::status_bad_cdata;
-    }
-    if (at.starts_with("<?")) {
-        return pugi::status_bad_pi;
-    }
-    if (at.starts_with("<!")) {
-        return pugi::status_bad_doctype;
-    }
-    if (at.starts_with("</")) {
-        return pugi::status_bad_end_element;
-    }
-    if (at.starts_with("<")) {
-        return pugi::status_bad_start_element;
+    for (const MarkupFault& fault : kMarkupFaults) {
+        if (at.starts_with(fault.opening)) {
+            return fault.status;
+        }
     }
     return pugi::status_bad_pcdata;
 }

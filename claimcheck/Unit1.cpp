@@ -6,6 +6,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/IntegerText.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/Trimmed.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/EventHandler.h"
 #include "platform/widgets/ScreenFont.h"
@@ -45,14 +46,6 @@ std::string shownText(const QLineEdit* field) {
     return field->displayText().toStdString();
 }
 
-std::string trimmed(const std::string& value) {
-    const auto first = value.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return value.substr(first, value.find_last_not_of(' ') - first + 1);
-}
-
 // The password field shows "*" for every character, whatever the style's own choice.
 class AsteriskPasswordStyle final : public QProxyStyle {
 public:
@@ -75,7 +68,8 @@ QFont windowFont(int pixelSize, bool bold) {
 } // namespace
 
 std::int64_t CheckInterval(const std::string& minutesText) {
-    return static_cast<std::int64_t>(platform::strToInt(trimmed(minutesText))) * kMinutesToMs;
+    return static_cast<std::int64_t>(platform::strToInt(platform::trimmed(minutesText, " "))) *
+           kMinutesToMs;
 }
 
 std::string OfflineText(const std::string& probeUrl) {
@@ -299,7 +293,7 @@ void TMainForm::BitBtn1Click() {
 }
 
 void TMainForm::CheckMinutesChange() {
-    const std::string minutes = trimmed(shownText(CheckMinutes));
+    const std::string minutes(platform::trimmed(shownText(CheckMinutes), " "));
     if (minutes.empty() || !CheckClaimTimer) {
         return;
     }

@@ -51,6 +51,17 @@ const Item* findByName(const std::vector<Item>& items, std::string_view name, bo
     return nullptr;
 }
 
+/// The names and codes of a driver's bins or papers.
+template <typename Item>
+std::vector<TRPNamedCode> namedCodes(const std::vector<Item>& items) {
+    std::vector<TRPNamedCode> named;
+    named.reserve(items.size());
+    for (const Item& item : items) {
+        named.push_back({item.name, item.code});
+    }
+    return named;
+}
+
 } // namespace
 
 TRPPrinterDevice::TRPPrinterDevice() = default;
@@ -303,23 +314,13 @@ int TRPPrinterDevice::TextWidth(std::string_view text, const TRPTextFont& font) 
 // --- What the device offers ------------------------------------------------------------------
 
 std::vector<TRPNamedCode> TRPPrinterDevice::Bins() {
-    std::vector<TRPNamedCode> bins;
-    if (const platform::PrinterDriver* current = driver()) {
-        for (const platform::PrinterBin& bin : current->bins) {
-            bins.push_back({bin.name, bin.code});
-        }
-    }
-    return bins;
+    const platform::PrinterDriver* current = driver();
+    return current ? namedCodes(current->bins) : std::vector<TRPNamedCode>();
 }
 
 std::vector<TRPNamedCode> TRPPrinterDevice::Papers() {
-    std::vector<TRPNamedCode> papers;
-    if (const platform::PrinterDriver* current = driver()) {
-        for (const platform::PrinterPaper& paper : current->papers) {
-            papers.push_back({paper.name, paper.code});
-        }
-    }
-    return papers;
+    const platform::PrinterDriver* current = driver();
+    return current ? namedCodes(current->papers) : std::vector<TRPNamedCode>();
 }
 
 std::vector<std::string> TRPPrinterDevice::Fonts() {
@@ -500,33 +501,32 @@ void TRPPrinterDevice::endPage() {
 
 // --- Paper -----------------------------------------------------------------------------------
 
-bool TRPPrinterDevice::SelectBinByName(std::string_view name, bool exact) {
+template <typename Item>
+bool TRPPrinterDevice::selectByName(std::vector<Item> platform::PrinterDriver::*list,
+                                    std::string_view name, bool exact, int DeviceSettings::*setting,
+                                    platform::DeviceSettingsField field) {
     DeviceSettings* s = settings();
     if (!s) {
         return false;
     }
-    const platform::PrinterBin* bin = findByName(driver_->bins, name, exact);
-    if (bin && s->defaultSource != bin->code) {
-        s->defaultSource = bin->code;
-        s->fields |= platform::dmDefaultSource;
+    const Item* item = findByName((*driver_).*list, name, exact);
+    if (item && (*s).*setting != item->code) {
+        (*s).*setting = item->code;
+        s->fields |= field;
         MarkSettingsChanged();
     }
-    return bin != nullptr;
+    return item != nullptr;
+}
+
+bool TRPPrinterDevice::SelectBinByName(std::string_view name, bool exact) {
+    return selectByName(&platform::PrinterDriver::bins, name, exact, &DeviceSettings::defaultSource,
+                        platform::dmDefaultSource);
 }
 
 bool TRPPrinterDevice::SelectPaperByName(std::string_view name, bool exact) {
     requireIdle();
-    DeviceSettings* s = settings();
-    if (!s) {
-        return false;
-    }
-    const platform::PrinterPaper* paper = findByName(driver_->papers, name, exact);
-    if (paper && s->paperSize != paper->code) {
-        s->paperSize = paper->code;
-        s->fields |= platform::dmPaperSize;
-        MarkSettingsChanged();
-    }
-    return paper != nullptr;
+    return selectByName(&platform::PrinterDriver::papers, name, exact, &DeviceSettings::paperSize,
+                        platform::dmPaperSize);
 }
 
 void TRPPrinterDevice::GetCustomPaperLimits(TRPPaperLimits& limits) const {

@@ -147,6 +147,13 @@ private:
     void endPage();
     platform::DeviceSettings* settings() const;
     const platform::PrinterDriver* driver() const;
+    /// Selects the item of the driver's `list` (its bins or papers) that the name matches as
+    /// SelectBinByName says: its code goes into `setting`, and `field` and the settings are
+    /// marked changed, unless the code is there already. Gives whether one was found.
+    template <typename Item>
+    bool selectByName(std::vector<Item> platform::PrinterDriver::*list, std::string_view name,
+                      bool exact, int platform::DeviceSettings::*setting,
+                      platform::DeviceSettingsField field);
 
     // Printers are chosen, opened and measured on demand, also from const questions.
     mutable std::optional<std::vector<TRPDeviceItem>> printers_;

@@ -1,5 +1,7 @@
 #include "preview/PreviewGeometry.h"
 
+#include "devices/PageFrame.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -117,10 +119,10 @@ int MarginPixels(TMarginMethod method, double pagePixelsX, double marginPercent,
     return RoundEven(pagePixelsX * marginPercent / 100 * zoom / 100);
 }
 
-TBitmapSize PageBitmapSize(double pagePixelsX, double pagePixelsY, double zoom, int shadowDepth,
-                           TRulerType ruler) {
-    return {RoundEven(pagePixelsX * zoom / 100) + shadowDepth + LeftBand(ruler),
-            RoundEven(pagePixelsY * zoom / 100) + shadowDepth + TopBand(ruler)};
+TBitmapSize PageBitmapSize(double pageWidth, double pageHeight, double xdpi, double ydpi,
+                           double zoom, int shadowDepth, TRulerType ruler) {
+    return {int(PagePixels(pageWidth, xdpi, zoom)) + shadowDepth + LeftBand(ruler),
+            int(PagePixels(pageHeight, ydpi, zoom)) + shadowDepth + TopBand(ruler)};
 }
 
 } // namespace preview

@@ -71,13 +71,16 @@ double FitPageZoom(const TFitParams& p);
 /// The margin in pixels around the page bitmap in the scroll box.
 int MarginPixels(TMarginMethod method, double pagePixelsX, double marginPercent, double zoom);
 
-/// Size of the page bitmap: the page at the zoom plus shadow and ruler bands.
+/// Size of the page bitmap in the window's pixels.
 struct TBitmapSize {
     int width = 0;
     int height = 0;
     friend bool operator==(const TBitmapSize&, const TBitmapSize&) = default;
 };
-TBitmapSize PageBitmapSize(double pagePixelsX, double pagePixelsY, double zoom, int shadowDepth,
-                           TRulerType ruler);
+/// The page of `pageWidth` × `pageHeight` inches at `xdpi` × `ydpi` and `zoom` percent, as
+/// many pixels a side as PagePixels gives every page image, plus the shadow and the ruler
+/// bands. Not bounded: the caller refuses a page whose PagePixels no bitmap can hold first.
+TBitmapSize PageBitmapSize(double pageWidth, double pageHeight, double xdpi, double ydpi,
+                           double zoom, int shadowDepth, TRulerType ruler);
 
 } // namespace preview

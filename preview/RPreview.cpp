@@ -1,5 +1,6 @@
 #include "preview/RPreview.h"
 
+#include "devices/PageFrame.h"
 #include "devices/RPRenderDevice.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
@@ -339,16 +340,15 @@ void TFilePreview::showPage(std::uint16_t n) {
 TBitmapSize TFilePreview::checkedBitmapSize(double scale) const {
     const double pageWidth = PagePosition().pageWidth;
     const double pageHeight = PagePosition().pageHeight;
-    const double px = xdpi_ * pageWidth;
-    const double py = ydpi_ * pageHeight;
-    // Page sizes come from the snapshot: the bitmap is bounded per side and in total before
-    // anything is drawn.
+    // Page sizes come from the snapshot: the page, in the screen's own pixels, is bounded per
+    // side and in total before its bitmap is sized or anything is drawn.
     if (!usablePageSize(pageWidth) || !usablePageSize(pageHeight) ||
-        !platform::gdi::bitmapSizeAllowed(px * zoomFactor_ / 100 * scale,
-                                          py * zoomFactor_ / 100 * scale)) {
+        !platform::gdi::bitmapSizeAllowed(PagePixels(pageWidth, xdpi_, zoomFactor_) * scale,
+                                          PagePixels(pageHeight, ydpi_, zoomFactor_) * scale)) {
         throw platform::EReportError(std::string(platform::gdi::kMsgPageSizeOutOfRange));
     }
-    const TBitmapSize size = PageBitmapSize(px, py, zoomFactor_, shadowDepth_, RulerType);
+    const TBitmapSize size =
+        PageBitmapSize(pageWidth, pageHeight, xdpi_, ydpi_, zoomFactor_, shadowDepth_, RulerType);
     platform::gdi::checkBitmapSize(size.width * scale, size.height * scale);
     return size;
 }

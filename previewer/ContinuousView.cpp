@@ -107,9 +107,9 @@ TContinuousView::Layout TContinuousView::currentLayout() const {
         return layout;
     }
     // The slots have the size the preview draws its pages at: the shown page's size.
-    const preview::TBitmapSize size = preview::PageBitmapSize(
-        preview_.ScreenXDPI() * pageWidth, preview_.ScreenYDPI() * pageHeight,
-        preview_.ZoomFactor(), preview_.ShadowDepth(), preview_.RulerType);
+    const preview::TBitmapSize size =
+        preview::PageBitmapSize(pageWidth, pageHeight, preview_.ScreenXDPI(), preview_.ScreenYDPI(),
+                                preview_.ZoomFactor(), preview_.ShadowDepth(), preview_.RulerType);
     const int pageCount = preview_.SnapshotHeader().pageCount;
     // Scroll positions are ints: a column beyond them (pages of many feet) is not laid out.
     if (std::int64_t(pageCount) * (size.height + kContinuousPageGap) + kContinuousPageGap >

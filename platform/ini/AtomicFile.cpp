@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -52,26 +51,14 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
-constexpr std::size_t kUniqueLetters = 6; // the XXXXXX of mkstemp
-
 std::string temporaryPrefix(const std::filesystem::path& target) {
     return "." + target.filename().string() + ".";
 }
 
 bool isTemporaryName(const std::string& name, const std::string& prefix) {
-    if (name.size() != prefix.size() + kUniqueLetters ||
-        name.compare(0, prefix.size(), prefix) != 0) {
-        return false;
-    }
-    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-        const char c = name[i];
-        const bool letterOrDigit =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit) {
-            return false;
-        }
-    }
-    return true;
+    return name.size() == prefix.size() + kUniqueLetters &&
+           name.compare(0, prefix.size(), prefix) == 0 &&
+           IsUniqueLetters(std::string_view(name).substr(prefix.size()));
 }
 
 // A temporary file's writer holds an exclusive lock on it from creation to rename, and the
@@ -88,34 +75,14 @@ void removeIfStale(const std::filesystem::path& path) {
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::filesystem::path& target) {
-        const std::string pattern =
-            (target.parent_path() / (temporaryPrefix(target) + "XXXXXX")).string();
-        // A cleaner in another process may take a file between its creation and our lock and
-        // remove it as stale; then the file we hold has no name any more and we make another.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            std::string name = pattern;
-            // mkstemp creates the file with mode 0600 whatever the umask is.
-            const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-            if (fd < 0) {
-                throwErrno("mkstemp");
-            }
-            struct stat info {};
-            if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0) {
-                const int error = errno;
-                ::close(fd);
-                ::unlink(name.c_str());
-                errno = error;
-                throwErrno("flock");
-            }
-            if (info.st_nlink > 0) {
-                fd_ = fd;
-                path_ = std::move(name);
-                return;
-            }
-            ::close(fd);
+        // mkstemp creates the file with mode 0600 whatever the umask is.
+        THeldFile held = CreateHeldFile(
+            (target.parent_path() / (temporaryPrefix(target) + "XXXXXX")).string(), 8);
+        if (held.fd < 0) {
+            throw std::system_error(held.error, std::generic_category(), held.failedCall);
         }
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                "mkstemp");
+        fd_ = held.fd;
+        path_ = std::move(held.path);
     }
     ~TemporaryFile() {
         if (fd_ >= 0) {

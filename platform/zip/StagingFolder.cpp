@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <string_view>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -22,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kRunPrefix = ".expand-";
-constexpr std::size_t kUniqueLetters = 6; // the XXXXXX of mkstemp
 constexpr std::size_t kRunNameSize = kRunPrefix.size() + kUniqueLetters;
 /// Tries at names or locks that another process took first before giving up.
 constexpr int kAttempts = 8;
@@ -31,21 +29,13 @@ constexpr int kAttempts = 8;
     throw EZipError(std::string(what) + " \"" + target.string() + "\": " + std::strerror(errno));
 }
 
-bool isLetterOrDigit(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 /// The run a name belongs to: the name itself for a run's lock file (which is also the name an
 /// expansion of an earlier version gave every file it wrote), the lock file's name for one of
 /// the run's files; none for any other name.
 std::optional<std::string> runOf(const std::string& name) {
-    if (name.size() < kRunNameSize || name.compare(0, kRunPrefix.size(), kRunPrefix) != 0) {
+    if (name.size() < kRunNameSize || name.compare(0, kRunPrefix.size(), kRunPrefix) != 0 ||
+        !IsUniqueLetters(std::string_view(name).substr(kRunPrefix.size(), kUniqueLetters))) {
         return std::nullopt;
-    }
-    for (std::size_t i = kRunPrefix.size(); i < kRunNameSize; ++i) {
-        if (!isLetterOrDigit(name[i])) {
-            return std::nullopt;
-        }
     }
     if (name.size() == kRunNameSize) {
         return name;
@@ -135,32 +125,16 @@ TStagingFolder::~TStagingFolder() {
 }
 
 fs::path TStagingFolder::nextName(const fs::path& target) {
-    for (int attempt = 0; lockFd_ < 0 && attempt < kAttempts; ++attempt) {
-        std::string name = (folder_ / (std::string(kRunPrefix) + "XXXXXX")).string();
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) {
-            throwFailure("Cannot create", target);
-        }
-        // Another expansion may take the new file for a dead run's between its creation and
-        // the lock, and remove it: then the file we hold has no name any more.
-        struct stat info {};
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(name.c_str());
-            errno = error;
-            throwFailure("Cannot create", target);
-        }
-        if (info.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        lockFd_ = fd;
-        lockPath_ = std::move(name);
-    }
     if (lockFd_ < 0) {
-        errno = EAGAIN;
-        throwFailure("Cannot create", target);
+        // Another expansion may take the new lock file for a dead run's before it is locked.
+        THeldFile run =
+            CreateHeldFile((folder_ / (std::string(kRunPrefix) + "XXXXXX")).string(), kAttempts);
+        if (run.fd < 0) {
+            errno = run.error;
+            throwFailure("Cannot create", target);
+        }
+        lockFd_ = run.fd;
+        lockPath_ = std::move(run.path);
     }
     return lockPath_.string() + "." + std::to_string(++named_);
 }

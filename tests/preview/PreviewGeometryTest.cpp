@@ -146,11 +146,12 @@ TEST(PreviewLayout, MarginAndBitmapSize) {
     EXPECT_EQ(MarginPixels(mmScaled, 800, 5, 50), 20); // exactly 20
     EXPECT_EQ(MarginPixels(mmFixed, 816, 0, 200), 0);
 
-    EXPECT_EQ(PageBitmapSize(816, 1056, 100, 0, rtNone), (TBitmapSize{816, 1056}));
-    EXPECT_EQ(PageBitmapSize(816, 1056, 100, 5, rtBothCm), (TBitmapSize{841, 1081}));
-    EXPECT_EQ(PageBitmapSize(816, 1056, 74.75490196078431, 0, rtNone), (TBitmapSize{610, 789}));
+    EXPECT_EQ(PageBitmapSize(8.5, 11, 96, 96, 100, 0, rtNone), (TBitmapSize{816, 1056}));
+    EXPECT_EQ(PageBitmapSize(8.5, 11, 96, 96, 100, 5, rtBothCm), (TBitmapSize{841, 1081}));
+    EXPECT_EQ(PageBitmapSize(8.5, 11, 96, 96, 74.75490196078431, 0, rtNone),
+              (TBitmapSize{610, 789}));
     // Halves go to the even neighbour: 25 x 0.5 = 12.5 -> 12, 27 x 0.5 = 13.5 -> 14.
-    EXPECT_EQ(PageBitmapSize(25, 27, 50, 0, rtVertIn), (TBitmapSize{32, 14}));
+    EXPECT_EQ(PageBitmapSize(25, 27, 1, 1, 50, 0, rtVertIn), (TBitmapSize{32, 14}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "preview/RPreview.h"
 
+#include "devices/PageFrame.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Stream.h"
@@ -17,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,57 @@ TEST_F(FilePreview, PageBitmapsAreBoundedInTotalAsWellAsPerSide) {
             EXPECT_EQ(large.PageBitmap().size(), QSize(2880, 2880));
         }
         large.EndPreview();
+    }
+}
+
+TEST_F(FilePreview, ThePageBitmapIsThePageAsEveryPageImageRoundsIt) {
+    // The page takes the pixels snaptool render and the thumbnails give it at the same dpi and
+    // zoom, the shadow and ruler bands come on top; a scaled screen gets that picture in its
+    // own pixels, so the page stays on the same grid whatever the screen's scale.
+    struct Case {
+        const char* name;
+        double width;
+        double height;
+        double zoom;
+        int shadow;
+        TRulerType ruler;
+    };
+    const Case cases[] = {
+        {"letter at 37 %", 8.5, 11, 37, 0, rtNone},
+        {"legal across at 200 %", 14, 8.5, 200, 0, rtNone},
+        {"letter at a fit's zoom, shadow and rulers", 8.5, 11, 74.75490196078431, 3, rtBothIn},
+        {"odd sides at the least zoom", 3.3, 7.77, 10, 5, rtHorizCm},
+        {"a hundredth of an inch: one pixel a side", 0.01, 0.01, 100, 0, rtNone},
+        {"a hundredth of an inch beside the left ruler", 0.01, 0.02, 150, 4, rtVertIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        snapshot::TReportFiler writer;
+        platform::TMemoryStream bytes;
+        writer.SetStream(&bytes);
+        writer.SetPageSize(c.width, c.height);
+        writer.BeginDoc();
+        writer.EndDoc();
+        platform::TMemoryStream page(bytes.bytes());
+        TFilePreview sized;
+        sized.SetScrollBox(&box);
+        sized.SetStreamMode(snapshot::smUser);
+        sized.AttachStream(&page);
+        sized.SetShadowDepth(c.shadow);
+        sized.RulerType = c.ruler;
+        sized.SetZoomFactor(c.zoom);
+        EXPECT_EQ(testing_support::failureOf([&] { sized.BeginPreview(); }), "no failure");
+        if (!sized.Previewing()) {
+            continue;
+        }
+        const QSize shown(
+            int(PagePixels(c.width, sized.ScreenXDPI(), c.zoom)) + c.shadow + LeftBand(c.ruler),
+            int(PagePixels(c.height, sized.ScreenYDPI(), c.zoom)) + c.shadow + TopBand(c.ruler));
+        EXPECT_EQ(sized.Picture()->size(), shown);
+        const double scale = sized.ScreenScale();
+        EXPECT_EQ(sized.PageBitmap().size(), QSize(int(std::nearbyint(shown.width() * scale)),
+                                                   int(std::nearbyint(shown.height() * scale))));
+        sized.EndPreview();
     }
 }
 

@@ -315,7 +315,7 @@ TEST_F(MainWindowTest, AfterAPageThatFailsThePagesThatCanBeShownStillCan) {
         // The picture on screen is drawn at the zoom in force.
         const TFilePreview& preview = form->FilePreview1;
         const preview::TBitmapSize size =
-            preview::PageBitmapSize(preview.ScreenXDPI() * 8.5, preview.ScreenYDPI() * 11.0,
+            preview::PageBitmapSize(8.5, 11.0, preview.ScreenXDPI(), preview.ScreenYDPI(),
                                     preview.ZoomFactor(), 0, preview::rtNone);
         EXPECT_EQ(preview.Picture()->size(), QSize(size.width, size.height));
     }

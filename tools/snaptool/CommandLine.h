@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <variant>
 
 namespace snaptool {
 
@@ -16,5 +18,15 @@ int usageError(const std::string& message, const std::string& usage);
 /// Runs a verb's work; a failure prints its message as the first line on stderr and gives
 /// ExitFailure.
 int runReportingFailures(const std::function<int()>& work);
+
+/// Runs `verb` on the options a verb's parse gave, or gives the exit status the parse ended
+/// with (a usage error).
+template <typename Options, typename Verb>
+int runParsed(const std::variant<Options, int>& parsed, Verb&& verb) {
+    if (const int* status = std::get_if<int>(&parsed)) {
+        return *status;
+    }
+    return std::forward<Verb>(verb)(std::get<Options>(parsed));
+}
 
 } // namespace snaptool

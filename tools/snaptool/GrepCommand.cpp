@@ -12,7 +12,6 @@
 #include "tools/snaptool/InputList.h"
 #include "tools/snaptool/Json.h"
 #include "tools/snaptool/PageTexts.h"
-#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/Replay.h"
 #include "tools/snaptool/TextMatcher.h"
 
@@ -126,13 +125,8 @@ std::variant<GrepOptions, int> parse(const Arguments& args) {
             o.pattern = a;
             continue;
         }
-        std::string error;
-        const InputArgument taken = takeInputArgument(args, i, o.inputs, error);
-        if (taken == InputArgument::kInvalid) {
-            return usageError(error, kGrepUsage);
-        }
-        if (taken == InputArgument::kOther) {
-            return usageError("unexpected argument: " + a, kGrepUsage);
+        if (const std::optional<int> status = takeInputArgument(args, i, o.inputs, kGrepUsage)) {
+            return *status;
         }
     }
     if (!o.pattern || (o.inputs.sources.empty() && !o.inputs.filesFrom)) {
@@ -189,14 +183,7 @@ void search(const GrepOptions& o, const TextMatcher& matcher, const std::string&
     outcome.failed = !opened;
 }
 
-} // namespace
-
-int runGrepCommand(const Arguments& args) {
-    const auto parsed = parse(args);
-    if (const int* status = std::get_if<int>(&parsed)) {
-        return *status;
-    }
-    const GrepOptions& o = std::get<GrepOptions>(parsed);
+int grep(const GrepOptions& o) {
     std::optional<TextMatcher> matcher;
     try {
         matcher.emplace(*o.pattern, o.syntax, o.ignoreCase);
@@ -209,14 +196,20 @@ int runGrepCommand(const Arguments& args) {
         const InputWork work = [&](const std::string& input, InputOutcome& outcome) {
             search(o, *matcher, input, outcome, found);
         };
-        const int workers = o.inputs.workers > 0 ? o.inputs.workers : defaultWorkerCount();
         const std::vector<std::string> inputs = shardOf(listInputs(o.inputs), o.inputs);
-        return runBatch(inputs, {workers, true}, work).failed > 0 ? kExitTrouble : kExitFound;
+        return runBatch(inputs, {o.inputs.workerCount(), true}, work).failed > 0 ? kExitTrouble
+                                                                                 : kExitFound;
     });
     if (status != kExitFound) {
         return kExitTrouble; // an input failed, or the output could not be written
     }
     return found ? kExitFound : kExitNotFound;
+}
+
+} // namespace
+
+int runGrepCommand(const Arguments& args) {
+    return runParsed(parse(args), grep);
 }
 
 } // namespace snaptool

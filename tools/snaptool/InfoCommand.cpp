@@ -11,7 +11,6 @@
 #include "tools/snaptool/Commands.h"
 #include "tools/snaptool/InputList.h"
 #include "tools/snaptool/Json.h"
-#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/Replay.h"
 
 #include <cstdio>
@@ -112,13 +111,8 @@ std::optional<std::string> infoLine(const std::string& source, const std::string
 int runInfoCommand(const Arguments& args) {
     InputOptions inputs;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string error;
-        const InputArgument taken = takeInputArgument(args, i, inputs, error);
-        if (taken == InputArgument::kInvalid) {
-            return usageError(error, kInfoUsage);
-        }
-        if (taken == InputArgument::kOther) {
-            return usageError("unexpected argument: " + args[i], kInfoUsage);
+        if (const std::optional<int> status = takeInputArgument(args, i, inputs, kInfoUsage)) {
+            return *status;
         }
     }
     if (inputs.sources.empty() && !inputs.filesFrom) {
@@ -138,9 +132,8 @@ int runInfoCommand(const Arguments& args) {
             outcome.failed = !line;
             outcome.out = line.value_or("");
         };
-        const int workers = inputs.workers > 0 ? inputs.workers : defaultWorkerCount();
         const std::vector<std::string> list = shardOf(listInputs(inputs), inputs);
-        return runBatch(list, {workers, true}, work).failed > 0 ? kExitFailure : 0;
+        return runBatch(list, {inputs.workerCount(), true}, work).failed > 0 ? kExitFailure : 0;
     });
 }
 

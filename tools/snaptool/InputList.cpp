@@ -1,6 +1,8 @@
 #include "tools/snaptool/InputList.h"
 
 #include "platform/core/Errors.h"
+#include "tools/snaptool/CommandLine.h"
+#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/Replay.h"
 
 #include <algorithm>
@@ -116,6 +118,10 @@ void addListed(const InputOptions& options, std::vector<std::string>& inputs) {
 
 } // namespace
 
+int InputOptions::workerCount() const {
+    return workers > 0 ? workers : defaultWorkerCount();
+}
+
 bool InputOptions::isBatch() const {
     return sources.size() > 1 || filesFrom.has_value() || shard.has_value() ||
            std::any_of(sources.begin(), sources.end(), [](const std::string& source) {
@@ -123,8 +129,8 @@ bool InputOptions::isBatch() const {
            });
 }
 
-InputArgument takeInputArgument(const std::vector<std::string>& args, std::size_t& i,
-                                InputOptions& options, std::string& error) {
+std::optional<int> takeInputArgument(const std::vector<std::string>& args, std::size_t& i,
+                                     InputOptions& options, const std::string& usage) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
     if (a == "-r") {
@@ -136,21 +142,19 @@ InputArgument takeInputArgument(const std::vector<std::string>& args, std::size_
     } else if (a == "--shard" && hasValue) {
         options.shard = parseShard(args[++i]);
         if (!options.shard) {
-            error = "--shard takes K/N, K from 0 to N-1: " + args[i];
-            return InputArgument::kInvalid;
+            return usageError("--shard takes K/N, K from 0 to N-1: " + args[i], usage);
         }
     } else if (a == "-j" && hasValue) {
         options.workers = parseNumber(args[++i], 1, kMaxWorkers).value_or(0);
         if (options.workers == 0) {
-            error = "invalid value for -j: " + args[i];
-            return InputArgument::kInvalid;
+            return usageError("invalid value for -j: " + args[i], usage);
         }
     } else if (a == "--builtin" || !a.starts_with("-")) {
         options.sources.push_back(a);
     } else {
-        return InputArgument::kOther;
+        return usageError("unexpected argument: " + a, usage);
     }
-    return InputArgument::kTaken;
+    return std::nullopt;
 }
 
 std::vector<std::string> listInputs(const InputOptions& options) {

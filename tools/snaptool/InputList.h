@@ -28,19 +28,21 @@ struct InputOptions {
     std::optional<Shard> shard;
     int workers = 0; ///< 0: none asked for
 
+    /// The workers asked for, or one per processor when none were.
+    int workerCount() const;
+
     /// Whether the inputs are a batch rather than one input: more than one named, a folder, a
     /// list file, or a shard.
     bool isBatch() const;
 };
 
-/// What the argument at `i` is to InputOptions.
-enum class InputArgument { kOther, kTaken, kInvalid };
-
 /// Takes the argument at `i` (and its value, moving `i` past it) when it names inputs or how
 /// they are listed: a file, a folder, "--builtin", -r, --files-from FILE, -0, --shard K/N or
-/// -j N. On kInvalid `error` says what is wrong.
-InputArgument takeInputArgument(const std::vector<std::string>& args, std::size_t& i,
-                                InputOptions& options, std::string& error);
+/// -j N. A verb asks after its own options, so any other argument is unexpected: for it, and
+/// for a value that is no use, the usage error is printed (with `usage`, the verb's usage text)
+/// and its exit status given.
+std::optional<int> takeInputArgument(const std::vector<std::string>& args, std::size_t& i,
+                                     InputOptions& options, const std::string& usage);
 
 /// The usage text of the options above, for the verbs' usage lines.
 inline constexpr const char* kInputOptionsUsage =

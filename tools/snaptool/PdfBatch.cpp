@@ -5,7 +5,6 @@
 #include "tools/snaptool/Batch.h"
 #include "tools/snaptool/CommandLine.h"
 #include "tools/snaptool/OutputPattern.h"
-#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/PdfParts.h"
 #include "tools/snaptool/Replay.h"
 
@@ -35,9 +34,10 @@ int writePdfs(const PdfBatch& batch) {
             outcome.pages = static_cast<std::size_t>(preview::CountPdfPages(selection, pageCount));
         }
     };
-    const int workers = batch.inputs.workers > 0 ? batch.inputs.workers : defaultWorkerCount();
-    return runBatch(shardOf(inputs, batch.inputs), {workers, false}, work).failed > 0 ? kExitFailure
-                                                                                      : 0;
+    return runBatch(shardOf(inputs, batch.inputs), {batch.inputs.workerCount(), false}, work)
+                       .failed > 0
+               ? kExitFailure
+               : 0;
 }
 
 } // namespace snaptool

@@ -38,17 +38,15 @@ std::variant<PdfBatch, int> parse(const Arguments& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        std::string error;
         if (a == "-o" && hasValue) {
             b.output = args[++i];
         } else if (a == "--pages" && hasValue) {
             b.pages = args[++i];
         } else if (a == "--update") {
             b.update = true;
-        } else if (const InputArgument taken = takeInputArgument(args, i, b.inputs, error);
-                   taken != InputArgument::kTaken) {
-            return usageError(
-                taken == InputArgument::kInvalid ? error : "unexpected argument: " + a, kPdfUsage);
+        } else if (const std::optional<int> status =
+                       takeInputArgument(args, i, b.inputs, kPdfUsage)) {
+            return *status;
         }
     }
     if ((b.inputs.sources.empty() && !b.inputs.filesFrom) || b.output.empty()) {
@@ -62,14 +60,7 @@ std::variant<PdfBatch, int> parse(const Arguments& args) {
     return b;
 }
 
-} // namespace
-
-int runPdfCommand(const Arguments& args) {
-    const auto parsed = parse(args);
-    if (const int* status = std::get_if<int>(&parsed)) {
-        return *status;
-    }
-    const PdfBatch& b = std::get<PdfBatch>(parsed);
+int pdf(const PdfBatch& b) {
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
         if (b.inputs.isBatch()) {
@@ -87,6 +78,12 @@ int runPdfCommand(const Arguments& args) {
         return writePdf(job,
                         b.inputs.workers > 0 ? std::optional<int>(b.inputs.workers) : std::nullopt);
     });
+}
+
+} // namespace
+
+int runPdfCommand(const Arguments& args) {
+    return runParsed(parse(args), pdf);
 }
 
 } // namespace snaptool

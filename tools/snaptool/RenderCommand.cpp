@@ -77,13 +77,9 @@ std::variant<RenderOptions, int> parse(const Arguments& args) {
             number = parseNumber(args[++i], 1, 1000);
             o.settings.zoom = number.value_or(0);
         } else {
-            std::string error;
-            const InputArgument taken = takeInputArgument(args, i, o.inputs, error);
-            if (taken == InputArgument::kInvalid) {
-                return usageError(error, kRenderUsage);
-            }
-            if (taken == InputArgument::kOther) {
-                return usageError("unexpected argument: " + a, kRenderUsage);
+            if (const std::optional<int> status =
+                    takeInputArgument(args, i, o.inputs, kRenderUsage)) {
+                return *status;
             }
             continue;
         }
@@ -191,8 +187,7 @@ int renderOne(const RenderOptions& o) {
                 missing.push_back(page);
             }
         }
-        return renderPages(o.settings, missing, names,
-                           o.inputs.workers > 0 ? o.inputs.workers : defaultWorkerCount());
+        return renderPages(o.settings, missing, names, o.inputs.workerCount());
     }
     const std::string file = outputFileFor(o.output, o.settings.source);
     if (o.update && isNewerThan(file, o.settings.source)) {
@@ -211,14 +206,7 @@ int renderOne(const RenderOptions& o) {
     return 0;
 }
 
-} // namespace
-
-int runRenderCommand(const Arguments& args) {
-    const auto parsed = parse(args);
-    if (const int* status = std::get_if<int>(&parsed)) {
-        return *status;
-    }
-    const RenderOptions& o = std::get<RenderOptions>(parsed);
+int render(const RenderOptions& o) {
     return runReportingFailures([&] {
         const std::unique_ptr<QGuiApplication> app = guiApplicationIfNone();
         if (!o.batch) {
@@ -231,10 +219,16 @@ int runRenderCommand(const Arguments& args) {
         const InputWork work = [&o](const std::string& input, InputOutcome& outcome) {
             renderInput(o, input, outcome);
         };
-        const int workers = o.inputs.workers > 0 ? o.inputs.workers : defaultWorkerCount();
-        return runBatch(shardOf(inputs, o.inputs), {workers, false}, work).failed > 0 ? kExitFailure
-                                                                                      : 0;
+        return runBatch(shardOf(inputs, o.inputs), {o.inputs.workerCount(), false}, work).failed > 0
+                   ? kExitFailure
+                   : 0;
     });
+}
+
+} // namespace
+
+int runRenderCommand(const Arguments& args) {
+    return runParsed(parse(args), render);
 }
 
 } // namespace snaptool

@@ -10,7 +10,6 @@
 #include "tools/snaptool/Commands.h"
 #include "tools/snaptool/InputList.h"
 #include "tools/snaptool/PageTexts.h"
-#include "tools/snaptool/PageWorkers.h"
 #include "tools/snaptool/Replay.h"
 
 #include <QGuiApplication>
@@ -77,21 +76,14 @@ int runTextCommand(const Arguments& args) {
     InputOptions inputs;
     std::optional<int> page;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string error;
-        const InputArgument taken = takeInputArgument(args, i, inputs, error);
-        if (taken == InputArgument::kInvalid) {
-            return usageError(error, kTextUsage);
-        }
-        if (taken == InputArgument::kTaken) {
-            continue;
-        }
         if (args[i] == "--page" && i + 1 < args.size()) {
             page = parseNumber(args[++i], 1, 65535);
             if (!page) {
                 return usageError("invalid page number: " + args[i], kTextUsage);
             }
-        } else {
-            return usageError("unexpected argument: " + args[i], kTextUsage);
+        } else if (const std::optional<int> status =
+                       takeInputArgument(args, i, inputs, kTextUsage)) {
+            return *status;
         }
     }
     if (inputs.sources.empty() && !inputs.filesFrom) {
@@ -102,8 +94,7 @@ int runTextCommand(const Arguments& args) {
         if (!inputs.isBatch()) {
             return printOne(inputs.sources.front(), page);
         }
-        return printMany(shardOf(listInputs(inputs), inputs), page,
-                         inputs.workers > 0 ? inputs.workers : defaultWorkerCount());
+        return printMany(shardOf(listInputs(inputs), inputs), page, inputs.workerCount());
     });
 }
 
