@@ -51,6 +51,9 @@ TContinuousView::TContinuousView(preview::TFilePreview& preview, QScrollArea& bo
     // The window's keys scroll the view; it never takes the focus from the fields.
     setFocusPolicy(Qt::NoFocus);
     setFrameStyle(box.frameStyle());
+    // Opaque, so that painting the view leaves out the scroll box beneath it: its picture of
+    // the shown page and its bars would otherwise be painted, unseen, with every screen.
+    setAutoFillBackground(true);
     viewport()->setBackgroundRole(box.viewport()->backgroundRole());
     verticalScrollBar()->setSingleStep(box.verticalScrollBar()->singleStep());
     horizontalScrollBar()->setSingleStep(box.horizontalScrollBar()->singleStep());
@@ -59,6 +62,13 @@ TContinuousView::TContinuousView(preview::TFilePreview& preview, QScrollArea& bo
     QObject::connect(this, &QWidget::customContextMenuRequested, &box,
                      [this](const QPoint& at) { Q_EMIT box_.customContextMenuRequested(at); });
     box.installEventFilter(this);
+    // The box raises a scroll bar over its other children whenever it lays it out; the view
+    // takes the top again, so that the box's bars neither show through it nor take its mouse.
+    for (const QScrollBar* bar : {box.horizontalScrollBar(), box.verticalScrollBar()}) {
+        if (QWidget* container = bar->parentWidget(); container != &box) {
+            container->installEventFilter(this);
+        }
+    }
     beyondTimer_.setSingleShot(true);
     beyondTimer_.setInterval(0);
     QObject::connect(&beyondTimer_, &QTimer::timeout, this, [this] { drawPageBeyond(); });
@@ -68,6 +78,8 @@ TContinuousView::TContinuousView(preview::TFilePreview& preview, QScrollArea& bo
 bool TContinuousView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &box_ && event->type() == QEvent::Resize) {
         setGeometry(box_.rect());
+    } else if (watched != &box_ && event->type() == QEvent::ZOrderChange && active_) {
+        raise();
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
