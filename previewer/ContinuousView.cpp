@@ -141,8 +141,11 @@ bool TContinuousView::relayout() {
     if (next == layout_) {
         return false;
     }
-    // The place of the view's middle in its page, as a share of the page's slot.
+    // The place of the view's middle in its page, as a share of the page's slot. A view at
+    // the document's top stays there, as the single page does: a document opened and then
+    // fitted to the window shows the top of its first page.
     const int viewHeight = viewport()->height();
+    const bool atTop = verticalScrollBar()->value() == 0;
     const int middle = verticalScrollBar()->value() + viewHeight / 2;
     const int page = column_.pageAt(middle);
     const double share =
@@ -154,7 +157,9 @@ bool TContinuousView::relayout() {
     failed_.clear();
     const bool wasSteering = std::exchange(steering_, true);
     updateBars();
-    if (page > 0 && page <= column_.pageCount) {
+    if (atTop) {
+        verticalScrollBar()->setValue(0);
+    } else if (page > 0 && page <= column_.pageCount) {
         const double y = column_.top(page) + share * column_.pitch();
         verticalScrollBar()->setValue(static_cast<int>(std::lround(y)) - viewHeight / 2);
     }

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -365,6 +367,29 @@ TEST_F(ContinuousPagesTest, ZoomKeepsThePageAtTheMiddle) {
     QTest::mouseClick(form->SBZoomPageWidth, Qt::LeftButton);
     EXPECT_EQ(view().middlePage(), 7);
     EXPECT_EQ(view().horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(ContinuousPagesTest, AtTheTopOfTheDocumentTheViewStaysAtTheTop) {
+    // Opened with the option on: the window fits the page to its width as it opens.
+    std::filesystem::create_directories(settingsFile().parent_path());
+    std::ofstream(settingsFile()) << "[Options]\n" << previewer::kContinuousPagesKey << "=1\n";
+    start({snapshotFile("pages.VFP", 12)});
+    ASSERT_TRUE(form->ContinuousPages());
+    ASSERT_NE(form->FilePreview1.ZoomFactor(), 100);
+    const auto atTop = [this] {
+        EXPECT_EQ(bar().value(), 0);
+        EXPECT_EQ(view().pageRect(1).top(), kContinuousPageGap);
+        EXPECT_EQ(shownPage(), 1);
+    };
+    {
+        SCOPED_TRACE("opened");
+        atTop();
+    }
+    for (const double zoom : {200.0, 150.0, 60.0, 180.0}) {
+        SCOPED_TRACE(zoom);
+        form->FilePreview1.SetZoomFactor(zoom);
+        atTop();
+    }
 }
 
 TEST_F(ContinuousPagesTest, FindMarksTheMatchOnItsOwnPage) {
