@@ -62,8 +62,9 @@ TContinuousView::TContinuousView(preview::TFilePreview& preview, QScrollArea& bo
     QObject::connect(this, &QWidget::customContextMenuRequested, &box,
                      [this](const QPoint& at) { Q_EMIT box_.customContextMenuRequested(at); });
     box.installEventFilter(this);
-    // The box raises a scroll bar over its other children whenever it lays it out; the view
-    // takes the top again, so that the box's bars neither show through it nor take its mouse.
+    // The box raises a scroll bar over its other children whenever it lays it out; the bar is
+    // put back beneath the view, so that it neither shows through the view nor takes its
+    // mouse. (Raising the view instead would have the whole view painted again.)
     for (const QScrollBar* bar : {box.horizontalScrollBar(), box.verticalScrollBar()}) {
         if (QWidget* container = bar->parentWidget(); container != &box) {
             container->installEventFilter(this);
@@ -79,7 +80,7 @@ bool TContinuousView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &box_ && event->type() == QEvent::Resize) {
         setGeometry(box_.rect());
     } else if (watched != &box_ && event->type() == QEvent::ZOrderChange && active_) {
-        raise();
+        static_cast<QWidget*>(watched)->stackUnder(this);
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
