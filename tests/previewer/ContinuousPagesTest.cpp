@@ -235,27 +235,27 @@ TEST_F(ContinuousPagesTest, PaintingTheViewLeavesOutTheScrollBoxBeneath) {
     }
 }
 
-TEST_F(ContinuousPagesTest, TheViewsBarsStayAboveTheScrollBoxs) {
+TEST_F(ContinuousPagesTest, TheScrollBoxBarsStayBeneathTheView) {
     startContinuous(20);
     zoomToTallPages();
     QScrollArea& box = *form->ScrollBox1;
     // Each of these has the scroll box lay out its bars again, which raises them.
+    const auto nothing = [] {
+    };
+    const auto openAnother = [&] {
+        form->OpenDocument(snapshotFile("next.VFP", 20));
+    };
+    const auto zoomIn = [&] {
+        form->FilePreview1.SetZoomFactor(200);
+    };
+    const auto shrink = [&] {
+        form->resize(form->size() - QSize(40, 30));
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"turned on",
-         [] {
-         }},
-        {"another document",
-         [&] {
-             form->OpenDocument(snapshotFile("next.VFP", 20));
-         }},
-        {"zoomed in",
-         [&] {
-             form->FilePreview1.SetZoomFactor(200);
-         }},
-        {"window resized",
-         [&] {
-             form->resize(form->size() - QSize(40, 30));
-         }},
+        {"turned on", nothing},
+        {"another document", openAnother},
+        {"zoomed in", zoomIn},
+        {"window resized", shrink},
     };
     for (const auto& [name, step] : steps) {
         SCOPED_TRACE(name);
