@@ -51,6 +51,9 @@ TContinuousView::TContinuousView(preview::TFilePreview& preview, QScrollArea& bo
     // The window's keys scroll the view; it never takes the focus from the fields.
     setFocusPolicy(Qt::NoFocus);
     setFrameStyle(box.frameStyle());
+    // Opaque, so that painting the view leaves out the scroll box beneath it: its picture of
+    // the shown page and its bars would otherwise be painted, unseen, with every screen.
+    setAutoFillBackground(true);
     viewport()->setBackgroundRole(box.viewport()->backgroundRole());
     verticalScrollBar()->setSingleStep(box.verticalScrollBar()->singleStep());
     horizontalScrollBar()->setSingleStep(box.horizontalScrollBar()->singleStep());
@@ -59,6 +62,14 @@ TContinuousView::TContinuousView(preview::TFilePreview& preview, QScrollArea& bo
     QObject::connect(this, &QWidget::customContextMenuRequested, &box,
                      [this](const QPoint& at) { Q_EMIT box_.customContextMenuRequested(at); });
     box.installEventFilter(this);
+    // The box raises a scroll bar over its other children whenever it lays it out; the bar is
+    // put back beneath the view, so that it neither shows through the view nor takes its
+    // mouse. (Raising the view instead would have the whole view painted again.)
+    for (const QScrollBar* bar : {box.horizontalScrollBar(), box.verticalScrollBar()}) {
+        if (QWidget* container = bar->parentWidget(); container != &box) {
+            container->installEventFilter(this);
+        }
+    }
     beyondTimer_.setSingleShot(true);
     beyondTimer_.setInterval(0);
     QObject::connect(&beyondTimer_, &QTimer::timeout, this, [this] { drawPageBeyond(); });
@@ -68,6 +79,8 @@ TContinuousView::TContinuousView(preview::TFilePreview& preview, QScrollArea& bo
 bool TContinuousView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &box_ && event->type() == QEvent::Resize) {
         setGeometry(box_.rect());
+    } else if (watched != &box_ && event->type() == QEvent::ZOrderChange && active_) {
+        static_cast<QWidget*>(watched)->stackUnder(this);
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
@@ -129,8 +142,11 @@ bool TContinuousView::relayout() {
     if (next == layout_) {
         return false;
     }
-    // The place of the view's middle in its page, as a share of the page's slot.
+    // The place of the view's middle in its page, as a share of the page's slot. A view at
+    // the document's top stays there, as the single page does: a document opened and then
+    // fitted to the window shows the top of its first page.
     const int viewHeight = viewport()->height();
+    const bool atTop = verticalScrollBar()->value() == 0;
     const int middle = verticalScrollBar()->value() + viewHeight / 2;
     const int page = column_.pageAt(middle);
     const double share =
@@ -142,7 +158,9 @@ bool TContinuousView::relayout() {
     failed_.clear();
     const bool wasSteering = std::exchange(steering_, true);
     updateBars();
-    if (page > 0 && page <= column_.pageCount) {
+    if (atTop) {
+        verticalScrollBar()->setValue(0);
+    } else if (page > 0 && page <= column_.pageCount) {
         const double y = column_.top(page) + share * column_.pitch();
         verticalScrollBar()->setValue(static_cast<int>(std::lround(y)) - viewHeight / 2);
     }

@@ -13,9 +13,8 @@
 #include "previewer/Mtprev.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -31,12 +30,17 @@ QApplication& application() {
     return bench::needApplication<QApplication>();
 }
 
-/// The bench snapshot of `pages` (2,000 or 10,000) text pages, written into the temporary
-/// folder.
+/// A folder of this run's own: runs side by side must not rewrite each other's document while
+/// it is read, and the window's settings are not the user's.
+const QTemporaryDir& runFolder() {
+    static const QTemporaryDir folder;
+    return folder;
+}
+
+/// The bench snapshot of `pages` (2,000 or 10,000) text pages, written into the run's folder.
 QString documentPath(int pages) {
     application(); // the writer measures text with real fonts
-    const QString file =
-        QDir::temp().filePath(QStringLiteral("bench-continuous-pages-%1.VFP").arg(pages));
+    const QString file = runFolder().filePath(QStringLiteral("continuous-pages-%1.VFP").arg(pages));
     {
         const std::vector<std::uint8_t> bytes =
             bench::benchSnapshot(pages == 2000 ? "text-pages" : "text-pages-10000");
@@ -61,6 +65,8 @@ double statusMiB(const std::string& field) {
 
 std::unique_ptr<previewer::TForm_MTPrev> shownWindow() {
     application();
+    // Each open adds to the recent files; the user's options (reopen at the last page) stay out.
+    qputenv("XDG_CONFIG_HOME", runFolder().filePath(QStringLiteral("config")).toLocal8Bit());
     auto form = std::make_unique<previewer::TForm_MTPrev>(QStringList());
     form->resize(1200, 900);
     form->show();

@@ -5,13 +5,19 @@
 #include "tests/previewer/ViewerFeaturesFixture.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace previewer_tests {
@@ -19,6 +25,27 @@ namespace {
 
 using previewer::kContinuousPageGap;
 using previewer::TContinuousView;
+
+/// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* widget) { widget->installEventFilter(this); }
+    int paints(const QWidget* widget) const {
+        const auto found = paints_.find(widget);
+        return found == paints_.end() ? 0 : found->second;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints_[watched];
+        }
+        return false;
+    }
+
+private:
+    std::map<const QObject*, int> paints_;
+};
 
 class ContinuousPagesTest : public ViewerFeaturesTest {
 protected:
@@ -35,6 +62,12 @@ protected:
         features().ActionContinuousPages->trigger();
         EXPECT_TRUE(form->ContinuousPages());
         return view();
+    }
+    /// Pages higher than the view by half: the scroll box beneath has a vertical bar, too.
+    void zoomToTallPages() const {
+        const double pageHeight = form->FilePreview1.ScreenYDPI() * 11.0;
+        form->FilePreview1.SetZoomFactor(150.0 * form->ScrollBox1->viewport()->height() /
+                                         pageHeight);
     }
     TContinuousView& view() const { return *form->ContinuousView; }
     QScrollBar& bar() const { return *view().verticalScrollBar(); }
@@ -175,6 +208,79 @@ TEST_F(ContinuousPagesTest, ATenThousandPageDocumentDrawsOnlyWhatShows) {
     EXPECT_LE(view().pagesPlayed(), 6);
 }
 
+TEST_F(ContinuousPagesTest, OpeningDrawsThePreviewsPageFirstAndThePageBelowWhenIdle) {
+    startContinuous(20);
+    zoomToTallPages();
+    const int playedBefore = view().pagesPlayed();
+    form->OpenDocument(snapshotFile("next.VFP", 20));
+    // Nothing is drawn for the view before its first screen is painted...
+    EXPECT_TRUE(view().keptPages().empty());
+    view().viewport()->repaint();
+    // ...which shows the page the preview has just drawn, without playing it again...
+    EXPECT_EQ(view().keptPages(), std::vector<int>{1});
+    EXPECT_EQ(view().pagesPlayed(), playedBefore);
+    // ...and the page below follows once the window's messages run.
+    QTRY_COMPARE(view().keptPages(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(view().pagesPlayed(), playedBefore + 1);
+}
+
+TEST_F(ContinuousPagesTest, PaintingTheViewLeavesOutTheScrollBoxBeneath) {
+    startContinuous(20);
+    zoomToTallPages();
+    form->OpenDocument(snapshotFile("next.VFP", 20));
+    QScrollArea& box = *form->ScrollBox1;
+    ASSERT_TRUE(box.verticalScrollBar()->isVisible());
+    PaintCounter counter;
+    const std::vector<QWidget*> beneath = {form->FilePreview1.Picture(), box.viewport(),
+                                           box.verticalScrollBar(), box.horizontalScrollBar()};
+    for (QWidget* widget : beneath) {
+        counter.watch(widget);
+    }
+    counter.watch(view().viewport());
+    view().viewport()->repaint();
+    EXPECT_EQ(counter.paints(view().viewport()), 1);
+    for (const QWidget* widget : beneath) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        EXPECT_EQ(counter.paints(widget), 0);
+    }
+}
+
+TEST_F(ContinuousPagesTest, TheScrollBoxBarsStayBeneathTheView) {
+    startContinuous(20);
+    zoomToTallPages();
+    QScrollArea& box = *form->ScrollBox1;
+    // Each of these has the scroll box lay out its bars again, which raises them.
+    const auto nothing = [] {
+    };
+    const auto openAnother = [&] {
+        form->OpenDocument(snapshotFile("next.VFP", 20));
+    };
+    const auto zoomIn = [&] {
+        form->FilePreview1.SetZoomFactor(200);
+    };
+    const auto shrink = [&] {
+        form->resize(form->size() - QSize(40, 30));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"turned on", nothing},
+        {"another document", openAnother},
+        {"zoomed in", zoomIn},
+        {"window resized", shrink},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        QCoreApplication::processEvents();
+        for (QScrollBar* bar : {view().verticalScrollBar(), view().horizontalScrollBar()}) {
+            if (!bar->isVisible()) {
+                continue;
+            }
+            // What the mouse meets over the view's bar is that bar.
+            EXPECT_EQ(box.childAt(bar->mapTo(&box, bar->rect().center())), bar);
+        }
+    }
+}
+
 enum class Command { PageField, Next, Prev, End, Home, PageDown, Thumbnail, Space };
 
 struct CommandCase {
@@ -266,6 +372,29 @@ TEST_F(ContinuousPagesTest, ZoomKeepsThePageAtTheMiddle) {
     QTest::mouseClick(form->SBZoomPageWidth, Qt::LeftButton);
     EXPECT_EQ(view().middlePage(), 7);
     EXPECT_EQ(view().horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(ContinuousPagesTest, AtTheTopOfTheDocumentTheViewStaysAtTheTop) {
+    // Opened with the option on: the window fits the page to its width as it opens.
+    std::filesystem::create_directories(settingsFile().parent_path());
+    std::ofstream(settingsFile()) << "[Options]\n" << previewer::kContinuousPagesKey << "=1\n";
+    start({snapshotFile("pages.VFP", 12)});
+    ASSERT_TRUE(form->ContinuousPages());
+    ASSERT_NE(form->FilePreview1.ZoomFactor(), 100);
+    const auto atTop = [this] {
+        EXPECT_EQ(bar().value(), 0);
+        EXPECT_EQ(view().pageRect(1).top(), kContinuousPageGap);
+        EXPECT_EQ(shownPage(), 1);
+    };
+    {
+        SCOPED_TRACE("opened");
+        atTop();
+    }
+    for (const double zoom : {200.0, 150.0, 60.0, 180.0}) {
+        SCOPED_TRACE(zoom);
+        form->FilePreview1.SetZoomFactor(zoom);
+        atTop();
+    }
 }
 
 TEST_F(ContinuousPagesTest, FindMarksTheMatchOnItsOwnPage) {

@@ -2,12 +2,14 @@
 // screens, the right one scaled by 2): the page is drawn again in the new screen's pixels, and
 // the information bar's face follows.
 #include "platform/widgets/ScreenFont.h"
+#include "previewer/ContinuousView.h"
 #include "tests/previewer/MainWindowFixture.h"
 
 #include <QScreen>
 #include <QWindow>
 
 #include <cmath>
+#include <vector>
 
 namespace previewer_tests {
 namespace {
@@ -42,6 +44,27 @@ TEST_F(MainWindowTest, MovedToAScreenOfAnotherScaleThePageIsDrawnForIt) {
     }
     EXPECT_EQ(form->PageLabel->text(), "Page 1 of 2");
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MainWindowTest, OnAScaledScreenContinuousPagesShowThePreviewsOwnPictureFirst) {
+    ASSERT_TRUE(twoScreens);
+    start({snapshotFile("first.VFP", 3)});
+    QScreen* scaled = QGuiApplication::screens().value(1);
+    ASSERT_NE(scaled, nullptr);
+    form->setWindowState(Qt::WindowNoState);
+    form->move(scaled->geometry().topLeft() + QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->screen() == scaled; }, 5000));
+    form->setContinuousPages(true);
+    // Pages higher than the view: only the first one shows.
+    form->FilePreview1.SetZoomFactor(200);
+    form->OpenDocument(snapshotFile("next.VFP", 3));
+    const previewer::TContinuousView& view = *form->ContinuousView;
+    const int playedBefore = view.pagesPlayed();
+    form->ContinuousView->viewport()->repaint();
+    // The page the preview drew in the screen's pixels serves the first screen as it is.
+    EXPECT_EQ(view.keptPages(), std::vector<int>{1});
+    EXPECT_EQ(view.pagesPlayed(), playedBefore);
+    EXPECT_EQ(form->FilePreview1.PageBitmapScale(), 2);
 }
 
 } // namespace
