@@ -139,7 +139,7 @@ std::string jsonLine(const std::string& file, int page, std::string_view text,
                      const TextMatcher::Match& match) {
     JsonWriter json;
     json.beginObject();
-    json.key("file").value(file);
+    json.key("file").fileName(file);
     json.key("page").value(page);
     json.key("text").value(text);
     json.key("start").value(static_cast<std::int64_t>(match.start));

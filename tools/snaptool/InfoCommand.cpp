@@ -51,7 +51,7 @@ std::string describe(const snapshot::TSnapshotHeader& header, const std::vector<
     JsonWriter json;
     json.beginObject();
     if (file != nullptr) {
-        json.key("file").value(*file);
+        json.key("file").fileName(*file);
     }
     json.key("version").value(header.version);
     json.key("title").value(platform::ansiToUtf8(header.Title));

@@ -124,6 +124,36 @@ TEST_F(SnaptoolBatch, ListsTheInputsOfFoldersAndListFiles) {
     }
 }
 
+// A name on this system may be any bytes; JSON must be UTF-8. Such a name is given by its bytes,
+// so that a script can still open the file, and every line stays JSON.
+TEST_F(SnaptoolBatch, AFileNameThatIsNotUtf8KeepsItsBytesInValidJson) {
+    const std::string latin1 = add("archive/claim-\xE9t\xE9.VFP", {"Claim 3001"});
+    const std::vector<std::vector<std::string>> runs{
+        {"info", at("archive")},
+        {"grep", "--json", "Claim", at("archive")},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args.front());
+        const ProgramResult result = snaptool(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::vector<std::string> files;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) {
+            QJsonParseError error{};
+            const QJsonDocument document =
+                QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+            const QJsonValue file = document.object()["file"];
+            files.push_back(file.isString() ? file.toString().toStdString()
+                                            : QByteArray::fromBase64(
+                                                  file.toObject()["bytes"].toString().toLatin1())
+                                                  .toStdString());
+        }
+        EXPECT_NE(std::find(files.begin(), files.end(), latin1), files.end());
+        EXPECT_NE(std::find(files.begin(), files.end(), at("archive/a.vfp")), files.end());
+    }
+}
+
 TEST_F(SnaptoolBatch, TextHeadsEachInputAsHeadDoes) {
     const ProgramResult result = snaptool({"text", at("archive/a.vfp"), at("archive/b.VFP")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
