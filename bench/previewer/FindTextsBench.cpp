@@ -1,14 +1,17 @@
 // What a search costs: reading the texts of a 2,000-page document the first time (each page
 // replayed as the preview draws it), looking through them again once they are kept, and
-// finding where a match of the dense page (about 3,000 texts) is drawn to mark it.
+// finding where a match of the dense page (about 3,000 texts) is drawn to mark it, and filling
+// the list of hits of a word on every line.
 #include "bench/snapshot/DensePage.h"
 #include "bench/support/GuiApplication.h"
 #include "devices/RPRenderDevice.h"
 #include "previewer/DocumentSource.h"
+#include "previewer/FindHitList.h"
 #include "previewer/PageTexts.h"
 #include "previewer/TextBoxes.h"
 #include "snapshot/RPFiler.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -75,6 +78,24 @@ void searchKeptTexts(benchmark::State& state) {
     state.counters["pages"] = kPages;
 }
 
+/// Filling the list of hits of a word on every line: Arg hits, each with its line.
+void listHits(benchmark::State& state) {
+    bench::needApplication<QApplication>();
+    const auto count = static_cast<int>(state.range(0));
+    std::vector<previewer::TTextMatch> hits;
+    hits.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        hits.push_back({1 + i / 50, i % 50, 0, 5});
+    }
+    const QString line = QStringLiteral("Claim 12345 adjuster notes on the inspection of the roof");
+    previewer::TFindHitList list(nullptr);
+    for (auto _ : state) {
+        list.setHits(hits, [&](const previewer::TTextMatch&) { return line; });
+        benchmark::DoNotOptimize(list.count());
+    }
+    state.counters["hits"] = count;
+}
+
 void markOnDensePage(benchmark::State& state) {
     bench::needGuiApplication();
     const previewer::TDocumentSource source =
@@ -89,5 +110,6 @@ void markOnDensePage(benchmark::State& state) {
 BENCHMARK(readTextsFirstTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchKeptTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(markOnDensePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(listHits)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
