@@ -1,7 +1,7 @@
 // What a search costs: reading the texts of a 2,000-page document the first time (each page
-// replayed as the preview draws it), looking through them again once they are kept, and
-// finding where a match of the dense page (about 3,000 texts) is drawn to mark it, and filling
-// the list of hits of a word on every line.
+// replayed as the preview draws it), looking through them again once they are kept, finding
+// where a match of the dense page (about 3,000 texts) is drawn to mark it, and filling the list
+// of hits of a word on every line.
 #include "bench/snapshot/DensePage.h"
 #include "bench/support/GuiApplication.h"
 #include "devices/RPRenderDevice.h"
