@@ -4,10 +4,9 @@
 // zlib's blocks, so a fault there would give files that decode to other pixels.
 #include "fuzz/platform/FuzzSupport.h"
 #include "platform/pictures/PngWriter.h"
+#include "tests/support/PngImageData.h"
 
 #include <QImage>
-
-#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -72,27 +71,6 @@ QImage imageOf(Bytes& bytes) {
     return image;
 }
 
-/// The PNG's image data inflated, which checks its checksum; false when zlib refuses it.
-bool inflatesWhole(const std::vector<std::uint8_t>& png, std::size_t expected) {
-    std::vector<std::uint8_t> compressed;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
-                                   std::size_t{png[at + 2]} << 8 | png[at + 3];
-        if (at + 12 + length > png.size()) {
-            return false;
-        }
-        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
-            compressed.insert(compressed.end(), png.begin() + static_cast<long>(at) + 8,
-                              png.begin() + static_cast<long>(at + 8 + length));
-        }
-        at += length + 12;
-    }
-    std::vector<std::uint8_t> data(expected + 1);
-    uLongf size = data.size();
-    return uncompress(data.data(), &size, compressed.data(), compressed.size()) == Z_OK &&
-           size == expected;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t sampleBytes = type == 3 ? 1 : type == 6 ? 4 : 3;
     const std::size_t expected = (sampleBytes * static_cast<std::size_t>(image.width()) + 1) *
                                  static_cast<std::size_t>(image.height());
-    if (!inflatesWhole(png, expected)) {
+    if (testing_support::inflatedPngImageData(png, expected).size() != expected) {
         std::abort();
     }
     return 0;

@@ -2,14 +2,13 @@
 // PNG form the image's colours lead to, and the resolution travels with the file.
 #include "platform/pictures/PngWriter.h"
 
+#include "tests/support/PngImageData.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -98,29 +97,6 @@ const ImageCase cases[] = {
      [](int, int y) { return y == 10000 ? qRgb(0, 0, 0) : qRgb(255, 255, 255); }, true, false},
 };
 
-/// The image data of a PNG file inflated by zlib, which checks the stream's own checksum too;
-/// empty when the stream is damaged.
-std::vector<std::uint8_t> inflatedImageData(const std::vector<std::uint8_t>& png,
-                                            std::size_t expectedSize) {
-    std::vector<std::uint8_t> compressed;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
-                                   std::size_t{png[at + 2]} << 8 | png[at + 3];
-        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
-            compressed.insert(compressed.end(), png.begin() + static_cast<long>(at) + 8,
-                              png.begin() + static_cast<long>(at + 8 + length));
-        }
-        at += length + 12;
-    }
-    std::vector<std::uint8_t> data(expectedSize + 1);
-    uLongf size = data.size();
-    if (uncompress(data.data(), &size, compressed.data(), compressed.size()) != Z_OK) {
-        return {};
-    }
-    data.resize(size);
-    return data;
-}
-
 class PngWriterCases : public testing::TestWithParam<ImageCase> {};
 
 TEST_P(PngWriterCases, DecodesToTheSamePixelsInTheExpectedForm) {
@@ -133,8 +109,10 @@ TEST_P(PngWriterCases, DecodesToTheSamePixelsInTheExpectedForm) {
 
     const std::size_t sampleBytes = c.palette ? 1 : c.alpha ? 4 : 3;
     const std::size_t rowBytes = sampleBytes * static_cast<std::size_t>(c.width) + 1;
-    EXPECT_EQ(inflatedImageData(png, rowBytes * static_cast<std::size_t>(c.height)).size(),
-              rowBytes * static_cast<std::size_t>(c.height));
+    EXPECT_EQ(
+        testing_support::inflatedPngImageData(png, rowBytes * static_cast<std::size_t>(c.height))
+            .size(),
+        rowBytes * static_cast<std::size_t>(c.height));
 
     QImage decoded;
     ASSERT_TRUE(decoded.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
