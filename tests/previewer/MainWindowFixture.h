@@ -80,6 +80,15 @@ protected:
         return *form;
     }
 
+    /// Gives the window its normal state at `size`. A window manager may have maximised it to
+    /// the screen; tests that need the view smaller than the zoomed page call this first.
+    void useNormalWindowOf(QSize size) {
+        form->showNormal();
+        form->resize(size);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == size; }, 2000));
+        QCoreApplication::processEvents();
+    }
+
     /// Runs `action` once the next modal window is up (the action closes it; a failing one
     /// leaves it to be closed here, so that the test goes on).
     static void whenModal(std::function<void(QWidget&)> action) {

@@ -225,6 +225,7 @@ void turnWheel(QWidget* viewport, QPointF at, double notches, Qt::KeyboardModifi
 
 TEST_F(MainWindowTest, WheelScrollsAnEighthOfTheViewAndTurnsPagesAtTheEnds) {
     start({snapshotFile("wheel.VFP", 3)});
+    useNormalWindowOf({900, 700});
     form->FilePreview1.SetZoomFactor(200);
     QScrollBar& v = *form->ScrollBox1->verticalScrollBar();
     QScrollBar& h = *form->ScrollBox1->horizontalScrollBar();
@@ -282,6 +283,7 @@ TEST_F(MainWindowTest, WheelScrollsAnEighthOfTheViewAndTurnsPagesAtTheEnds) {
 
 TEST_F(MainWindowTest, CtrlWheelAndCtrlKeysZoomByTheStepAroundThePointer) {
     start({snapshotFile("zoom.VFP", 2)});
+    useNormalWindowOf({900, 700});
     // Shortcuts reach an active window only; under a window system nothing activates it here.
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
