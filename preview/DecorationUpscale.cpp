@@ -43,7 +43,7 @@ QImage UpscaleDecoration(const QImage& decoration, QSize size, const platform::g
         return decoration.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     const int k = kx;
-    QImage scaled = platform::gdi::newPageImage(size.width(), size.height());
+    QImage scaled(size, QImage::Format_RGB32);
     if (scaled.isNull()) {
         return scaled;
     }
