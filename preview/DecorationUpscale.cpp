@@ -1,10 +1,7 @@
 #include "preview/DecorationUpscale.h"
 
-#include "platform/gdi/PageImage.h"
-
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 namespace preview {
