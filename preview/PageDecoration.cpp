@@ -185,4 +185,14 @@ void DrawGrid(Surface& s, const TDecoration& d, const TGrid& grid) {
     s.setPen(previous);
 }
 
+Rect WhitePaper(const TDecoration& d, const TGrid& grid) {
+    if (grid.horizontal > 0 || grid.vertical > 0) {
+        return {};
+    }
+    // The paper's one-pixel frame is the outline of its rectangle; the rest is its white fill.
+    const int l = LeftBand(d.ruler);
+    const int t = TopBand(d.ruler);
+    return {l + 1, t + 1, d.width - d.shadowDepth - 1, d.height - d.shadowDepth - 1};
+}
+
 } // namespace preview

@@ -8,6 +8,7 @@
 #include "platform/gdi/PageImage.h"
 #include "platform/gdi/RasterSurface.h"
 #include "platform/widgets/BusyCursor.h"
+#include "preview/DecorationUpscale.h"
 #include "preview/PageDecoration.h"
 
 #include <QGuiApplication>
@@ -205,7 +206,8 @@ void TFilePreview::EndPreview() {
     releasePreview();
 }
 
-void TFilePreview::drawDecoration(platform::gdi::Surface& surface, int width, int height) const {
+platform::gdi::Rect TFilePreview::drawDecoration(platform::gdi::Surface& surface, int width,
+                                                 int height) const {
     TDecoration decoration;
     decoration.width = width;
     decoration.height = height;
@@ -218,9 +220,10 @@ void TFilePreview::drawDecoration(platform::gdi::Surface& surface, int width, in
     decoration.pageWidth = PagePosition().pageWidth;
     decoration.pageHeight = PagePosition().pageHeight;
     decoration.labelDpi = ydpi_;
+    const TGrid grid{GridPen, GridHoriz, GridVert, double(xdpi_), double(ydpi_), zoomFactor_};
     DrawPageDecoration(surface, decoration);
-    DrawGrid(surface, decoration,
-             TGrid{GridPen, GridHoriz, GridVert, double(xdpi_), double(ydpi_), zoomFactor_});
+    DrawGrid(surface, decoration, grid);
+    return WhitePaper(decoration, grid);
 }
 
 QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double scale) {
@@ -237,12 +240,13 @@ QImage TFilePreview::drawPage(std::uint16_t n, int width, int height, double sca
     if (scaled) {
         // The decoration is laid out in the window's pixels and grows with the screen's;
         // the page itself is drawn at the screen's own resolution below.
+        platform::gdi::Rect white;
         {
             platform::gdi::RasterSurface surface(bitmap, xdpi_, ydpi_);
-            drawDecoration(surface, width, height);
+            white = drawDecoration(surface, width, height);
         }
-        bitmap = bitmap.scaled(RoundEven(width * scale), RoundEven(height * scale),
-                               Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        bitmap = UpscaleDecoration(
+            bitmap, QSize(RoundEven(width * scale), RoundEven(height * scale)), white);
         had(bitmap);
     }
     {

@@ -127,8 +127,10 @@ private:
     void measureScrollBox();
     void replacePicture();
     void releasePreview();
-    /// Frame, shadow, rulers and grid of a width × height page bitmap.
-    void drawDecoration(platform::gdi::Surface& surface, int width, int height) const;
+    /// Frame, shadow, rulers and grid of a width × height page bitmap; returns the part of the
+    /// paper they leave white (see WhitePaper).
+    platform::gdi::Rect drawDecoration(platform::gdi::Surface& surface, int width,
+                                       int height) const;
     /// The page bitmap of page n, decoration and records: width × height window pixels,
     /// each `scale` × `scale` screen pixels.
     QImage drawPage(std::uint16_t n, int width, int height, double scale);

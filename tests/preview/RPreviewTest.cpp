@@ -4,7 +4,9 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Stream.h"
+#include "platform/gdi/RasterSurface.h"
 #include "platform/widgets/EventHandler.h"
+#include "preview/PageDecoration.h"
 #include "snapshot/RPFiler.h"
 #include "tests/platform/tray/QtApp.h"
 #include "tests/support/FailureText.h"
@@ -316,6 +318,94 @@ TEST_F(FilePreview, ThePageBitmapIsThePageAsEveryPageImageRoundsIt) {
         EXPECT_EQ(sized.PageBitmap().size(), QSize(int(std::nearbyint(shown.width() * scale)),
                                                    int(std::nearbyint(shown.height() * scale))));
         sized.EndPreview();
+    }
+}
+
+TEST_F(FilePreview, ABlankPageIsItsDecorationScaledToTheScreen) {
+    // Nothing is played over a blank page: its bitmap is the decoration drawn in the window's
+    // pixels and scaled, nearest neighbour, to the screen's (run at scale 1 and at scale 2).
+    struct Case {
+        const char* name;
+        double width;
+        double height;
+        double zoom;
+        int shadow;
+        TRulerType ruler;
+        double grid;
+        bool monochrome;
+    };
+    const Case cases[] = {
+        {"letter at 37 %", 8.5, 11, 37, 0, rtNone, 0, false},
+        {"letter at a fit's zoom, shadow and rulers", 8.5, 11, 74.75490196078431, 3, rtBothIn, 0,
+         false},
+        {"legal across, deep shadow, top ruler", 14, 8.5, 55, 7, rtHorizCm, 0, false},
+        {"left ruler and a grid", 3.3, 7.77, 80, 2, rtVertIn, 0.5, false},
+        {"monochrome with both rulers", 8.5, 11, 25, 0, rtBothCm, 0, true},
+        {"one pixel a side", 0.01, 0.01, 100, 0, rtNone, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        snapshot::TReportFiler writer;
+        platform::TMemoryStream bytes;
+        writer.SetStream(&bytes);
+        writer.SetPageSize(c.width, c.height);
+        writer.BeginDoc();
+        writer.EndDoc();
+        platform::TMemoryStream page(bytes.bytes());
+        TFilePreview blank;
+        blank.SetScrollBox(&box);
+        blank.SetStreamMode(snapshot::smUser);
+        blank.AttachStream(&page);
+        blank.SetShadowDepth(c.shadow);
+        blank.SetMonochrome(c.monochrome);
+        blank.RulerType = c.ruler;
+        blank.GridPen = platform::gdi::Pen{platform::gdi::psSolid, platform::gdi::pmCopy, 1,
+                                           platform::gdi::rgb(0, 0, 255)};
+        blank.GridHoriz = c.grid;
+        blank.GridVert = c.grid;
+        blank.SetZoomFactor(c.zoom);
+        blank.BeginPreview();
+        ASSERT_TRUE(blank.Previewing());
+
+        TDecoration d;
+        const QSize shown = blank.Picture()->size();
+        d.width = shown.width();
+        d.height = shown.height();
+        d.shadowDepth = c.shadow;
+        d.ruler = c.ruler;
+        const QColor background = box.viewport()->palette().color(box.viewport()->backgroundRole());
+        d.background =
+            platform::gdi::rgb(std::uint8_t(background.red()), std::uint8_t(background.green()),
+                               std::uint8_t(background.blue()));
+        d.pageWidth = c.width;
+        d.pageHeight = c.height;
+        d.labelDpi = blank.ScreenYDPI();
+        QImage expected(d.width, d.height, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            platform::gdi::RasterSurface surface(expected, blank.ScreenXDPI(), blank.ScreenYDPI());
+            DrawPageDecoration(surface, d);
+            DrawGrid(surface, d,
+                     TGrid{blank.GridPen, c.grid, c.grid, double(blank.ScreenXDPI()),
+                           double(blank.ScreenYDPI()), c.zoom});
+        }
+        const double scale = blank.ScreenScale();
+        expected = expected.scaled(RoundEven(d.width * scale), RoundEven(d.height * scale),
+                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (c.monochrome) {
+            expected = expected.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                           .convertToFormat(QImage::Format_RGB32);
+        }
+        const QImage actual = blank.PageBitmap();
+        ASSERT_EQ(actual.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < actual.height(); ++y) {
+            for (int x = 0; x < actual.width(); ++x) {
+                differing += actual.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        blank.EndPreview();
     }
 }
 
