@@ -73,6 +73,25 @@ protected:
 
     QRgb pixel(int x, int y) const { return preview.PageBitmap().pixel(x, y); }
 
+    /// A snapshot of one blank page of `width` × `height` inches.
+    static std::vector<std::uint8_t> blankPageSnapshot(double width, double height) {
+        snapshot::TReportFiler writer;
+        platform::TMemoryStream bytes;
+        writer.SetStream(&bytes);
+        writer.SetPageSize(width, height);
+        writer.BeginDoc();
+        writer.EndDoc();
+        return bytes.bytes();
+    }
+
+    /// Points a preview of its own at `page`, in the test's scroll box, with a shadow.
+    void showInTheBox(TFilePreview& other, platform::TMemoryStream& page, int shadow) {
+        other.SetScrollBox(&box);
+        other.SetStreamMode(snapshot::smUser);
+        other.AttachStream(&page);
+        other.SetShadowDepth(shadow);
+    }
+
     platform::RecordingMessageBoxService boxes;
     platform::ScopedMessageBoxService scoped{boxes};
     platform::TMemoryStream stream;
@@ -270,19 +289,23 @@ TEST_F(FilePreview, PageBitmapsAreBoundedInTotalAsWellAsPerSide) {
     }
 }
 
+/// A blank page of `width` × `height` inches shown at `zoom` with a look.
+struct BlankPageCase {
+    const char* name;
+    double width;
+    double height;
+    double zoom;
+    int shadow;
+    TRulerType ruler;
+    double grid = 0;
+    bool monochrome = false;
+};
+
 TEST_F(FilePreview, ThePageBitmapIsThePageAsEveryPageImageRoundsIt) {
     // The page takes the pixels snaptool render and the thumbnails give it at the same dpi and
     // zoom, the shadow and ruler bands come on top; a scaled screen gets that picture in its
     // own pixels, so the page stays on the same grid whatever the screen's scale.
-    struct Case {
-        const char* name;
-        double width;
-        double height;
-        double zoom;
-        int shadow;
-        TRulerType ruler;
-    };
-    const Case cases[] = {
+    const BlankPageCase cases[] = {
         {"letter at 37 %", 8.5, 11, 37, 0, rtNone},
         {"legal across at 200 %", 14, 8.5, 200, 0, rtNone},
         {"letter at a fit's zoom, shadow and rulers", 8.5, 11, 74.75490196078431, 3, rtBothIn},
@@ -290,20 +313,11 @@ TEST_F(FilePreview, ThePageBitmapIsThePageAsEveryPageImageRoundsIt) {
         {"a hundredth of an inch: one pixel a side", 0.01, 0.01, 100, 0, rtNone},
         {"a hundredth of an inch beside the left ruler", 0.01, 0.02, 150, 4, rtVertIn},
     };
-    for (const Case& c : cases) {
+    for (const BlankPageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        snapshot::TReportFiler writer;
-        platform::TMemoryStream bytes;
-        writer.SetStream(&bytes);
-        writer.SetPageSize(c.width, c.height);
-        writer.BeginDoc();
-        writer.EndDoc();
-        platform::TMemoryStream page(bytes.bytes());
+        platform::TMemoryStream page(blankPageSnapshot(c.width, c.height));
         TFilePreview sized;
-        sized.SetScrollBox(&box);
-        sized.SetStreamMode(snapshot::smUser);
-        sized.AttachStream(&page);
-        sized.SetShadowDepth(c.shadow);
+        showInTheBox(sized, page, c.shadow);
         sized.RulerType = c.ruler;
         sized.SetZoomFactor(c.zoom);
         EXPECT_EQ(testing_support::failureOf([&] { sized.BeginPreview(); }), "no failure");
@@ -324,17 +338,7 @@ TEST_F(FilePreview, ThePageBitmapIsThePageAsEveryPageImageRoundsIt) {
 TEST_F(FilePreview, ABlankPageIsItsDecorationScaledToTheScreen) {
     // Nothing is played over a blank page: its bitmap is the decoration drawn in the window's
     // pixels and scaled, nearest neighbour, to the screen's (run at scale 1 and at scale 2).
-    struct Case {
-        const char* name;
-        double width;
-        double height;
-        double zoom;
-        int shadow;
-        TRulerType ruler;
-        double grid;
-        bool monochrome;
-    };
-    const Case cases[] = {
+    const BlankPageCase cases[] = {
         {"letter at 37 %", 8.5, 11, 37, 0, rtNone, 0, false},
         {"letter at a fit's zoom, shadow and rulers", 8.5, 11, 74.75490196078431, 3, rtBothIn, 0,
          false},
@@ -343,20 +347,11 @@ TEST_F(FilePreview, ABlankPageIsItsDecorationScaledToTheScreen) {
         {"monochrome with both rulers", 8.5, 11, 25, 0, rtBothCm, 0, true},
         {"one pixel a side", 0.01, 0.01, 100, 0, rtNone, 0, false},
     };
-    for (const Case& c : cases) {
+    for (const BlankPageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        snapshot::TReportFiler writer;
-        platform::TMemoryStream bytes;
-        writer.SetStream(&bytes);
-        writer.SetPageSize(c.width, c.height);
-        writer.BeginDoc();
-        writer.EndDoc();
-        platform::TMemoryStream page(bytes.bytes());
+        platform::TMemoryStream page(blankPageSnapshot(c.width, c.height));
         TFilePreview blank;
-        blank.SetScrollBox(&box);
-        blank.SetStreamMode(snapshot::smUser);
-        blank.AttachStream(&page);
-        blank.SetShadowDepth(c.shadow);
+        showInTheBox(blank, page, c.shadow);
         blank.SetMonochrome(c.monochrome);
         blank.RulerType = c.ruler;
         blank.GridPen = platform::gdi::Pen{platform::gdi::psSolid, platform::gdi::pmCopy, 1,
