@@ -63,21 +63,28 @@ private:
     std::vector<std::uint32_t> colours_;
 };
 
-/// Whether row `y` holds the same pixels as the row above it, as the margins and the space
-/// between lines of text do.
-bool repeatsRowAbove(const QImage& image, int y, std::size_t rowBytes) {
-    return y > 0 && std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), rowBytes) == 0;
+/// Which rows hold the same pixels as the row above them, as the margins and the space between
+/// lines of text do: found once, for the palette and for the writing.
+std::vector<bool> rowsRepeatingTheOneAbove(const QImage& image) {
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
+    std::vector<bool> repeats(static_cast<std::size_t>(image.height()), false);
+    for (int y = 1; y < image.height(); ++y) {
+        repeats[static_cast<std::size_t>(y)] =
+            std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), rowBytes) == 0;
+    }
+    return repeats;
 }
 
 /// The palette of an image of 32-bit pixels, or nullopt beyond 256 colours. Each run of one
 /// colour is looked up once, and a row like the one above it not at all. The image's sizes are read
 /// once: they are calls into the toolkit, which the compiler cannot hoist out of the pixel loop.
-std::optional<Palette> paletteOf(const QImage& image, std::uint32_t alphaMask) {
+std::optional<Palette> paletteOf(const QImage& image, std::uint32_t alphaMask,
+                                 const std::vector<bool>& repeats) {
     Palette palette;
     const auto width = static_cast<std::size_t>(image.width());
     const int height = image.height();
     for (int y = 0; y < height; ++y) {
-        if (repeatsRowAbove(image, y, width * 4)) {
+        if (repeats[static_cast<std::size_t>(y)]) {
             continue;
         }
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
@@ -161,6 +168,7 @@ struct Job {
     png_color* colours = nullptr;
     png_byte* opacities = nullptr;
     int colourCount = 0;
+    const std::vector<bool>* repeats = nullptr;
     ImageDataStream* data = nullptr;
     const WriteState* state = nullptr;
 };
@@ -231,10 +239,9 @@ void filterRow(const Job& job, int y) {
 void writeImage(const Job& job) {
     writeHeader(job);
     const QImage& image = *job.image;
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
     int repeats = 0;
     for (int y = 0; y < image.height() && !job.data->failed(); ++y) {
-        if (repeatsRowAbove(image, y, rowBytes)) {
+        if ((*job.repeats)[static_cast<std::size_t>(y)]) {
             ++repeats;
             continue;
         }
@@ -263,7 +270,8 @@ bool encode(const QImage& source, const Sink& sink) {
     const QImage image = normalised(source);
     const bool alpha = image.format() == QImage::Format_ARGB32 && hasTransparentPixels(image);
     const std::uint32_t alphaMask = alpha ? 0u : 0xFF000000u;
-    const std::optional<Palette> palette = paletteOf(image, alphaMask);
+    const std::vector<bool> repeats = rowsRepeatingTheOneAbove(image);
+    const std::optional<Palette> palette = paletteOf(image, alphaMask, repeats);
     const std::size_t sampleBytes = static_cast<std::size_t>(image.width()) * (palette ? 1
                                                                                : alpha ? 4
                                                                                        : 3);
@@ -305,6 +313,7 @@ bool encode(const QImage& source, const Sink& sink) {
         job.colours = colours.data();
         job.opacities = opacities.data();
         job.colourCount = static_cast<int>(colours.size());
+        job.repeats = &repeats;
         job.data = &data;
         job.state = &state;
         ok = guardedWrite(job);
