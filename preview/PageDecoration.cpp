@@ -153,7 +153,7 @@ void DrawPageDecoration(Surface& s, const TDecoration& d) {
     if (d.ruler != rtNone) {
         drawRulerMarks(s, d);
     }
-    DrawPaper(s, {l, t, w - sd, h - sd});
+    DrawPaper(s, PaperRect(d));
 }
 
 void DrawGrid(Surface& s, const TDecoration& d, const TGrid& grid) {
@@ -185,14 +185,17 @@ void DrawGrid(Surface& s, const TDecoration& d, const TGrid& grid) {
     s.setPen(previous);
 }
 
+Rect PaperRect(const TDecoration& d) {
+    return {LeftBand(d.ruler), TopBand(d.ruler), d.width - d.shadowDepth, d.height - d.shadowDepth};
+}
+
 Rect WhitePaper(const TDecoration& d, const TGrid& grid) {
     if (grid.horizontal > 0 || grid.vertical > 0) {
         return {};
     }
     // The paper's one-pixel frame is the outline of its rectangle; the rest is its white fill.
-    const int l = LeftBand(d.ruler);
-    const int t = TopBand(d.ruler);
-    return {l + 1, t + 1, d.width - d.shadowDepth - 1, d.height - d.shadowDepth - 1};
+    const Rect paper = PaperRect(d);
+    return {paper.left + 1, paper.top + 1, paper.right - 1, paper.bottom - 1};
 }
 
 } // namespace preview

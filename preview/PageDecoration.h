@@ -47,6 +47,9 @@ struct TGrid {
 /// Grid lines over the paper (not over the frame); the surface's pen is kept.
 void DrawGrid(platform::gdi::Surface& surface, const TDecoration& d, const TGrid& grid);
 
+/// The paper of decoration `d`, its frame included: inside the ruler bands, short of the shadow.
+platform::gdi::Rect PaperRect(const TDecoration& d);
+
 /// The inside of the paper, within its frame, where decoration `d` with `grid` leaves the
 /// paper white; empty when grid lines cross it.
 platform::gdi::Rect WhitePaper(const TDecoration& d, const TGrid& grid);
